@@ -1,0 +1,32 @@
+// ZTSNAPON: starting designers and calling their child-tree builders.
+#pragma once
+
+#include "pm/base.h"
+#include "zts.h"
+
+struct GenTreeNode;
+
+extern "C" {
+
+// Starts the designer of the class at index (ordinal 1 of its designer
+// module, e.g. InvokeCNR) on a new thread with a private copy of the
+// 291-byte launch block. Nonzero = started; 0 = failed (no such class, no
+// module, no entry, no thread).
+LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO pSysInfo);
+
+// Loads the designer module of the class whose extension is pszExtension and
+// calls its ztBuildChildTree (ordinal 4) with the node and fRecurse. Returns
+// its 16-bit result; -5 when no class has that extension, -8 when its module
+// cannot be loaded, -10 when the module has no ztBuildChildTree.
+SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension);
+
+}  // extern "C"
+
+// The size of the designer launch block.
+inline constexpr ULONG ZTSN_LAUNCH_BLOCK_SIZE = 291;
+// Ordinals of a designer module's entries.
+inline constexpr ULONG ZTSN_ORD_INVOKE = 1;
+inline constexpr ULONG ZTSN_ORD_BUILD_CHILD_TREE = 4;
+
+using PFN_ZTINVOKE = void (*)(void* pLaunchBlock);
+using PFN_ZTBUILDCHILDTREE = SHORT (*)(GenTreeNode* pNode, LONG fRecurse);
