@@ -1,0 +1,174 @@
+// The container object file's header and Container, and the object links
+// that its records hold: a list with one pseudo Process whose first Step
+// names the linked object.
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "container/model/cnr_model.h"
+#include "pm/memory.h"
+#include "tree/zttree.h"
+#include "zte.h"
+#include "zts.h"
+
+namespace {
+
+template <size_t N>
+void SetText(char (&dst)[N], PCSZ pszText)
+{
+  snprintf(dst, N, "%s", pszText ? pszText : "");
+}
+
+// Class name and knowledgebase of the class with an extension; both stay
+// empty when the class table has no such class.
+void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowledgeBase)[64])
+{
+  szClassName[0] = '\0';
+  szKnowledgeBase[0] = '\0';
+  LONG index = ztsClassIndexByExtension(pszExtension);
+  if (index < 0) return;
+  PZTSSYSINFO pSysInfo = nullptr;
+  if (ztsGetSystemInfo(1, &pSysInfo) == -1 || pSysInfo == nullptr) return;
+  if (index < pSysInfo->cClasses) {
+    const ZtsClassEntry& entry = pSysInfo->pClassTable.get()[index];
+    SetText(szClassName, entry.szClassName);
+    SetText(szKnowledgeBase, entry.szKnowledgeBase);
+  }
+  DosFreeMem(pSysInfo);
+}
+
+BOOL ReadFirst(const void* pOwner, USHORT usOffset, PVOID pBuffer, ULONG cbBuffer)
+{
+  memset(pBuffer, 0, cbBuffer);
+  DBLCURSOR cur = dblFirst(pOwner, usOffset);
+  if (cur == 0) return FALSE;
+  return dblNext(pBuffer, cbBuffer, cur) != 0;
+}
+
+// Carries the record tree under the header of an internal object's file into
+// the Step's lChildList.
+LONG CarryInternalObject(PCSZ pszPath, Step* pStep)
+{
+  DBLHANDLE hdbl = dblOpen(pszPath, DBL_MODE_EXISTING, 0);
+  if (hdbl == 0) {
+    zteShowError(0, "dblOpen error");
+    return -1;
+  }
+  ObjHead head;
+  memset(&head, 0, sizeof head);
+  LONG lResult = 0;
+  if (dblReadHeader(&head, sizeof head, hdbl) == 0) {
+    zteShowError(0, "dblOpen error");
+    lResult = -1;
+  } else {
+    DBLLIST list = dblGetList(&head, offsetof(ObjHead, lChildList));
+    if (list != 0 && dblPutList(list, pStep, offsetof(Step, lChildList)) == 0) {
+      zteShowError(0, "dblWrite error");
+      lResult = -2;
+    }
+  }
+  dblClose(hdbl);
+  return lResult;
+}
+
+}  // namespace
+
+LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr)
+{
+  memset(pHead, 0, sizeof(ObjHead));
+  memset(pCnr, 0, sizeof(Container));
+  if (dblReadHeader(pHead, sizeof(ObjHead), hdbl) == 0) return CNR_READ_NOHEADER;
+
+  Container cnr;
+  if (!ReadFirst(pHead, offsetof(ObjHead, lChildList), &cnr, sizeof cnr) ||
+      cnr.nType != ZT_TYPE_CONTAINER)
+    return CNR_READ_NOCONTAINER;
+  memcpy(pCnr, &cnr, sizeof cnr);
+  return CNR_READ_OK;
+}
+
+LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObjectName,
+                  PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage)
+{
+  USHORT usOffset = static_cast<USHORT>(ulOffset);
+  if (dblClearList(pRecord, usOffset) == 0) {
+    zteShowError(0, "dblWrite error");
+    return -1;
+  }
+  if (pszObjectName == nullptr || pszObjectName[0] == '\0' || strcmp(pszObjectName, CNR_NO_LINK_NAME) == 0)
+    return 0;
+
+  Process prc;
+  memset(&prc, 0, sizeof prc);
+  prc.nType = 3;
+  prc.lRecID = static_cast<LONG>(ztsNewRecordId());
+  prc.cContainment = 'I';
+  prc.fPseudoProcess = 1;
+  ClassOfExtension(CNR_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
+  if (dblAppendRecord(pRecord, usOffset, &prc, sizeof prc) == 0) {
+    zteShowError(0, "dblWrite error");
+    return -1;
+  }
+
+  Step step;
+  memset(&step, 0, sizeof step);
+  step.nType = 2;
+  step.lRecID = static_cast<LONG>(ztsNewRecordId());
+  step.cContainment = cLinkage == 'I' ? 'I' : 'E';
+  ClassOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
+  SetText(step.szDescription, pszDescription);
+  if (step.cContainment == 'E') {
+    SetText(step.szQualifiedRequirementsFile, pszPath);
+    SetText(step.szRequirementsFile, pszObjectName);
+    CnrLabelOf(pszObjectName, step.szLabel, sizeof step.szLabel);
+  } else {
+    snprintf(step.szLabel, sizeof step.szLabel, CNR_INTERNAL_FMT, pszClassCode ? pszClassCode : "");
+  }
+  if (dblAppendRecord(&prc, offsetof(Process, lChildList), &step, sizeof step) == 0) {
+    zteShowError(0, "dblWrite error");
+    return -1;
+  }
+  if (step.cContainment == 'I' && pszPath != nullptr && pszPath[0] != '\0') {
+    LONG lCarried = CarryInternalObject(pszPath, &step);
+    if (lCarried < 0) return lCarried;
+  }
+  return 1;
+}
+
+LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
+{
+  Process prc;
+  if (!ReadFirst(pRecord, static_cast<USHORT>(ulOffset), &prc, sizeof prc)) return CNR_LINK_NONE;
+
+  Step step;
+  if (!ReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
+    // No Step: the Process itself names a process object, or there is nothing.
+    if (prc.szRequirementsFile[0] == '\0') return CNR_LINK_NONE;
+    memset(&step, 0, sizeof step);
+    memcpy(&step, &prc, offsetof(Step, lChildList));
+    step.cContainment = 'E';
+  }
+  step.szRequirementsFile[sizeof step.szRequirementsFile - 1] = '\0';
+  step.szQualifiedRequirementsFile[sizeof step.szQualifiedRequirementsFile - 1] = '\0';
+  step.szDescription[sizeof step.szDescription - 1] = '\0';
+  step.szClassName[sizeof step.szClassName - 1] = '\0';
+
+  SetText(pLink->szDescription, step.szDescription);
+  LONG lResult = CNR_LINK_READ;
+  if (step.cContainment == 'I') {
+    char szTemp[260] = "";
+    LONG lMade = ztMakeTmpFileForInternal(&step, szTemp, sizeof szTemp);
+    if (lMade == TMPINT_OPEN_FAILED) zteShowError(0, "dblOpen error");
+    if (lMade == TMPINT_HEADER_FAILED) zteShowError(0, "dblWrite error");
+    if (lMade != TMPINT_DONE) lResult = lMade;
+    SetText(pLink->szPath, szTemp);
+    char szExt[16];
+    CnrExtensionOf(szTemp, szExt, sizeof szExt);
+    snprintf(pLink->szName, sizeof pLink->szName, CNR_INTERNAL_FMT, szExt);
+  } else {
+    SetText(pLink->szName, step.szRequirementsFile);
+    SetText(pLink->szPath, step.szQualifiedRequirementsFile);
+  }
+  pLink->usLinkage = step.cContainment == 'I' ? 'I' : 'E';
+  return lResult;
+}

@@ -1,0 +1,149 @@
+// Records of a notebook object file: the Notebook (the only element of
+// ObjHead.lChildList) and its Page records (Notebook.lPagesList, tab order).
+// Byte-packed and little-endian; link blocks and list heads belong to the
+// record store.
+#pragma once
+
+#include "pm/base.h"
+#include "pm/layout.h"
+#include "records/records.h"
+
+#pragma pack(push, 1)
+
+// Colour fields holding this value use the system default of their attribute.
+#define NBK_COLOR_DEFAULT 1000
+
+typedef struct _Notebook {
+  DBLLINK     lLink;
+  SHORT       nType;
+  LONG        lRecID;
+  CHAR        szVersion[4];
+  CHAR        szFrameWindowTitle[256];
+  SHORT       nBackPage;
+  SHORT       nMajorTab;
+  SHORT       nVisible;
+  SHORT       nGroup;
+  SHORT       nDisabled;
+  SHORT       nTabStop;
+  SHORT       nTabType;
+  SHORT       nBindStyle;
+  SHORT       nTabJustification;
+  SHORT       nStatusJustification;
+  SHORT       nPageCount;
+  DBLLISTHEAD lPagesList;
+  SHORT       nSize;
+  SHORT       nX;
+  SHORT       nY;
+  SHORT       nWidth;
+  SHORT       nHeight;
+  CHAR        szFontName[64];
+  LONG        fFontStyle;
+  LONG        lNoteBookOutLineColor;
+  LONG        lNoteBookWinBackColor;
+  LONG        lSelectionCursorColor;
+  LONG        lStatusLineTextColor;
+  LONG        lMajorTabBackColor;
+  LONG        lMajorTabTextColor;
+  LONG        lMinorTabBackColor;
+  LONG        lMinorTabTextColor;
+  LONG        lNoteBookPageBackColor;
+  SHORT       nReserved1;
+  SHORT       nReserved2;
+  LONG        lReserved1;
+  LONG        lReserved2;
+  CHAR        szReserved[64];
+  DBLLISTHEAD lReservedList;   // the data-object link (one Process)
+  DBLLISTHEAD lMessageList;
+} Notebook;
+
+typedef struct _Page {
+  DBLLINK     lLink;
+  SHORT       nType;
+  LONG        lRecID;
+  CHAR        szVersion[4];
+  DBLLISTHEAD lPnlObjectList;
+  SHORT       nTabClassification;
+  CHAR        szQualifiedPnlName[256];
+  CHAR        szPnlName[64];
+  SHORT       nTabTextType;
+  CHAR        szTabTextOrBitmapName[256];
+  SHORT       nHasStatusText;
+  CHAR        szStatusLineText[128];
+  SHORT       nReserved1;   // low byte: linkage of the page's panel, 'E' or 'I'
+  SHORT       nReserved2;
+  LONG        lReserved1;
+  LONG        lReserved2;
+  CHAR        szReserved[64];
+  DBLLISTHEAD lReservedList;
+} Page;
+
+#pragma pack(pop)
+
+// The editable block of a page runs from nTabClassification through nReserved1.
+#define NBK_PAGE_EDIT_OFFSET 34
+#define NBK_PAGE_EDIT_SIZE   712
+
+// Byte-exact layouts: a mismatch fails the build.
+ZT_LAYOUT(Notebook, 518);
+ZT_OFFSET(Notebook, lLink, 0);
+ZT_OFFSET(Notebook, nType, 16);
+ZT_OFFSET(Notebook, lRecID, 18);
+ZT_OFFSET(Notebook, szVersion, 22);
+ZT_OFFSET(Notebook, szFrameWindowTitle, 26);
+ZT_OFFSET(Notebook, nBackPage, 282);
+ZT_OFFSET(Notebook, nMajorTab, 284);
+ZT_OFFSET(Notebook, nVisible, 286);
+ZT_OFFSET(Notebook, nGroup, 288);
+ZT_OFFSET(Notebook, nDisabled, 290);
+ZT_OFFSET(Notebook, nTabStop, 292);
+ZT_OFFSET(Notebook, nTabType, 294);
+ZT_OFFSET(Notebook, nBindStyle, 296);
+ZT_OFFSET(Notebook, nTabJustification, 298);
+ZT_OFFSET(Notebook, nStatusJustification, 300);
+ZT_OFFSET(Notebook, nPageCount, 302);
+ZT_OFFSET(Notebook, lPagesList, 304);
+ZT_OFFSET(Notebook, nSize, 312);
+ZT_OFFSET(Notebook, nX, 314);
+ZT_OFFSET(Notebook, nY, 316);
+ZT_OFFSET(Notebook, nWidth, 318);
+ZT_OFFSET(Notebook, nHeight, 320);
+ZT_OFFSET(Notebook, szFontName, 322);
+ZT_OFFSET(Notebook, fFontStyle, 386);
+ZT_OFFSET(Notebook, lNoteBookOutLineColor, 390);
+ZT_OFFSET(Notebook, lNoteBookWinBackColor, 394);
+ZT_OFFSET(Notebook, lSelectionCursorColor, 398);
+ZT_OFFSET(Notebook, lStatusLineTextColor, 402);
+ZT_OFFSET(Notebook, lMajorTabBackColor, 406);
+ZT_OFFSET(Notebook, lMajorTabTextColor, 410);
+ZT_OFFSET(Notebook, lMinorTabBackColor, 414);
+ZT_OFFSET(Notebook, lMinorTabTextColor, 418);
+ZT_OFFSET(Notebook, lNoteBookPageBackColor, 422);
+ZT_OFFSET(Notebook, nReserved1, 426);
+ZT_OFFSET(Notebook, nReserved2, 428);
+ZT_OFFSET(Notebook, lReserved1, 430);
+ZT_OFFSET(Notebook, lReserved2, 434);
+ZT_OFFSET(Notebook, szReserved, 438);
+ZT_OFFSET(Notebook, lReservedList, 502);
+ZT_OFFSET(Notebook, lMessageList, 510);
+
+ZT_LAYOUT(Page, 828);
+ZT_OFFSET(Page, lLink, 0);
+ZT_OFFSET(Page, nType, 16);
+ZT_OFFSET(Page, lRecID, 18);
+ZT_OFFSET(Page, szVersion, 22);
+ZT_OFFSET(Page, lPnlObjectList, 26);
+ZT_OFFSET(Page, nTabClassification, 34);
+ZT_OFFSET(Page, szQualifiedPnlName, 36);
+ZT_OFFSET(Page, szPnlName, 292);
+ZT_OFFSET(Page, nTabTextType, 356);
+ZT_OFFSET(Page, szTabTextOrBitmapName, 358);
+ZT_OFFSET(Page, nHasStatusText, 614);
+ZT_OFFSET(Page, szStatusLineText, 616);
+ZT_OFFSET(Page, nReserved1, 744);
+ZT_OFFSET(Page, nReserved2, 746);
+ZT_OFFSET(Page, lReserved1, 748);
+ZT_OFFSET(Page, lReserved2, 752);
+ZT_OFFSET(Page, szReserved, 756);
+ZT_OFFSET(Page, lReservedList, 820);
+
+static_assert(NBK_PAGE_EDIT_OFFSET + NBK_PAGE_EDIT_SIZE == offsetof(Page, nReserved2));
