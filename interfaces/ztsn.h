@@ -16,7 +16,8 @@ LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO pSysIn
 
 // Loads the designer module of the class whose extension is pszExtension and
 // calls its ztBuildChildTree (ordinal 4) with the node and fRecurse. Returns
-// its 16-bit result; -5 when no class has that extension, -8 when its module
+// its 16-bit result; 0 when the class has no designer module; -5 when no
+// class has that extension, -8 when its module
 // cannot be loaded, -10 when the module has no ztBuildChildTree.
 SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension);
 

@@ -1,0 +1,341 @@
+// The generation tree: node builders, descent, temporary files, dump, release.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dbl.h"
+#include "pm/dos.h"
+#include "pm/modules.h"
+#include "records/records.h"
+#include "tree/zttree.h"
+#include "zts.h"
+#include "ztsn.h"
+
+namespace {
+
+inline GenTreeNode* next(const GenTreeNode* node) { return node->pNextSibling.get(); }
+
+GenTreeNode* lastOfChain(GenTreeNode* chain) {
+  if (!chain) return nullptr;
+  while (next(chain)) chain = next(chain);
+  return chain;
+}
+
+GenTreeNode* allocNode() {
+  void* block = nullptr;
+  if (DosAllocMem(&block, sizeof(GenTreeNode), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR)
+    return nullptr;
+  std::memset(block, 0, sizeof(GenTreeNode));
+  auto* node = static_cast<GenTreeNode*>(block);
+  node->usNodeSize = GENTREE_NODE_SIZE;
+  return node;
+}
+
+// The end of a sibling chain that builders append to.
+struct ChainEnd {
+  GenTreeNode* head;  // what the builder returns
+  GenTreeNode* last;
+
+  explicit ChainEnd(GenTreeNode* chain) : head(chain), last(lastOfChain(chain)) {}
+
+  GenTreeNode* append(GenTreeNode* parent, PCSZ pszLabel, LONG lKind) {
+    GenTreeNode* node = allocNode();
+    if (!node) return nullptr;
+    node->pParent.set(parent);
+    node->lKind = lKind;
+    if (pszLabel) ztSetField(node->szLabel, pszLabel);
+    if (last) {
+      last->pNextSibling.set(node);
+      node->pPrevSibling.set(last);
+    }
+    last = node;
+    if (!head) head = node;
+    return node;
+  }
+};
+
+// The text behind the last "." of a name, "" when it has none.
+std::string extensionOf(std::string_view name) {
+  auto dot = name.find_last_of('.');
+  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+}
+
+void resolveExternal(GenTreeNode* node, std::string_view name) {
+  ztSetField(node->szName, name);
+  std::string wanted(name);
+  if (ztsFindTypedFile(wanted.c_str(), nullptr, node->szPath, sizeof node->szPath) != 0) {
+    node->szPath[0] = '\0';
+    node->lStatus = GENTREE_NOT_FOUND;
+  }
+}
+
+void resolveInternal(GenTreeNode* node, const Step& step) {
+  ztMakeTmpFileForInternal(&step, node->szPath, sizeof node->szPath);
+  ztsFileNamePart(node->szName, node->szPath);
+}
+
+// Names a node after a Step: internal through a temporary file, external by
+// its file name; class and containment from the Step.
+void nameAfterStep(GenTreeNode* node, Step& step) {
+  ztTerminateField(step.szRequirementsFile);
+  ztTerminateField(step.szClassName);
+  if (step.cContainment == ZT_CONTAINMENT_INTERNAL)
+    resolveInternal(node, step);
+  else
+    resolveExternal(node, step.szRequirementsFile);
+  ztSetField(node->szClassName, step.szClassName);
+  node->cContainment = step.cContainment;
+}
+
+// Reads the first element of a list into buffer; false when the list is empty.
+bool readFirst(const void* owner, ULONG offset, void* buffer, ULONG size) {
+  DBLCURSOR cursor = dblFirst(owner, static_cast<USHORT>(offset));
+  return cursor != 0 && dblNext(buffer, size, cursor) != 0;
+}
+
+// Names a node after an object link's Process: the process object itself, or
+// the first Step of a pseudo process; with neither the node keeps only its
+// label and kind.
+void nameAfterLink(GenTreeNode* node, Process& process, bool processObjects) {
+  ztTerminateField(process.szRequirementsFile);
+  ztTerminateField(process.szClassName);
+  if (processObjects && process.szRequirementsFile[0] != '\0') {
+    resolveExternal(node, process.szRequirementsFile);
+    ztSetField(node->szClassName, process.szClassName);
+    node->cContainment = process.cContainment;
+    return;
+  }
+  Step step{};
+  if (readFirst(&process, offsetof(Process, lChildList), &step, sizeof step)) nameAfterStep(node, step);
+}
+
+bool sameName(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+      return false;
+  return *a == *b;
+}
+
+bool occursAmongAncestors(const GenTreeNode* node) {
+  for (const GenTreeNode* up = node->pParent.get(); up; up = up->pParent.get())
+    if (sameName(up->szName, node->szName)) return true;
+  return false;
+}
+
+// Every node of the subtree, parents before children, with its depth.
+template <typename Visit>
+void walkSubtree(GenTreeNode* root, Visit visit) {
+  std::vector<std::pair<GenTreeNode*, int>> pending{{root, 0}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    visit(node, depth);
+    std::vector<GenTreeNode*> children;
+    for (GenTreeNode* child = node->pFirstChild.get(); child; child = next(child)) children.push_back(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
+  }
+}
+
+// Releases what ztMakeTmpFileForInternal took on every way out.
+struct TempFileResources {
+  PZTSSYSINFO sysInfo = nullptr;
+  DBLHANDLE file = 0;
+  HMODULE loadedModule = 0;
+
+  ~TempFileResources() {
+    if (file) dblClose(file);
+    if (loadedModule) DosFreeModule(loadedModule);
+    if (sysInfo) DosFreeMem(sysInfo);
+  }
+};
+
+}  // namespace
+
+ZTEXPORT PGENTREENODE ztTreeNewNode() { return allocNode(); }
+
+ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTREENODE pParent,
+                                   PCSZ pszLabel, LONG lKind) {
+  if (!pszFileName || !*pszFileName) return pChain;
+  ChainEnd chain(pChain);
+  GenTreeNode* node = chain.append(pParent, pszLabel, lKind);
+  if (!node) return chain.last;
+  node->cContainment = ZT_CONTAINMENT_EXTERNAL;
+  resolveExternal(node, pszFileName);
+  return node;
+}
+
+ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
+                                       PCSZ pszNameField, ULONG cbElement, PGENTREENODE pChain,
+                                       PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+  ChainEnd chain(pChain);
+  if (!pOwner || !pElement || !pszNameField) return chain.head;
+  auto* element = static_cast<char*>(pElement);
+  if (pszNameField < element || pszNameField >= element + cbElement) return chain.head;
+  std::size_t nameWidth = static_cast<std::size_t>(element + cbElement - pszNameField);
+  DBLCURSOR cursor = dblFirst(pOwner, static_cast<USHORT>(ulListOffset));
+  while (cursor && (cursor = dblNext(pElement, cbElement, cursor)) != 0) {
+    GenTreeNode* node = chain.append(pParent, pszLabel, lKind);
+    if (!node) break;
+    std::string name(ztFieldText(pszNameField, nameWidth));
+    node->cContainment = ZT_CONTAINMENT_EXTERNAL;
+    std::string extension = extensionOf(name);
+    ztsClassNameOfExtension(extension.c_str(), node->szClassName, sizeof node->szClassName);
+    resolveExternal(node, name);
+  }
+  return chain.head;
+}
+
+ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
+                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+  ChainEnd chain(pChain);
+  if (!pOwner) return chain.head;
+  Step step{};
+  DBLCURSOR cursor = dblFirst(pOwner, static_cast<USHORT>(ulListOffset));
+  while (cursor && (cursor = dblNext(&step, sizeof step, cursor)) != 0) {
+    GenTreeNode* node = chain.append(pParent, pszLabel, lKind);
+    if (!node) break;
+    nameAfterStep(node, step);
+  }
+  return chain.head;
+}
+
+ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
+                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+  ChainEnd chain(pChain);
+  if (!pOwner) return chain.head;
+  Process process{};
+  if (!readFirst(pOwner, ulListOffset, &process, sizeof process)) return chain.head;
+  GenTreeNode* node = chain.append(pParent, pszLabel, lKind);
+  if (!node) return chain.head;
+  nameAfterLink(node, process, false);
+  return chain.head;
+}
+
+ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
+                                           ULONG ulLinkOffset, ULONG cbElement, PGENTREENODE pChain,
+                                           PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+  ChainEnd chain(pChain);
+  if (!pOwner || !pElement || ulLinkOffset + DBL_LISTHEAD_SIZE > cbElement) return chain.head;
+  DBLCURSOR cursor = dblFirst(pOwner, static_cast<USHORT>(ulListOffset));
+  while (cursor && (cursor = dblNext(pElement, cbElement, cursor)) != 0) {
+    Process process{};
+    if (!readFirst(pElement, ulLinkOffset, &process, sizeof process)) continue;
+    GenTreeNode* node = chain.append(pParent, pszLabel, lKind);
+    if (!node) break;
+    nameAfterLink(node, process, true);
+  }
+  return chain.head;
+}
+
+ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG) {
+  if (!pNode) return 0;
+  for (GenTreeNode* child = pNode->pFirstChild.get(); child; child = next(child)) {
+    if (child->lKind != 1 || child->lStatus != 0) continue;
+    ztTerminateField(child->szName);
+    if (occursAmongAncestors(child)) {
+      child->fRecursive = 1;
+      continue;
+    }
+    std::string extension = extensionOf(child->szName);
+    child->lStatus = ztsnBuildChildTree(child, 1, extension.c_str());
+  }
+  return 0;
+}
+
+// Deletes the temporary files of the node's internal children. Leaves as well
+// as expandable children: a leaf's temporary file has no other owner.
+ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode) {
+  if (!pNode) return 0;
+  for (GenTreeNode* child = pNode->pFirstChild.get(); child; child = next(child)) {
+    if (child->cContainment != ZT_CONTAINMENT_INTERNAL) continue;
+    ztTerminateField(child->szPath);
+    if (child->szPath[0] == '\0') continue;
+    DosDelete(child->szPath);
+    std::string_view path(child->szPath);
+    auto dot = path.find('.');
+    std::string extension(dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1));
+    std::snprintf(child->szName, sizeof child->szName, "Internal (%s)", extension.c_str());
+  }
+  return 0;
+}
+
+ZTEXPORT LONG ztTreeFreeAll(PGENTREENODE pNode) {
+  if (!pNode) return 0;
+  std::vector<GenTreeNode*> nodes;
+  walkSubtree(pNode, [&](GenTreeNode* node, int) { nodes.push_back(node); });
+  // Children before their parents, so no freed node is read.
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) DosFreeMem(*it);
+  return 0;
+}
+
+ZTEXPORT LONG ztTreeDump(PGENTREENODE pRoot, PCSZ pszFileName) {
+  if (!pszFileName) return -1;
+  std::FILE* file = pm::dos::openFile(pszFileName, "w");
+  if (!file) return -1;
+  bool written = true;
+  if (pRoot) {
+    walkSubtree(pRoot, [&](GenTreeNode* node, int depth) {
+      ztTerminateField(node->szName);
+      std::string line(static_cast<std::size_t>(2 * depth), ' ');
+      line += node->szName;
+      line += '\n';
+      written = written && std::fputs(line.c_str(), file) >= 0;
+    });
+  }
+  written = std::fclose(file) == 0 && written;
+  return written ? 0 : -1;
+}
+
+ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbPath) {
+  if (pszPath && cbPath) pszPath[0] = '\0';
+  if (!pStep) return TMPINT_NO_STEP;
+  Step step;
+  std::memcpy(&step, pStep, sizeof step);
+  ztTerminateField(step.szClassName);
+  ztTerminateField(step.szDescription);
+  LONG index = ztsClassIndexByName(step.szClassName);
+  if (index < 0) return TMPINT_NO_CLASS;
+
+  TempFileResources held;
+  PZTSDLLINFO dllInfo = nullptr;
+  if (ztsGetDllInfo(1, &dllInfo) != 0) return TMPINT_OPEN_FAILED;
+  if (ztsGetSystemInfo(1, &held.sysInfo) != 0 || index >= held.sysInfo->cClasses) {
+    DosFreeMem(dllInfo);
+    return TMPINT_NO_CLASS;
+  }
+  const ZtsClassEntry& entry = held.sysInfo->pClassTable.get()[index];
+
+  char path[CCHMAXPATH] = {};
+  std::string dotExtension = std::string(".") + entry.szExtension;
+  ztsMakeTempFileName(path, dotExtension.c_str(), 0, dllInfo);
+  DosFreeMem(dllInfo);
+  if (pszPath && cbPath) ztSetField(pszPath, cbPath, path);
+  if (!pszPath || std::strlen(path) >= cbPath) return TMPINT_OPEN_FAILED;
+
+  held.file = dblOpen(path, DBL_MODE_UPDATE, 0);
+  if (!held.file) return TMPINT_OPEN_FAILED;
+
+  ObjHead header{};
+  header.nType = ZT_TYPE_OBJHEAD;
+  header.lRecID = static_cast<LONG>(ztsNewRecordId());
+  header.fIncomplete = 0;
+  ztSetField(header.szStructureVersion, ZT_TEMP_HEADER_VERSION);
+  ztSetField(header.szDescription, step.szDescription);
+  if (!dblWriteHeader(held.file, &header, sizeof header)) return TMPINT_HEADER_FAILED;
+
+  HMODULE module = entry.hmod;
+  if (!module) {
+    char failName[CCHMAXPATH] = {};
+    if (DosLoadModule(failName, sizeof failName, entry.szModuleName, &module) != NO_ERROR)
+      return TMPINT_MODULE_FAILED;
+    held.loadedModule = module;
+  }
+  if (dblAttachSchema(module, held.file) != 0) return TMPINT_SCHEMA_FAILED;
+
+  // The internal object's records become the temporary file's own.
+  if (DBLLIST list = dblGetList(&step, offsetof(Step, lChildList)); list != 0) {
+    if (!dblPutList(list, &header, offsetof(ObjHead, lChildList))) return TMPINT_HEADER_FAILED;
+  }
+  return TMPINT_DONE;
+}

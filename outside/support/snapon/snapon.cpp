@@ -1,0 +1,87 @@
+// ZTSNAPON: starting designers and their child-tree builders.
+//
+// This is the one place of the workbench that starts a thread: a designer's
+// entry (ordinal 1 of its module) runs on a thread of its own, with a
+// private copy of the launch block, and keeps its module loaded until the
+// entry returns.
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "pm/modules.h"
+#include "ztsn.h"
+
+namespace {
+
+// A loaded module, freed when it goes out of scope.
+class LoadedModule {
+ public:
+  explicit LoadedModule(const std::string& name) {
+    char failName[260] = {};
+    if (DosLoadModule(failName, sizeof failName, name.c_str(), &hmod_) != NO_ERROR) hmod_ = 0;
+  }
+  ~LoadedModule() {
+    if (hmod_) DosFreeModule(hmod_);
+  }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  LoadedModule(LoadedModule&& other) noexcept : hmod_(other.hmod_) { other.hmod_ = 0; }
+
+  HMODULE handle() const { return hmod_; }
+  void* entry(ULONG ordinal) const {
+    void* pfn = nullptr;
+    if (!hmod_ || DosQueryProcAddr(hmod_, ordinal, nullptr, reinterpret_cast<PFN*>(&pfn)) != NO_ERROR)
+      return nullptr;
+    return pfn;
+  }
+
+ private:
+  HMODULE hmod_ = 0;
+};
+
+// The designer module name of the class at index, "" when none.
+std::string designerModule(LONG index) {
+  PZTSSYSINFO info = nullptr;
+  if (index < 0 || ztsGetSystemInfo(1, &info) != 0) return {};
+  std::string name;
+  if (index < info->cClasses) name = info->pClassTable.get()[index].szModuleName;
+  DosFreeMem(info);
+  return name;
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO) {
+  if (!pLaunchBlock) return 0;
+  std::string name = designerModule(index);
+  if (name.empty()) return 0;
+  LoadedModule module(name);
+  auto invoke = reinterpret_cast<PFN_ZTINVOKE>(module.entry(ZTSN_ORD_INVOKE));
+  if (!invoke) return 0;
+  auto block = std::make_unique<std::vector<std::byte>>(ZTSN_LAUNCH_BLOCK_SIZE);
+  std::memcpy(block->data(), pLaunchBlock, ZTSN_LAUNCH_BLOCK_SIZE);
+  try {
+    std::thread([invoke, block = std::move(block), module = std::move(module)]() mutable {
+      invoke(block->data());
+    }).detach();
+  } catch (const std::system_error&) {
+    return 0;
+  }
+  return 1;
+}
+
+ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension) {
+  if (!pNode) return -1;
+  LONG index = ztsClassIndexByExtension(pszExtension ? pszExtension : "");
+  if (index < 0) return -5;
+  std::string name = designerModule(index);
+  if (name.empty()) return 0;  // a class without a designer has no children to build
+  LoadedModule module(name);
+  if (!module.handle()) return -8;
+  auto build = reinterpret_cast<PFN_ZTBUILDCHILDTREE>(module.entry(ZTSN_ORD_BUILD_CHILD_TREE));
+  if (!build) return -10;
+  return build(pNode, fRecurse);
+}

@@ -1,0 +1,344 @@
+// Shared blocks, classes and knowledgebases of the workbench.
+#include "workbench.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host_files.h"
+#include "pm/dos.h"
+#include "zts.h"
+
+namespace zts {
+
+Workbench& Workbench::instance() {
+  static Workbench workbench;
+  return workbench;
+}
+
+std::string upperText(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && upperText(a) == upperText(b);
+}
+
+void copyField(char* field, std::size_t width, std::string_view text) {
+  std::memset(field, 0, width);
+  std::memcpy(field, text.data(), std::min(text.size(), width - 1));
+}
+
+namespace {
+
+thread_local std::string lastConfigError;
+
+std::string withoutMnemonic(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != '~') out += c;
+  return out;
+}
+
+std::string_view bareExtension(std::string_view s) {
+  if (s.starts_with("*")) s.remove_prefix(1);
+  if (s.starts_with(".")) s.remove_prefix(1);
+  return s;
+}
+
+template <typename Match>
+LONG findClass(Match match) {
+  return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
+    if (!state) return -1;
+    const auto& classes = state->config.classes;
+    for (std::size_t i = 0; i < classes.size(); ++i)
+      if (match(classes[i])) return static_cast<LONG>(i);
+    return -1;
+  });
+}
+
+void fillClassEntry(ZtsClassEntry& entry, const ClassConfig& c, bool inUse) {
+  copyField(entry.szClassName, sizeof entry.szClassName, c.name);
+  copyField(entry.szDisplayName, sizeof entry.szDisplayName, c.display.empty() ? c.name : c.display);
+  copyField(entry.szModuleName, sizeof entry.szModuleName, c.module);
+  copyField(entry.szExtension, sizeof entry.szExtension, upperText(c.extension));
+  copyField(entry.szDirList, sizeof entry.szDirList, c.directories);
+  entry.pDirList.set(entry.szDirList);
+  copyField(entry.szKnowledgeBase, sizeof entry.szKnowledgeBase, c.knowledgebase);
+  entry.fOpenAction = c.openAction ? 1 : 0;
+  entry.fFile = c.file ? 1 : 0;
+  entry.fSelectable = c.selectable ? 1 : 0;
+  entry.fDataSource = c.dataSource ? 1 : 0;
+  entry.fListed = c.listed ? 1 : 0;
+  entry.lInUse = inUse ? 1 : 0;
+}
+
+template <typename T>
+T* allocBlock(std::size_t size) {
+  void* block = nullptr;
+  if (DosAllocMem(&block, static_cast<ULONG>(size), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR)
+    return nullptr;
+  std::memset(block, 0, size);
+  return static_cast<T*>(block);
+}
+
+ZtsSystemInfo* buildSystemInfo(const WorkbenchState& state) {
+  const auto& classes = state.config.classes;
+  std::size_t size = sizeof(ZtsSystemInfo) + (classes.size() + 1) * sizeof(ZtsClassEntry);
+  auto* info = allocBlock<ZtsSystemInfo>(size);
+  if (!info) return nullptr;
+  auto* table = reinterpret_cast<ZtsClassEntry*>(info + 1);
+  for (std::size_t i = 0; i < classes.size(); ++i) fillClassEntry(table[i], classes[i], state.inUse[i] != 0);
+  info->pClassTable.set(table);
+  info->cClasses = static_cast<LONG>(classes.size());
+  if (state.config.workbenchDrive)
+    copyField(info->szWorkbenchDir, sizeof info->szWorkbenchDir,
+              std::string(1, state.config.workbenchDrive) + ":\\");
+  return info;
+}
+
+std::string withBackslash(std::string s) {
+  if (!s.empty() && s.back() != '\\') s += '\\';
+  return s;
+}
+
+// The DLL information block with, behind it in the same arena block, the
+// knowledgebase rows, the extension table, its two pointer arrays and texts.
+ZtsDllInfo* buildDllInfo(const WorkbenchState& state) {
+  const auto& c = state.config;
+  std::size_t textBytes = 0;
+  for (const auto& e : c.extensions) textBytes += e.extension.size() + 1 + e.directories.size() + 1;
+  std::size_t size = sizeof(ZtsDllInfo) + c.knowledgebases.size() * sizeof(ZtsKnowledgebase) +
+                     sizeof(ZtsExtensionTable) + 2 * c.extensions.size() * sizeof(pm::Ptr32<char>) +
+                     textBytes;
+  auto* info = allocBlock<ZtsDllInfo>(size);
+  if (!info) return nullptr;
+  std::string workbenchDir = c.workbenchDrive ? std::string(1, c.workbenchDrive) + ":\\" : "";
+  copyField(info->szEditorPath, sizeof info->szEditorPath, c.editor);
+  info->fClosePrompt = c.closePrompt ? 1 : 0;
+  copyField(info->szTempDir, sizeof info->szTempDir, std::string(1, c.tempDrive) + ":\\");
+  copyField(info->szWorkingDir, sizeof info->szWorkingDir,
+            withBackslash(c.workingDir.empty() ? workbenchDir : c.workingDir));
+  copyField(info->szExcludedDir, sizeof info->szExcludedDir, c.excludedDir);
+  copyField(info->szIconEditorPath, sizeof info->szIconEditorPath, c.iconEditor);
+  copyField(info->szWorkbenchDir, sizeof info->szWorkbenchDir, workbenchDir);
+  copyField(info->szObjectPath, sizeof info->szObjectPath, c.objectPath);
+  info->usEdition = static_cast<USHORT>(c.edition);
+  copyField(info->szKbSet, sizeof info->szKbSet, c.knowledgebaseSet);
+
+  auto* rows = reinterpret_cast<ZtsKnowledgebase*>(info + 1);
+  for (std::size_t i = 0; i < c.knowledgebases.size(); ++i) {
+    const auto& k = c.knowledgebases[i];
+    copyField(rows[i].szSetName, sizeof rows[i].szSetName, k.set);
+    copyField(rows[i].szDisplayName, sizeof rows[i].szDisplayName, k.display.empty() ? k.set : k.display);
+    copyField(rows[i].szLanguage, sizeof rows[i].szLanguage, k.language);
+    copyField(rows[i].szDirectory, sizeof rows[i].szDirectory, k.directory);
+  }
+  info->pKbTable.set(c.knowledgebases.empty() ? nullptr : rows);
+  info->cKbRows = static_cast<LONG>(c.knowledgebases.size());
+
+  auto* table = reinterpret_cast<ZtsExtensionTable*>(rows + c.knowledgebases.size());
+  auto* extensions = reinterpret_cast<pm::Ptr32<char>*>(table + 1);
+  auto* directories = extensions + c.extensions.size();
+  char* texts = reinterpret_cast<char*>(directories + c.extensions.size());
+  auto putText = [&texts](const std::string& s) {
+    char* at = texts;
+    std::memcpy(at, s.c_str(), s.size() + 1);
+    texts += s.size() + 1;
+    return at;
+  };
+  for (std::size_t i = 0; i < c.extensions.size(); ++i) {
+    extensions[i].set(putText(c.extensions[i].extension));
+    directories[i].set(putText(c.extensions[i].directories));
+  }
+  table->cEntries = static_cast<LONG>(c.extensions.size());
+  if (!c.extensions.empty()) {
+    table->ppszExtension.set(extensions);
+    table->ppszDirList.set(directories);
+  }
+  info->pExtTable.set(table);
+  return info;
+}
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Finds "VORN.INI" in the folder, matching its name case-insensitively.
+std::optional<std::filesystem::path> findConfigFile(const std::filesystem::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (equalsNoCase(entry.path().filename().string(), "VORN.INI") && entry.is_regular_file(ec))
+      return entry.path();
+  return std::nullopt;
+}
+
+void releaseState(WorkbenchState& state) {
+  for (char drive : state.mappedDrives) pm::dos::unmapDrive(drive);
+  std::error_code ec;
+  if (!state.hostTempDir.empty()) std::filesystem::remove_all(state.hostTempDir, ec);
+}
+
+}  // namespace
+
+}  // namespace zts
+
+using namespace zts;
+
+ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
+  lastConfigError.clear();
+  if (!hostFolder) {
+    lastConfigError = "no workbench folder given";
+    return -1;
+  }
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::absolute(hostFolder, ec);
+  auto file = findConfigFile(folder);
+  auto text = file ? readWholeFile(*file) : std::nullopt;
+  if (!text) {
+    lastConfigError = "no readable VORN.INI in " + folder.string();
+    return -1;
+  }
+  WorkbenchState state;
+  try {
+    state.config = parseWorkbenchConfig(*text);
+  } catch (const ConfigError& error) {
+    lastConfigError = error.what();
+    return -2;
+  }
+  state.hostFolder = folder;
+  state.inUse.assign(state.config.classes.size(), 0);
+  auto tempDir = host::makePrivateFolder();
+  if (!tempDir) {
+    lastConfigError = "the private temporary folder cannot be created";
+    return -1;
+  }
+  state.hostTempDir = *tempDir;
+  std::vector<std::pair<char, std::filesystem::path>> drives;
+  for (const auto& [letter, where] : state.config.drives) {
+    std::filesystem::path target(where);
+    drives.emplace_back(letter, target.is_absolute() ? target : (folder / target).lexically_normal());
+  }
+  drives.emplace_back(state.config.tempDrive, state.hostTempDir);
+  for (const auto& [letter, target] : drives) {
+    if (pm::dos::mapDrive(letter, target) != NO_ERROR) {
+      lastConfigError = std::string("drive ") + letter + ": cannot be mapped to " + target.string();
+      releaseState(state);
+      return -2;
+    }
+    state.mappedDrives.push_back(letter);
+  }
+  Workbench::instance().with([&](std::optional<WorkbenchState>& current) {
+    if (current) releaseState(*current);
+    current = std::move(state);
+  });
+  return 0;
+}
+
+ZTEXPORT void ztsCloseWorkbench() {
+  Workbench::instance().with([](std::optional<WorkbenchState>& current) {
+    if (current) releaseState(*current);
+    current.reset();
+  });
+}
+
+ZTEXPORT PCSZ ztsLastConfigError() { return lastConfigError.c_str(); }
+
+ZTEXPORT LONG ztsGetSystemInfo(HWND, PZTSSYSINFO* pp) {
+  if (!pp) return -1;
+  *pp = Workbench::instance().with([](std::optional<WorkbenchState>& state) -> ZtsSystemInfo* {
+    return state ? buildSystemInfo(*state) : nullptr;
+  });
+  return *pp ? 0 : -1;
+}
+
+ZTEXPORT LONG ztsGetDllInfo(HWND, PZTSDLLINFO* pp) {
+  if (!pp) return -1;
+  *pp = Workbench::instance().with([](std::optional<WorkbenchState>& state) -> ZtsDllInfo* {
+    return state ? buildDllInfo(*state) : nullptr;
+  });
+  return *pp ? 0 : -1;
+}
+
+ZTEXPORT LONG ztsClassIndexByExtension(PCSZ pszExtension) {
+  if (!pszExtension) return -1;
+  std::string_view wanted = bareExtension(pszExtension);
+  if (wanted.empty()) return -1;
+  return findClass([&](const ClassConfig& c) { return equalsNoCase(c.extension, wanted); });
+}
+
+ZTEXPORT LONG ztsClassIndexByName(PCSZ pszClassName) {
+  if (!pszClassName || !*pszClassName) return -1;
+  return findClass([&](const ClassConfig& c) { return equalsNoCase(c.name, pszClassName); });
+}
+
+ZTEXPORT LONG ztsClassIndexByText(PCSZ pszText) {
+  if (!pszText || !*pszText) return -1;
+  std::string wanted = withoutMnemonic(pszText);
+  return findClass([&](const ClassConfig& c) {
+    return equalsNoCase(withoutMnemonic(c.display.empty() ? c.name : c.display), wanted);
+  });
+}
+
+ZTEXPORT LONG ztsClassNameOfExtension(PCSZ pszExtension, PSZ pszOut, ULONG cb) {
+  if (!pszOut || cb == 0) return -1;
+  pszOut[0] = '\0';
+  LONG index = ztsClassIndexByExtension(pszExtension);
+  if (index < 0) return -1;
+  return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
+    if (!state || index >= static_cast<LONG>(state->config.classes.size())) return -1;
+    copyField(pszOut, cb, state->config.classes[index].name);
+    return 0;
+  });
+}
+
+ZTEXPORT LONG ztsDesignerAvailable(LONG index, PZTSSYSINFO) {
+  return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
+    if (!state || index < 0 || index >= static_cast<LONG>(state->config.classes.size())) return 0;
+    return !state->config.classes[index].module.empty() && state->inUse[index] == 0;
+  });
+}
+
+ZTEXPORT LONG ztsMarkDesignerInUse(LONG index, PZTSSYSINFO pSysInfo, LONG fInUse) {
+  LONG rc = Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
+    if (!state || index < 0 || index >= static_cast<LONG>(state->config.classes.size())) return -1;
+    state->inUse[index] = fInUse ? 1 : 0;
+    return 0;
+  });
+  if (rc == 0 && pSysInfo && index < pSysInfo->cClasses && pSysInfo->pClassTable)
+    pSysInfo->pClassTable.get()[index].lInUse = fInUse ? 1 : 0;
+  return rc;
+}
+
+ZTEXPORT LONG ztsKnowledgebaseIndex(PCSZ pszSet, PZTSDLLINFO pDllInfo) {
+  if (!pszSet || !pDllInfo || !pDllInfo->pKbTable) return -1;
+  const ZtsKnowledgebase* rows = pDllInfo->pKbTable.get();
+  for (LONG i = 0; i < pDllInfo->cKbRows; ++i)
+    if (equalsNoCase(rows[i].szSetName, pszSet)) return i;
+  return -1;
+}
+
+ZTEXPORT LONG ztsQueryTargetKind(SHORT* ps) {
+  if (!ps) return -1;
+  return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
+    if (!state) return -1;
+    *ps = static_cast<SHORT>(state->config.targetKind);
+    return 0;
+  });
+}
+
+ZTEXPORT void ztsHelpLibraryName(PCSZ pszComponent, PSZ pszOut, ULONG cb) {
+  if (!pszOut || cb == 0) return;
+  copyField(pszOut, cb, std::string("ZT") + (pszComponent ? pszComponent : "") + ".HLP");
+}
+
+ZTEXPORT void ztsHelpError(HAB, ULONG) {}

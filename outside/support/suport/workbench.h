@@ -1,0 +1,44 @@
+// The workbench's process-wide state inside ZTSUPORT: its configuration, the
+// in-use marks of the designers and the private temporary folder.
+#pragma once
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "workbench_config.h"
+
+namespace zts {
+
+struct WorkbenchState {
+  std::filesystem::path hostFolder;   // the workbench folder
+  std::filesystem::path hostTempDir;  // the private temporary folder (mode 0700)
+  WorkbenchConfig config;
+  std::vector<char> inUse;            // one mark per class
+  std::vector<char> mappedDrives;     // drives mapped by ztsOpenWorkbench
+};
+
+// The workbench is one per process: the lock guards every access.
+class Workbench {
+ public:
+  static Workbench& instance();
+
+  template <typename F>
+  auto with(F&& f) {
+    std::lock_guard lock(mutex_);
+    return f(state_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<WorkbenchState> state_;
+};
+
+std::string upperText(std::string_view s);
+bool equalsNoCase(std::string_view a, std::string_view b);
+// Copies text into a fixed field of width bytes, zero-filled behind it.
+void copyField(char* field, std::size_t width, std::string_view text);
+
+}  // namespace zts
