@@ -11,6 +11,7 @@
 #include "pm/base.h"
 #include "pm/layout.h"
 #include "records/records.h"
+#include "records/schema_container.h"
 
 #pragma pack(push, 1)
 
@@ -250,7 +251,17 @@ typedef struct _RMFData {
 
 #pragma pack(pop)
 
-// Byte-exact layouts: a mismatch fails the build.
+// Every field where the record descriptions (from which the schema resource
+// is generated) have it, with its size: structs and schema cannot drift.
+ZT_CHECK_RECORD(Container, ZT_FIELDS_CONTAINER, 1492);
+ZT_CHECK_RECORD(ViewInfo, ZT_FIELDS_VIEWINFO, 274);
+ZT_CHECK_RECORD(DetailColumn, ZT_FIELDS_DETAILCOLUMN, 763);
+ZT_CHECK_RECORD(ContainerItem, ZT_FIELDS_CONTAINERITEM, 1724);
+ZT_CHECK_RECORD(DragDropInfo, ZT_FIELDS_DRAGDROPINFO, 200);
+ZT_CHECK_RECORD(TypeData, ZT_FIELDS_TYPEDATA, 286);
+ZT_CHECK_RECORD(RMFData, ZT_FIELDS_RMFDATA, 400);
+
+// Byte-exact layouts as tabled for the file: a mismatch fails the build.
 ZT_LAYOUT(Container, 1492);
 ZT_OFFSET(Container, lLink, 0);
 ZT_OFFSET(Container, nType, 16);

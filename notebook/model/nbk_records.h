@@ -7,6 +7,7 @@
 #include "pm/base.h"
 #include "pm/layout.h"
 #include "records/records.h"
+#include "records/schema_notebook.h"
 
 #pragma pack(push, 1)
 
@@ -83,7 +84,12 @@ typedef struct _Page {
 #define NBK_PAGE_EDIT_OFFSET 34
 #define NBK_PAGE_EDIT_SIZE   712
 
-// Byte-exact layouts: a mismatch fails the build.
+// Every field where the record descriptions (from which the schema resource
+// is generated) have it, with its size: structs and schema cannot drift.
+ZT_CHECK_RECORD(Notebook, ZT_FIELDS_NOTEBOOK, 518);
+ZT_CHECK_RECORD(Page, ZT_FIELDS_PAGE, 828);
+
+// Byte-exact layouts as tabled for the file: a mismatch fails the build.
 ZT_LAYOUT(Notebook, 518);
 ZT_OFFSET(Notebook, lLink, 0);
 ZT_OFFSET(Notebook, nType, 16);
@@ -147,3 +153,11 @@ ZT_OFFSET(Page, szReserved, 756);
 ZT_OFFSET(Page, lReservedList, 820);
 
 static_assert(NBK_PAGE_EDIT_OFFSET + NBK_PAGE_EDIT_SIZE == offsetof(Page, nReserved2));
+
+// The pages page keeps the editable block at offset 80 of its container
+// record; these are the places it relies on.
+#define NBK_PAGE_NODE_BLOCK 80
+static_assert(NBK_PAGE_NODE_BLOCK + offsetof(Page, szQualifiedPnlName) - NBK_PAGE_EDIT_OFFSET == 82);
+static_assert(NBK_PAGE_NODE_BLOCK + offsetof(Page, szPnlName) - NBK_PAGE_EDIT_OFFSET == 338);
+static_assert(NBK_PAGE_NODE_BLOCK + offsetof(Page, nHasStatusText) - NBK_PAGE_EDIT_OFFSET == 660);
+static_assert(NBK_PAGE_NODE_BLOCK + offsetof(Page, nReserved1) - NBK_PAGE_EDIT_OFFSET == 790);

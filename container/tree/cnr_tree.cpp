@@ -1,0 +1,162 @@
+// ztBuildChildTree of ZTCNR: the objects a container object uses, as
+// children of its generation tree node.
+#include <cstddef>
+#include <cstring>
+
+#include "container/model/cnr_model.h"
+#include "tree/zttree.h"
+
+namespace {
+
+// Keeps the sibling chain that every builder appends to and remembers its
+// first node for the parent's pFirstChild.
+struct ChildChain {
+  PGENTREENODE pParent;
+  PGENTREENODE pLast = nullptr;
+  PGENTREENODE pFirst = nullptr;
+
+  void Add(PGENTREENODE pResult)
+  {
+    if (pResult == nullptr) return;
+    if (pFirst == nullptr) pFirst = pResult;
+    pLast = pResult;
+  }
+};
+
+// Reads the first element of a list into pBuffer; FALSE when the list is empty.
+BOOL ReadFirst(PVOID pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer)
+{
+  memset(pBuffer, 0, cbBuffer);
+  DBLCURSOR cur = dblFirst(pOwner, ulOffset);
+  return cur != 0 && dblNext(pBuffer, cbBuffer, cur) != 0;
+}
+
+// The drop or drag actions of one DragDropInfo list (the first element's
+// rendering pairs, each with its action link).
+void AddDropActions(ChildChain& chain, PVOID pOwner, ULONG ulDdiList, PCSZ pszLabel)
+{
+  DragDropInfo ddi;
+  if (!ReadFirst(pOwner, ulDdiList, &ddi, sizeof ddi)) return;
+  RMFData rmf;
+  memset(&rmf, 0, sizeof rmf);
+  chain.Add(ztTreeObjPrcStepList(&ddi, offsetof(DragDropInfo, lRmfList), &rmf,
+                                 offsetof(RMFData, lActionObj), sizeof rmf, chain.pLast,
+                                 chain.pParent, pszLabel, 1));
+}
+
+void AddMessageLinks(ChildChain& chain, PVOID pOwner, ULONG ulMessageList, PCSZ pszLabel)
+{
+  Browser browser;
+  memset(&browser, 0, sizeof browser);
+  chain.Add(ztTreeObjPrcStepList(pOwner, ulMessageList, &browser, offsetof(Browser, lChildList),
+                                 sizeof browser, chain.pLast, chain.pParent, pszLabel, 1));
+}
+
+void AddItemChildren(ChildChain& chain, ContainerItem* pItem)
+{
+  // The text fields come from the file: make sure they end within their width.
+  pItem->szIconName[sizeof pItem->szIconName - 1] = '\0';
+  pItem->szBitmapName[sizeof pItem->szBitmapName - 1] = '\0';
+
+  if (pItem->nHasIcon == 1)
+    chain.Add(ztTreeObject(pItem->szIconName, chain.pLast, chain.pParent, "Container Item Icon", 0));
+  if (pItem->nHasBitmap == 1)
+    chain.Add(ztTreeObject(pItem->szBitmapName, chain.pLast, chain.pParent, "Container Item Bitmap", 0));
+
+  if (pItem->nClassCode == CNR_CLASS_PROGRAM || pItem->nClassCode == CNR_CLASS_CONTAINER ||
+      pItem->nClassCode == CNR_CLASS_OBJECT) {
+    LONG lKind = pItem->nClassCode == CNR_CLASS_PROGRAM ? 0 : 1;
+    chain.Add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lOpnActObj), chain.pLast, chain.pParent,
+                                "Container Item Open Action Definition", lKind));
+  }
+  if (pItem->nDOBSource == CNR_DOB_DATAFILE || pItem->nDOBSource == CNR_DOB_OBJECT) {
+    LONG lKind = pItem->nDOBSource == CNR_DOB_DATAFILE ? 0 : 1;
+    chain.Add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lDatSrcObj), chain.pLast, chain.pParent,
+                                "Container Item Data Source Definition", lKind));
+  }
+  chain.Add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lMenuObj), chain.pLast, chain.pParent,
+                              "Container Item Popup Menu Definition", 1));
+  AddMessageLinks(chain, pItem, offsetof(ContainerItem, lMessageList), "Container Item Message Definition");
+  AddDropActions(chain, pItem, offsetof(ContainerItem, lDropList), "Container Item Drop Action Definition");
+  AddDropActions(chain, pItem, offsetof(ContainerItem, lDragList), "Container Item Drag Action Definition");
+}
+
+void AddContainerChildren(ChildChain& chain, Container* pCnr)
+{
+  AddDropActions(chain, pCnr, offsetof(Container, lDropList), "Container Drop Action Definition");
+
+  ViewInfo view;
+  if (ReadFirst(pCnr, offsetof(Container, lDetailViewList), &view, sizeof view)) {
+    DetailColumn col;
+    memset(&col, 0, sizeof col);
+    chain.Add(ztTreeObjectList(&view, offsetof(ViewInfo, lDetailViewColumnList), &col, col.szDOBFileName,
+                               sizeof col, chain.pLast, chain.pParent,
+                               "Container Detail View Column Data Link", 1));
+  }
+
+  chain.Add(ztTreePrcStepList(pCnr, offsetof(Container, lMenuObj), chain.pLast, chain.pParent,
+                              "Container Menu Definition", 1));
+
+  // Every item of the list, whatever nContainerItemCount claims.
+  ContainerItem item;
+  DBLCURSOR cur = dblFirst(pCnr, offsetof(Container, lContainerItemList));
+  while (cur != 0) {
+    memset(&item, 0, sizeof item);
+    cur = dblNext(&item, sizeof item, cur);
+    if (cur == 0) break;
+    AddItemChildren(chain, &item);
+  }
+
+  AddMessageLinks(chain, pCnr, offsetof(Container, lMessageList), "Container Message Definition");
+  pCnr->szDefaultIconName[sizeof pCnr->szDefaultIconName - 1] = '\0';
+  chain.Add(ztTreeObject(pCnr->szDefaultIconName, chain.pLast, chain.pParent, "Default Container Icon", 0));
+  chain.Add(ztTreePrcStepList(pCnr, offsetof(Container, lReservedList1), chain.pLast, chain.pParent,
+                              "Container Data Object Definition", 1));
+}
+
+template <size_t N, size_t M>
+void CopyField(char (&dst)[N], const char (&src)[M])
+{
+  static_assert(N >= M);
+  memcpy(dst, src, M);
+  dst[M - 1] = '\0';
+}
+
+void CopyHeaderIntoNode(PGENTREENODE pNode, const ObjHead& head)
+{
+  CopyField(pNode->szDescription, head.szDescription);
+  CopyField(pNode->szAuthor, head.szAuthor);
+  CopyField(pNode->szCreationTime, head.szCreationTime);
+  CopyField(pNode->szModificationTime, head.szModificationTime);
+  CopyField(pNode->szUserVersionID, head.szUserVersionID);
+  pNode->fIncomplete = head.fIncomplete;
+}
+
+}  // namespace
+
+ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse)
+{
+  if (pNode == nullptr) return 1;
+
+  DBLHANDLE hdbl = dblOpen(pNode->szPath, DBL_MODE_READONLY, 0);
+  if (hdbl == 0) return 1;
+
+  ObjHead head;
+  Container cnr;
+  if (CnrReadObject(hdbl, &head, &cnr) != CNR_READ_OK) {
+    // A file without a Container cannot be used: the node is not expanded.
+    dblClose(hdbl);
+    return 1;
+  }
+
+  CopyHeaderIntoNode(pNode, head);
+
+  ChildChain chain{pNode};
+  AddContainerChildren(chain, &cnr);
+  if (chain.pFirst != nullptr) pNode->pFirstChild.set(chain.pFirst);
+
+  if (fRecurse == 1) ztTreeCallChildren(pNode, 1);
+  ztTreeDelTempSibFiles(pNode);
+  dblClose(hdbl);
+  return 0;
+}
