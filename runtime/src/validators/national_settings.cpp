@@ -1,0 +1,7 @@
+#include "national_settings.h"
+
+namespace ztclass {
+
+NationalDateFormat readNationalDateFormat() { return {}; }
+
+}  // namespace ztclass

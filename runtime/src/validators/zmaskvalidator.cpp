@@ -1,0 +1,122 @@
+#include "ztclass/zmaskvalidator.h"
+
+#include "pm/win.h"
+
+const int ZMaskValidator::left = zmask::kLeft;
+const int ZMaskValidator::right = zmask::kRight;
+
+ZMaskValidator::ZMaskValidator(const char* mask) : ZValidator(1), layout_{IString(mask)} { fillMasks(); }
+
+ZMaskValidator::~ZMaskValidator() {
+  // The helpers detach themselves as members; the validator as an IHandler.
+}
+
+void ZMaskValidator::fillMasks() { layout_ = zmask::buildLayout(layout_.mask); }
+
+ZMaskValidator& ZMaskValidator::handleEventsFor(IWindow* entryField) {
+  ZValidator::handleEventsFor(entryField);
+  focusHandler_.handleEventsFor(entryField);
+  secondHandler_.handleEventsFor(entryField);
+  return *this;
+}
+
+ZMaskValidator& ZMaskValidator::stopHandlingEventsFor(IWindow* entryField) {
+  secondHandler_.stopHandlingEventsFor(entryField);
+  focusHandler_.stopHandlingEventsFor(entryField);
+  ZValidator::stopHandlingEventsFor(entryField);
+  return *this;
+}
+
+bool ZMaskValidator::isValid(const char* text, int) const { return zmask::isValidText(layout_, IString(text)); }
+
+void ZMaskValidator::strip(IString&) {}
+
+void ZMaskValidator::fill(IString& text) { text = layout_.templateText; }
+
+IEntryField* ZMaskValidator::entryFieldOf(const IEvent& event) { return dynamic_cast<IEntryField*>(event.window()); }
+
+void ZMaskValidator::readSelection(IEntryField* field) { selection_ = field->selectedRange(); }
+
+bool ZMaskValidator::characterKeyPress(IKeyboardEvent& event) {
+  IEntryField* field = entryFieldOf(event);
+  if (!field) return false;
+  readSelection(field);
+  const IString text = field->IWindow::text();
+  const std::size_t p = zmask::typingPosition(layout_, text, selection_.lower, selection_.upper);
+  const char* typed = event.mixedCharacter();
+  if (p == zmask::npos || typed[1] != '\0' ||
+      !zmask::acceptsTyped(zmask::typeAt(layout_, p), static_cast<unsigned char>(typed[0]))) {
+    error();
+    return true;
+  }
+  if (selection_.lower != selection_.upper) {
+    // Typing over a selection: the template goes back into it and the key
+    // lands on its first input position, so the text keeps its shape.
+    field->IWindow::setText(zmask::restoreTemplate(layout_, text, selection_.lower, selection_.upper));
+  }
+  field->setCursorPosition(p);
+  field->enableOverwrite();
+  IEvent key(event);
+  field->defaultProcedure(key);
+  adjustPosition(field, right);
+  return true;
+}
+
+bool ZMaskValidator::virtualKeyPress(IKeyboardEvent& event) {
+  IEntryField* field = entryFieldOf(event);
+  if (!field) return false;
+  readSelection(field);
+  switch (event.virtualKey()) {
+    case VK_INSERT:
+      error();
+      return true;
+    case VK_DELETE:
+      return deleteKey(field);
+    case VK_BACKSPACE:
+      field->sendEvent(IKeyboardEvent::virtualKeyEvent(field, VK_LEFT));
+      field->sendEvent(IKeyboardEvent::virtualKeyEvent(field, VK_DELETE));
+      return true;
+    case VK_HOME:
+    case VK_RIGHT:
+      return moveKey(field, event, right);
+    case VK_END:
+    case VK_LEFT:
+      return moveKey(field, event, left);
+    default:
+      return false;
+  }
+}
+
+bool ZMaskValidator::deleteKey(IEntryField* field) {
+  const IString text = field->IWindow::text();
+  field->IWindow::setText(zmask::deleteSelection(layout_, text, selection_.lower, selection_.upper));
+  field->setCursorPosition(selection_.lower);
+  return true;
+}
+
+bool ZMaskValidator::moveKey(IEntryField* field, IKeyboardEvent& event, int direction) {
+  IEvent key(event);
+  field->defaultProcedure(key);
+  adjustPosition(field, direction);
+  return true;
+}
+
+bool ZMaskValidator::adjustPosition(IEntryField* field, int direction) {
+  const unsigned long position = field->selectedRange().upper;
+  const zmask::Adjustment step = zmask::adjustment(layout_, position, direction);
+  const unsigned short key = step.direction == right ? VK_RIGHT : VK_LEFT;
+  for (std::size_t i = 0; i < step.moves; ++i) {
+    IEvent move = IKeyboardEvent::virtualKeyEvent(field, key);
+    field->defaultProcedure(move);
+  }
+  return step.moves != 0;
+}
+
+bool ZMaskValidator::FocusHandler::dispatchHandlerEvent(IEvent& event) {
+  if (event.eventId() != WM_SETFOCUS) return false;
+  if (IEntryField* field = entryFieldOf(event)) {
+    field->enableOverwrite();
+    field->sendEvent(IKeyboardEvent::virtualKeyEvent(field, VK_HOME));
+  }
+  return false;
+}
