@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "container/model/cnr_model.h"
-#include "tree/zttree.h"
+#include "container/tree/cnr_tree.h"
 
 namespace {
 

@@ -1,0 +1,119 @@
+#include "cnr_test_env.h"
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+
+#include "pm/dos.h"
+#include "pm/modules.h"
+#include "zts.h"
+
+namespace cnrtest {
+
+namespace {
+
+constexpr const char* kVornIni = R"(
+[Workbench]
+Drive=W
+TempDrive=T
+WorkingDir=W:\
+
+[Class Container]
+Display=~Container
+Module=ZTCNR
+Extension=CNR
+Knowledgebase=CNRKB
+OpenAction=1
+
+[Class Menu]
+Display=~Menu
+Extension=MNU
+Knowledgebase=MNUKB
+
+[Class Data Object]
+Display=~Data Object
+Extension=DOB
+Knowledgebase=DOBKB
+DataSource=1
+
+[Class Process]
+Display=~Process
+Extension=PRC
+Knowledgebase=PRCKB
+OpenAction=1
+)";
+
+std::filesystem::path makeHostFolder()
+{
+  static std::atomic<int> counter{0};
+  auto folder = std::filesystem::temp_directory_path() /
+                ("cnrtest-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+}  // namespace
+
+void WorkbenchTest::SetUp()
+{
+  hostFolder_ = makeHostFolder();
+  std::ofstream(hostFolder_ / "VORN.INI") << kVornIni;
+  ASSERT_EQ(ztsOpenWorkbench(hostFolder_.c_str()), 0) << ztsLastConfigError();
+  char failName[64] = "";
+  ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTCNR", &hmodCnr_), NO_ERROR) << failName;
+  cnrfixture::setSchemaModule(hmodCnr_);
+}
+
+void WorkbenchTest::TearDown()
+{
+  cnrfixture::setSchemaModule(0);
+  if (hmodCnr_) DosFreeModule(hmodCnr_);
+  ztsCloseWorkbench();
+  std::error_code ec;
+  std::filesystem::remove_all(hostFolder_, ec);
+}
+
+void PrintTo(const ChildView& child, std::ostream* os)
+{
+  *os << "{" << child.name << ", \"" << child.label << "\", kind " << child.kind << ", '"
+      << (child.containment ? child.containment : '0') << "'}";
+}
+
+std::vector<const GenTreeNode*> childNodes(const GenTreeNode* node)
+{
+  std::vector<const GenTreeNode*> nodes;
+  for (const GenTreeNode* child = node->pFirstChild.get(); child; child = child->pNextSibling.get())
+    nodes.push_back(child);
+  return nodes;
+}
+
+std::vector<ChildView> childrenOf(const GenTreeNode* node)
+{
+  std::vector<ChildView> children;
+  for (const GenTreeNode* child : childNodes(node))
+    children.push_back({child->szName, child->szLabel, child->lKind, child->cContainment});
+  return children;
+}
+
+PGENTREENODE nodeFor(const std::string& platformPath, const std::string& name)
+{
+  PGENTREENODE node = ztTreeNewNode();
+  if (!node) return nullptr;
+  ztSetField(node->szPath, platformPath.c_str());
+  ztSetField(node->szName, name.c_str());
+  node->cContainment = 'E';
+  node->lKind = 1;
+  return node;
+}
+
+std::string dumpOf(PGENTREENODE root)
+{
+  const std::string dumpFile = "W:\\TREE.TXT";
+  if (ztTreeDump(root, dumpFile.c_str()) != 0) return "<no dump>";
+  std::string text;
+  if (pm::dos::readTextFile(dumpFile, text) != NO_ERROR) return "<unreadable dump>";
+  return text;
+}
+
+}  // namespace cnrtest

@@ -1,0 +1,54 @@
+// A small workbench for the container tests: a host folder shown as drive W:
+// with a VORN.INI naming the classes the tests use, ZTCNR loaded, and helpers
+// to look at generation tree nodes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "container/fixture/cnr_fixture.h"
+#include "tree/zttree.h"
+
+namespace cnrtest {
+
+class WorkbenchTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // W:\<name>
+  static std::string objectPath(const std::string& name) { return "W:\\" + name; }
+
+  std::filesystem::path hostFolder_;
+  HMODULE hmodCnr_ = 0;
+};
+
+// One child of a node as the tests compare it.
+struct ChildView {
+  std::string name;
+  std::string label;
+  LONG kind;
+  char containment;
+  bool operator==(const ChildView&) const = default;
+};
+void PrintTo(const ChildView& child, std::ostream* os);
+
+std::vector<ChildView> childrenOf(const GenTreeNode* node);
+std::vector<const GenTreeNode*> childNodes(const GenTreeNode* node);
+
+// A node for an existing object file, as the workbench makes one.
+PGENTREENODE nodeFor(const std::string& platformPath, const std::string& name);
+
+// The text ztTreeDump writes for the tree under root.
+std::string dumpOf(PGENTREENODE root);
+
+// Owns a tree and frees it.
+struct TreeOwner {
+  PGENTREENODE root;
+  ~TreeOwner() { ztTreeFreeAll(root); }
+};
+
+}  // namespace cnrtest
