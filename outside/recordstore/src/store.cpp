@@ -1,0 +1,1118 @@
+#include "store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "pm/resources.h"
+
+// The control program's path mapping and the module's resources are used when
+// the platform provides them; until then the store maps paths itself and
+// attaches schemas only from bytes.
+namespace pm::dos {
+__attribute__((weak)) std::optional<std::filesystem::path> hostPath(std::string_view platformPath, APIRET* rc);
+}
+namespace pm::res {
+__attribute__((weak)) std::optional<std::span<const std::byte>> loadData(HMODULE hmod, ULONG type, ULONG id);
+}
+
+namespace dblstore {
+namespace fs = std::filesystem;
+
+thread_local ULONG tLastError = DBL_OK;
+
+namespace {
+
+constexpr ULONG kLinkMagic = 0x4C42445A;  // "ZDBL"
+constexpr const char* kFormat = "ZTDBL 1";
+constexpr USHORT kTypeOffset = 16;
+
+// The schema of the store's own tables; an existing file must hold exactly
+// these objects with exactly this text.
+constexpr const char* kCreateMeta = "CREATE TABLE dbl_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+constexpr const char* kCreateStruct =
+    "CREATE TABLE dbl_struct(type INTEGER PRIMARY KEY, name TEXT NOT NULL, size INTEGER NOT NULL, lists BLOB NOT NULL)";
+constexpr const char* kCreateRecord =
+    "CREATE TABLE dbl_record(id INTEGER PRIMARY KEY, owner INTEGER NOT NULL, list INTEGER NOT NULL, "
+    "pos INTEGER NOT NULL, type INTEGER NOT NULL, image BLOB NOT NULL)";
+constexpr const char* kCreateIndex = "CREATE INDEX dbl_record_list ON dbl_record(owner, list, pos)";
+
+// Statements (fixed text; every value is bound).
+constexpr const char* kSelectRecord = "SELECT owner, type, image FROM dbl_record WHERE id = ?1";
+constexpr const char* kSelectHeader = "SELECT id, image FROM dbl_record WHERE owner = 0 AND list = 0 ORDER BY id LIMIT 1";
+constexpr const char* kSelectNext =
+    "SELECT id, pos, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 AND pos > ?3 ORDER BY pos LIMIT 1";
+constexpr const char* kSelectAny = "SELECT 1 FROM dbl_record WHERE owner = ?1 AND list = ?2 LIMIT 1";
+constexpr const char* kSelectList = "SELECT id, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 ORDER BY pos";
+constexpr const char* kCountLists = "SELECT list, COUNT(*) FROM dbl_record WHERE owner = ?1 GROUP BY list";
+constexpr const char* kMaxPos = "SELECT COALESCE(MAX(pos), 0) FROM dbl_record WHERE owner = ?1 AND list = ?2";
+constexpr const char* kInsertRecord =
+    "INSERT INTO dbl_record(owner, list, pos, type, image) VALUES (?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kUpdateImage = "UPDATE dbl_record SET image = ?2 WHERE id = ?1";
+constexpr const char* kDeleteTree =
+    "WITH RECURSIVE doomed(id) AS (SELECT ?1 UNION SELECT r.id FROM dbl_record r JOIN doomed d ON r.owner = d.id) "
+    "DELETE FROM dbl_record WHERE id IN doomed";
+constexpr const char* kDeleteList =
+    "WITH RECURSIVE doomed(id) AS (SELECT id FROM dbl_record WHERE owner = ?1 AND list = ?2 "
+    "UNION SELECT r.id FROM dbl_record r JOIN doomed d ON r.owner = d.id) "
+    "DELETE FROM dbl_record WHERE id IN doomed";
+constexpr const char* kInsertStruct = "INSERT INTO dbl_struct(type, name, size, lists) VALUES (?1, ?2, ?3, ?4)";
+
+template <typename T>
+T fail(ULONG code, T result = T{}) {
+  tLastError = code;
+  return result;
+}
+
+void succeed() { tLastError = DBL_OK; }
+
+// ---- byte images --------------------------------------------------------------
+
+USHORT typeOfImage(const void* image) {
+  unsigned char b[2];
+  std::memcpy(b, static_cast<const unsigned char*>(image) + kTypeOffset, 2);
+  return static_cast<USHORT>(b[0] | (b[1] << 8));
+}
+
+ULONG linkCheck(ULONG file, ULONG row) { return kLinkMagic ^ (file * 0x9E3779B1u) ^ (row * 0x85EBCA77u); }
+
+void writeLink(void* image, ULONG file, std::int64_t row) {
+  const ULONG words[4] = {kLinkMagic, file, static_cast<ULONG>(row), linkCheck(file, static_cast<ULONG>(row))};
+  std::memcpy(image, words, sizeof words);
+}
+
+bool readLink(const void* image, ULONG& file, std::int64_t& row) {
+  ULONG words[4];
+  std::memcpy(words, image, sizeof words);
+  if (words[0] != kLinkMagic || words[1] == 0 || words[2] == 0 || words[3] != linkCheck(words[1], words[2]))
+    return false;
+  file = words[1];
+  row = words[2];
+  return true;
+}
+
+std::vector<std::byte> normalized(std::span<const std::byte> image, const ztrec::SchemaStruct& layout) {
+  std::vector<std::byte> out(image.begin(), image.end());
+  std::fill_n(out.begin(), std::min<size_t>(DBL_LINK_SIZE, out.size()), std::byte{0});
+  for (USHORT off : layout.listOffsets)
+    if (off + DBL_LISTHEAD_SIZE <= out.size()) std::fill_n(out.begin() + off, DBL_LISTHEAD_SIZE, std::byte{0});
+  return out;
+}
+
+std::span<const std::byte> bytesOf(const void* p, size_t n) { return {static_cast<const std::byte*>(p), n}; }
+
+bool hasList(const ztrec::SchemaStruct& layout, USHORT offset) {
+  return std::binary_search(layout.listOffsets.begin(), layout.listOffsets.end(), offset);
+}
+
+std::vector<std::byte> encodeLists(const std::vector<USHORT>& offsets) {
+  std::vector<std::byte> out;
+  for (USHORT o : offsets) {
+    out.push_back(static_cast<std::byte>(o & 0xFF));
+    out.push_back(static_cast<std::byte>(o >> 8));
+  }
+  return out;
+}
+
+std::optional<std::vector<USHORT>> decodeLists(std::span<const std::byte> blob, USHORT size) {
+  if (blob.size() % 2 != 0) return std::nullopt;
+  std::vector<USHORT> out;
+  for (size_t i = 0; i < blob.size(); i += 2) {
+    const auto o = static_cast<USHORT>(std::to_integer<unsigned>(blob[i]) | (std::to_integer<unsigned>(blob[i + 1]) << 8));
+    if (o < DBL_LINK_SIZE || o + DBL_LISTHEAD_SIZE > size) return std::nullopt;
+    if (!out.empty() && o < out.back() + DBL_LISTHEAD_SIZE) return std::nullopt;
+    out.push_back(o);
+  }
+  return out;
+}
+
+bool sameLayout(const ztrec::SchemaStruct& a, const ztrec::SchemaStruct& b) {
+  return a.size == b.size && a.listOffsets == b.listOffsets;
+}
+
+// The layouts every object file knows from its creation.
+const Schema& builtinSchema() {
+  static const Schema schema = [] {
+    Schema s;
+    for (const ztrec::RecordDesc* d : {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc, &ztrec::kBrowserDesc})
+      s.emplace(d->type, ztrec::schemaStructOf(*d));
+    return s;
+  }();
+  return schema;
+}
+
+// ---- host files ---------------------------------------------------------------
+
+// Platform path to host path: the control program's mapping when present,
+// else drive letters are dropped (every drive is the host root) and
+// backslashes become slashes.
+std::optional<fs::path> mapPath(PCSZ platformPath) {
+  if (platformPath == nullptr || *platformPath == '\0') return std::nullopt;
+  if (&pm::dos::hostPath != nullptr) return pm::dos::hostPath(platformPath, nullptr);
+  std::string p(platformPath);
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  return fs::path(p);
+}
+
+ULONG accessErrorOf(int err) {
+  switch (err) {
+    case ENOENT: return DBL_ERR_FILE_NOT_FOUND;
+    case ENOTDIR: return 3;
+    default: return DBL_ERR_ACCESS;
+  }
+}
+
+bool syncDirectory(const fs::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Writes bytes beside the target, flushes them to disk and renames them over it.
+bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
+  const fs::path dir = target.parent_path();
+  std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/.dblcopy-XXXXXX";
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  syncDirectory(dir);
+  return true;
+}
+
+bool samePath(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+}  // namespace
+
+Query File::query(const char* sql) {
+  auto& slot = statements[sql];
+  if (!slot) slot = std::make_unique<Statement>(db->handle(), sql);
+  return Query(*slot);
+}
+
+// ---- the store ------------------------------------------------------------------
+
+class Store {
+ public:
+  static Store& instance() {
+    static Store store;
+    return store;
+  }
+
+  std::mutex mutex;
+
+  // ---- files ----
+  DBLHANDLE open(PCSZ name, ULONG mode);
+  ULONG close(DBLHANDLE h);
+  LONG check(PCSZ name);
+  ULONG copy(PCSZ destination, PCSZ source);
+  ULONG attach(std::span<const std::byte> blob, DBLHANDLE h);
+
+  // ---- records ----
+  ULONG readHeader(void* buffer, ULONG size, DBLHANDLE h);
+  ULONG writeHeader(DBLHANDLE h, void* buffer, ULONG size);
+  DBLCURSOR first(const void* record, USHORT list);
+  DBLCURSOR next(void* buffer, ULONG size, DBLCURSOR c);
+  ULONG append(void* owner, USHORT list, void* record, ULONG size);
+  ULONG update(void* record);
+  ULONG remove(void* record);
+  ULONG clear(void* record, USHORT list);
+  DBLLIST getList(const void* record, USHORT list);
+  ULONG putList(DBLLIST l, void* record, USHORT list);
+  void freeList(DBLLIST l) { lists_.erase(l); }
+  DBLREF recordRef(const void* record);
+  DBLHANDLE refHandle(DBLREF r);
+  ULONG readRef(DBLREF r, void* buffer, ULONG size);
+
+ private:
+  ULONG newId() {
+    if (++lastId_ == 0) ++lastId_;
+    return lastId_;
+  }
+  File* fileOf(ULONG id) {
+    auto it = files_.find(id);
+    return it == files_.end() ? nullptr : it->second.get();
+  }
+  bool isOpen(const fs::path& host) {
+    for (auto& [id, f] : files_)
+      if (samePath(f->host, host)) return true;
+    return false;
+  }
+
+  // Transactions.
+  bool commit(File& f);
+  bool commitAll();
+  void use(File& f);  // another handle's pending writes reach the disk before f is used
+  bool beginWrite(File& f);
+  void endWrite(File& f, bool ok);
+
+  // Opening.
+  std::unique_ptr<File> createFile(const fs::path& host);
+  std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error);
+  static bool validate(File& f, ULONG& error);
+
+  std::optional<Located> locate(const void* record);
+  bool fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image);
+  bool readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error);
+  std::optional<std::int64_t> insert(File& f, std::int64_t owner, USHORT list, std::int64_t pos, USHORT type,
+                                     std::span<const std::byte> image);
+  bool mergeSchema(File& f, const Schema& incoming, Schema& added, ULONG& error);
+  bool storeSchema(File& f, const Schema& added);
+  bool tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULONG& error);
+  bool tryPut(Located& owner, USHORT list, const CarriedList& carried, ULONG& error);
+
+  std::map<ULONG, std::unique_ptr<File>> files_;
+  std::map<ULONG, Cursor> cursors_;
+  std::map<ULONG, CarriedList> lists_;
+  std::map<ULONG, RecordRef> refs_;
+  ULONG lastId_ = 0;
+  ULONG transactionFile_ = 0;  // the one handle with pending writes, 0 = none
+};
+
+bool Store::commit(File& f) {
+  if (!f.inTransaction) return true;
+  f.inTransaction = false;
+  if (transactionFile_ == f.id) transactionFile_ = 0;
+  if (f.db->exec("COMMIT")) return true;
+  f.db->exec("ROLLBACK");
+  return false;
+}
+
+bool Store::commitAll() {
+  if (transactionFile_ == 0) return true;
+  File* f = fileOf(transactionFile_);
+  transactionFile_ = 0;
+  return f == nullptr || commit(*f);
+}
+
+void Store::use(File& f) {
+  if (transactionFile_ != 0 && transactionFile_ != f.id) commitAll();
+}
+
+bool Store::beginWrite(File& f) {
+  use(f);
+  if (!f.inTransaction) {
+    if (!f.db->exec("BEGIN IMMEDIATE")) return false;
+    f.inTransaction = true;
+    transactionFile_ = f.id;
+  }
+  return f.db->exec("SAVEPOINT dbl_op");
+}
+
+void Store::endWrite(File& f, bool ok) {
+  if (!ok) f.db->exec("ROLLBACK TO dbl_op");
+  f.db->exec("RELEASE dbl_op");
+}
+
+// ---- opening ----------------------------------------------------------------------
+
+std::unique_ptr<File> Store::createFile(const fs::path& host) {
+  int rc = SQLITE_OK;
+  auto db = Database::open(host, false, true, &rc);
+  if (!db) return nullptr;
+  auto f = std::make_unique<File>();
+  f->host = host;
+  f->db = std::move(db);
+  bool ok = f->db->exec("PRAGMA journal_mode=DELETE") && f->db->exec("PRAGMA synchronous=FULL") &&
+            f->db->exec("BEGIN IMMEDIATE") && f->db->exec(kCreateMeta) && f->db->exec(kCreateStruct) &&
+            f->db->exec(kCreateRecord) && f->db->exec(kCreateIndex);
+  if (ok) {
+    Statement meta = f->db->prepare("INSERT INTO dbl_meta(key, value) VALUES ('format', ?1)");
+    ok = meta.bind(1, std::string_view(kFormat)).run();
+  }
+  if (ok) ok = storeSchema(*f, builtinSchema());
+  if (ok) ok = f->db->exec("COMMIT");
+  if (!ok) {
+    f->db->exec("ROLLBACK");
+    return nullptr;
+  }
+  f->schema = builtinSchema();
+  return f;
+}
+
+// Checks that the database is one of the store's files and loads its schema.
+// Reads only: a foreign or damaged file is never changed.
+bool Store::validate(File& f, ULONG& error) {
+  error = DBL_ERR_NOT_DBL;
+  {
+    Statement objects = f.db->prepare("SELECT type, name, COALESCE(sql, '') FROM sqlite_master ORDER BY name");
+    const std::set<std::string> expected = {std::string("index|dbl_record_list|") + kCreateIndex,
+                                            "index|sqlite_autoindex_dbl_meta_1|",
+                                            std::string("table|dbl_meta|") + kCreateMeta,
+                                            std::string("table|dbl_record|") + kCreateRecord,
+                                            std::string("table|dbl_struct|") + kCreateStruct};
+    std::set<std::string> found;
+    int rc;
+    while ((rc = objects.step()) == SQLITE_ROW) found.insert(objects.text(0) + "|" + objects.text(1) + "|" + objects.text(2));
+    if (rc != SQLITE_DONE) {
+      const int primary = rc & 0xFF;
+      if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) error = DBL_ERR_ACCESS;
+      return false;
+    }
+    if (found != expected) return false;
+  }
+  {
+    Statement meta = f.db->prepare("SELECT value FROM dbl_meta WHERE key = 'format'");
+    if (meta.step() != SQLITE_ROW || meta.text(0) != kFormat) return false;
+  }
+  Statement structs = f.db->prepare("SELECT type, name, size, lists FROM dbl_struct");
+  Schema schema;
+  int rc;
+  while ((rc = structs.step()) == SQLITE_ROW) {
+    const std::int64_t type = structs.integer(0), size = structs.integer(2);
+    if (type < 0 || type > 0xFFFF || size < 22 || size > 0xFFFF) return false;
+    ztrec::SchemaStruct s;
+    s.type = static_cast<USHORT>(type);
+    s.size = static_cast<USHORT>(size);
+    s.name = structs.text(1);
+    auto lists = decodeLists(structs.blob(3), s.size);
+    if (!lists) return false;
+    s.listOffsets = std::move(*lists);
+    schema.emplace(s.type, std::move(s));
+  }
+  if (rc != SQLITE_DONE) return false;
+  for (const auto& [type, layout] : builtinSchema()) {
+    auto it = schema.find(type);
+    if (it == schema.end() || !sameLayout(it->second, layout)) return false;
+  }
+  f.schema = std::move(schema);
+  error = DBL_OK;
+  return true;
+}
+
+std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG& error) {
+  int rc = SQLITE_OK;
+  auto db = Database::open(host, readOnly, false, &rc);
+  if (!db) {
+    error = DBL_ERR_ACCESS;
+    return nullptr;
+  }
+  auto f = std::make_unique<File>();
+  f->host = host;
+  f->readOnly = readOnly;
+  f->db = std::move(db);
+  if (!validate(*f, error)) return nullptr;
+  if (!readOnly && !(f->db->exec("PRAGMA journal_mode=DELETE") && f->db->exec("PRAGMA synchronous=FULL"))) {
+    error = DBL_ERR_ACCESS;
+    return nullptr;
+  }
+  return f;
+}
+
+DBLHANDLE Store::open(PCSZ name, ULONG mode) {
+  if (mode != DBL_MODE_CREATE && mode != DBL_MODE_UPDATE && mode != DBL_MODE_EXISTING && mode != DBL_MODE_READONLY)
+    return fail<DBLHANDLE>(DBL_ERR_BAD_MODE);
+  const auto host = mapPath(name);
+  if (!host) return fail<DBLHANDLE>(DBL_ERR_FILE_NOT_FOUND);
+  if (!commitAll()) return fail<DBLHANDLE>(DBL_ERR_IO);
+
+  std::error_code ec;
+  const bool exists = fs::exists(*host, ec);
+  const bool empty = exists && fs::is_regular_file(*host, ec) && fs::file_size(*host, ec) == 0;
+  if (exists && fs::is_directory(*host, ec)) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
+
+  std::unique_ptr<File> f;
+  ULONG error = DBL_OK;
+  if (mode == DBL_MODE_CREATE) {
+    if (exists && isOpen(*host)) return fail<DBLHANDLE>(DBL_ERR_IN_USE);
+    if (exists && (!fs::remove(*host, ec) || ec)) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
+    fs::remove(fs::path(host->string() + "-journal"), ec);
+    f = createFile(*host);
+    error = DBL_ERR_ACCESS;
+  } else if (mode == DBL_MODE_UPDATE && (!exists || empty)) {
+    f = createFile(*host);
+    error = DBL_ERR_ACCESS;
+  } else if (!exists) {
+    return fail<DBLHANDLE>(DBL_ERR_FILE_NOT_FOUND);
+  } else if (empty) {
+    return fail<DBLHANDLE>(DBL_ERR_NOT_DBL);
+  } else {
+    f = openFile(*host, mode == DBL_MODE_READONLY, error);
+  }
+  if (!f) return fail<DBLHANDLE>(error);
+  f->readOnly = mode == DBL_MODE_READONLY;
+  f->id = newId();
+  const DBLHANDLE h = f->id;
+  files_.emplace(h, std::move(f));
+  succeed();
+  return h;
+}
+
+ULONG Store::close(DBLHANDLE h) {
+  File* f = fileOf(h);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  const bool committed = commit(*f);
+  std::erase_if(cursors_, [h](const auto& c) { return c.second.file == h; });
+  std::erase_if(refs_, [h](const auto& r) { return r.second.file == h; });
+  files_.erase(h);
+  if (!committed) return fail<ULONG>(DBL_ERR_IO);
+  succeed();
+  return 1;
+}
+
+LONG Store::check(PCSZ name) {
+  const auto host = mapPath(name);
+  if (!host) return static_cast<LONG>(DBL_ERR_FILE_NOT_FOUND);
+  commitAll();
+  if (::access(host->c_str(), R_OK) != 0) return static_cast<LONG>(accessErrorOf(errno));
+  std::error_code ec;
+  if (!fs::is_regular_file(*host, ec)) return static_cast<LONG>(DBL_ERR_ACCESS);
+  if (fs::file_size(*host, ec) == 0) return DBL_CHECK_NOT_DBL;
+  ULONG error = DBL_OK;
+  auto f = openFile(*host, true, error);
+  if (!f) return error == DBL_ERR_NOT_DBL ? DBL_CHECK_NOT_DBL : static_cast<LONG>(error);
+  {
+    Statement quick = f->db->prepare("PRAGMA quick_check");
+    if (quick.step() != SQLITE_ROW || quick.text(0) != "ok") return DBL_CHECK_NOT_DBL;
+  }
+  // Every record has a known type with the right size, lies in a list its
+  // owner's type has (or is the single header), and has an existing owner.
+  std::map<std::int64_t, USHORT> typeOfRow;
+  std::vector<std::pair<std::int64_t, std::int64_t>> placement;  // owner, list
+  Statement rows = f->db->prepare("SELECT id, owner, list, type, length(image) FROM dbl_record");
+  int headers = 0, rc;
+  while ((rc = rows.step()) == SQLITE_ROW) {
+    auto it = f->schema.find(static_cast<USHORT>(rows.integer(3)));
+    if (rows.integer(3) < 0 || rows.integer(3) > 0xFFFF || it == f->schema.end() || rows.integer(4) != it->second.size)
+      return DBL_CHECK_NOT_DBL;
+    typeOfRow[rows.integer(0)] = it->second.type;
+    placement.emplace_back(rows.integer(1), rows.integer(2));
+    if (rows.integer(1) == 0) ++headers;
+  }
+  if (rc != SQLITE_DONE || headers > 1) return DBL_CHECK_NOT_DBL;
+  for (const auto& [owner, list] : placement) {
+    if (owner == 0) {
+      if (list != 0) return DBL_CHECK_NOT_DBL;
+      continue;
+    }
+    auto it = typeOfRow.find(owner);
+    if (it == typeOfRow.end() || list < 0 || list > 0xFFFF ||
+        !hasList(f->schema.at(it->second), static_cast<USHORT>(list)))
+      return DBL_CHECK_NOT_DBL;
+  }
+  return DBL_CHECK_VALID;
+}
+
+ULONG Store::copy(PCSZ destination, PCSZ source) {
+  const auto dst = mapPath(destination);
+  const auto src = mapPath(source);
+  if (!dst || !src) return fail<ULONG>(DBL_ERR_FILE_NOT_FOUND, 1);
+  if (!commitAll()) return fail<ULONG>(DBL_ERR_IO, 1);
+  if (samePath(*dst, *src)) return fail<ULONG>(DBL_ERR_IN_USE, 1);
+  std::error_code ec;
+  if (!fs::exists(*src, ec)) return fail<ULONG>(DBL_ERR_FILE_NOT_FOUND, 1);
+  if (fs::exists(*dst, ec) && isOpen(*dst)) return fail<ULONG>(DBL_ERR_IN_USE, 1);
+
+  // A read transaction on the source: a journal left by a crash is rolled back
+  // first, and no writer can change the file while its bytes are read.
+  ULONG error = DBL_OK;
+  auto f = openFile(*src, false, error);
+  if (!f) f = openFile(*src, true, error);
+  if (!f) return fail<ULONG>(error, 1);
+  if (!f->db->exec("BEGIN") || !f->db->exec("SELECT COUNT(*) FROM dbl_meta")) return fail<ULONG>(DBL_ERR_IO, 1);
+  std::vector<std::byte> bytes;
+  {
+    std::ifstream in(*src, std::ios::binary);
+    if (!in) return fail<ULONG>(DBL_ERR_ACCESS, 1);
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    in.seekg(0);
+    bytes.resize(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail<ULONG>(DBL_ERR_IO, 1);
+  }
+  f->db->exec("COMMIT");
+  if (!writeAtomically(*dst, bytes)) return fail<ULONG>(DBL_ERR_ACCESS, 1);
+  succeed();
+  return 0;
+}
+
+bool Store::mergeSchema(File& f, const Schema& incoming, Schema& added, ULONG& error) {
+  for (const auto& [type, layout] : incoming) {
+    auto it = f.schema.find(type);
+    if (it == f.schema.end()) {
+      added.emplace(type, layout);
+    } else if (!sameLayout(it->second, layout)) {
+      error = DBL_ERR_BAD_SCHEMA;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Store::storeSchema(File& f, const Schema& added) {
+  for (const auto& [type, layout] : added) {
+    Query q = f.query(kInsertStruct);
+    if (!q->bind(1, type).bind(2, std::string_view(layout.name)).bind(3, layout.size)
+             .bind(4, encodeLists(layout.listOffsets)).run())
+      return false;
+  }
+  return true;
+}
+
+ULONG Store::attach(std::span<const std::byte> blob, DBLHANDLE h) {
+  File* f = fileOf(h);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE, 1);
+  auto parsed = ztrec::parseSchemaBlob(blob);
+  if (!parsed) return fail<ULONG>(DBL_ERR_BAD_SCHEMA, 1);
+  Schema incoming;
+  for (auto& s : *parsed) incoming.emplace(s.type, std::move(s));
+  Schema added;
+  ULONG error = DBL_OK;
+  if (!mergeSchema(*f, incoming, added, error)) return fail<ULONG>(error, 1);
+  // A read-only handle learns the layouts without writing them.
+  if (!f->readOnly && !added.empty()) {
+    if (!beginWrite(*f)) return fail<ULONG>(DBL_ERR_IO, 1);
+    const bool ok = storeSchema(*f, added);
+    endWrite(*f, ok);
+    if (!ok) return fail<ULONG>(DBL_ERR_IO, 1);
+  }
+  f->schema.merge(added);
+  succeed();
+  return 0;
+}
+
+// ---- records ----------------------------------------------------------------------
+
+std::optional<Located> Store::locate(const void* record) {
+  if (record == nullptr) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+  ULONG fileId = 0;
+  std::int64_t row = 0;
+  if (!readLink(record, fileId, row)) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+  File* f = fileOf(fileId);
+  if (f == nullptr) return fail<std::optional<Located>>(DBL_ERR_BAD_HANDLE);
+  use(*f);
+  Query q = f->query(kSelectRecord);
+  if (q->bind(1, row).step() != SQLITE_ROW) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+  const std::int64_t owner = q->integer(0);
+  const std::int64_t type = owner == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
+  auto it = f->schema.find(static_cast<USHORT>(type));
+  if (type < 0 || type > 0xFFFF || it == f->schema.end()) return fail<std::optional<Located>>(DBL_ERR_IO);
+  return Located{f, row, owner, &it->second};
+}
+
+bool Store::fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image) {
+  auto* bytes = static_cast<unsigned char*>(image);
+  for (USHORT off : layout.listOffsets) std::memset(bytes + off, 0, DBL_LISTHEAD_SIZE);
+  Query q = f.query(kCountLists);
+  q->bind(1, row);
+  int rc;
+  while ((rc = q->step()) == SQLITE_ROW) {
+    const std::int64_t list = q->integer(0);
+    if (list < 0 || list > 0xFFFF || !hasList(layout, static_cast<USHORT>(list))) continue;
+    const ULONG words[2] = {static_cast<ULONG>(q->integer(1)), static_cast<ULONG>(row)};
+    std::memcpy(bytes + list, words, sizeof words);
+  }
+  return rc == SQLITE_DONE;
+}
+
+bool Store::readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error) {
+  std::vector<std::byte> image;
+  const ztrec::SchemaStruct* layout = nullptr;
+  {
+    Query q = f.query(kSelectRecord);
+    if (q->bind(1, row).step() != SQLITE_ROW) {
+      error = DBL_ERR_BAD_RECORD;
+      return false;
+    }
+    const std::int64_t type = q->integer(0) == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
+    auto it = f.schema.find(static_cast<USHORT>(type));
+    if (type < 0 || type > 0xFFFF || it == f.schema.end() || q->blob(2).size() != it->second.size) {
+      error = DBL_ERR_IO;
+      return false;
+    }
+    layout = &it->second;
+    image.assign(q->blob(2).begin(), q->blob(2).end());
+  }
+  if (size < layout->size) {
+    error = DBL_ERR_BUFFER_SMALL;
+    return false;
+  }
+  std::memcpy(buffer, image.data(), image.size());
+  writeLink(buffer, f.id, row);
+  if (!fillListHeads(f, row, *layout, buffer)) {
+    error = DBL_ERR_IO;
+    return false;
+  }
+  return true;
+}
+
+ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
+  File* f = fileOf(h);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  if (buffer == nullptr || size < DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
+  use(*f);
+  std::int64_t row = 0;
+  {
+    Query q = f->query(kSelectHeader);
+    if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
+    row = q->integer(0);
+  }
+  ULONG error = DBL_OK;
+  if (!readRow(*f, row, buffer, size, error)) return fail<ULONG>(error);
+  succeed();
+  return DBL_HEADER_SIZE;
+}
+
+std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT list, std::int64_t pos, USHORT type,
+                                          std::span<const std::byte> image) {
+  Query q = f.query(kInsertRecord);
+  if (!q->bind(1, owner).bind(2, list).bind(3, pos).bind(4, type).bind(5, image).run()) return std::nullopt;
+  const std::int64_t row = sqlite3_last_insert_rowid(f.db->handle());
+  // Link blocks carry 32-bit record numbers.
+  if (row <= 0 || row > 0xFFFFFFFFll) return std::nullopt;
+  return row;
+}
+
+ULONG Store::writeHeader(DBLHANDLE h, void* buffer, ULONG size) {
+  File* f = fileOf(h);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  if (f->readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
+  if (buffer == nullptr || size != DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BAD_SIZE);
+  const ztrec::SchemaStruct& layout = f->schema.at(ZT_TYPE_OBJHEAD);
+  const auto image = normalized(bytesOf(buffer, size), layout);
+  if (!beginWrite(*f)) return fail<ULONG>(DBL_ERR_IO);
+  std::optional<std::int64_t> row;
+  {
+    Query q = f->query(kSelectHeader);
+    if (q->step() == SQLITE_ROW) row = q->integer(0);
+  }
+  bool ok;
+  if (row) {
+    Query q = f->query(kUpdateImage);
+    ok = q->bind(1, *row).bind(2, image).run();
+  } else {
+    row = insert(*f, 0, 0, 1, ZT_TYPE_OBJHEAD, image);
+    ok = row.has_value();
+  }
+  endWrite(*f, ok);
+  if (!ok) return fail<ULONG>(DBL_ERR_IO);
+  writeLink(buffer, f->id, *row);
+  fillListHeads(*f, *row, layout, buffer);
+  succeed();
+  return 1;
+}
+
+DBLCURSOR Store::first(const void* record, USHORT list) {
+  auto loc = locate(record);
+  if (!loc) return 0;
+  if (!hasList(*loc->layout, list)) return fail<DBLCURSOR>(DBL_ERR_BAD_LIST);
+  {
+    Query q = loc->file->query(kSelectAny);
+    const int rc = q->bind(1, loc->row).bind(2, list).step();
+    if (rc == SQLITE_DONE) {
+      succeed();
+      return 0;
+    }
+    if (rc != SQLITE_ROW) return fail<DBLCURSOR>(DBL_ERR_IO);
+  }
+  const ULONG id = newId();
+  cursors_[id] = Cursor{loc->file->id, loc->row, list, INT64_MIN};
+  succeed();
+  return id;
+}
+
+DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
+  auto it = cursors_.find(c);
+  if (it == cursors_.end()) return fail<DBLCURSOR>(DBL_ERR_BAD_HANDLE);
+  Cursor& cursor = it->second;
+  File* f = fileOf(cursor.file);
+  if (f == nullptr || buffer == nullptr) {
+    cursors_.erase(it);
+    return fail<DBLCURSOR>(f == nullptr ? DBL_ERR_BAD_HANDLE : DBL_ERR_BUFFER_SMALL);
+  }
+  use(*f);
+  std::int64_t row = 0, pos = 0;
+  {
+    Query q = f->query(kSelectNext);
+    const int rc = q->bind(1, cursor.owner).bind(2, cursor.list).bind(3, cursor.lastPos).step();
+    if (rc != SQLITE_ROW) {
+      cursors_.erase(it);
+      if (rc == SQLITE_DONE) {
+        succeed();
+        return 0;
+      }
+      return fail<DBLCURSOR>(DBL_ERR_IO);
+    }
+    row = q->integer(0);
+    pos = q->integer(1);
+  }
+  ULONG error = DBL_OK;
+  if (!readRow(*f, row, buffer, size, error)) {
+    cursors_.erase(it);
+    return fail<DBLCURSOR>(error);
+  }
+  cursor.lastPos = pos;
+  succeed();
+  return c;
+}
+
+bool Store::tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULONG& error) {
+  File& f = *owner.file;
+  std::int64_t pos = 0;
+  {
+    Query q = f.query(kMaxPos);
+    if (q->bind(1, owner.row).bind(2, list).step() != SQLITE_ROW) return false;
+    pos = q->integer(0) + 1;
+  }
+  const USHORT type = typeOfImage(record);
+  const auto image = normalized(bytesOf(record, size), f.schema.at(type));
+  const auto row = insert(f, owner.row, list, pos, type, image);
+  if (!row) return false;
+  writeLink(record, f.id, *row);
+  for (USHORT off : f.schema.at(type).listOffsets) std::memset(static_cast<char*>(record) + off, 0, DBL_LISTHEAD_SIZE);
+  error = DBL_OK;
+  return true;
+}
+
+ULONG Store::append(void* owner, USHORT list, void* record, ULONG size) {
+  auto loc = locate(owner);
+  if (!loc) return 0;
+  File& f = *loc->file;
+  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
+  if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
+  if (record == nullptr || size < 22) return fail<ULONG>(DBL_ERR_BAD_SIZE);
+  auto it = f.schema.find(typeOfImage(record));
+  if (it == f.schema.end()) return fail<ULONG>(DBL_ERR_UNKNOWN_TYPE);
+  if (it->second.size != size) return fail<ULONG>(DBL_ERR_BAD_SIZE);
+  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
+  ULONG error = DBL_ERR_IO;
+  const bool ok = tryAppend(*loc, list, record, size, error);
+  endWrite(f, ok);
+  if (!ok) return fail<ULONG>(error);
+  fillListHeads(f, loc->row, *loc->layout, owner);
+  succeed();
+  return 1;
+}
+
+ULONG Store::update(void* record) {
+  auto loc = locate(record);
+  if (!loc) return 0;
+  File& f = *loc->file;
+  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
+  // The image keeps the type it was stored with.
+  if (loc->owner != 0 && typeOfImage(record) != loc->layout->type) return fail<ULONG>(DBL_ERR_BAD_RECORD);
+  const auto image = normalized(bytesOf(record, loc->layout->size), *loc->layout);
+  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
+  bool ok;
+  {
+    Query q = f.query(kUpdateImage);
+    ok = q->bind(1, loc->row).bind(2, image).run();
+  }
+  endWrite(f, ok);
+  if (!ok) return fail<ULONG>(DBL_ERR_IO);
+  fillListHeads(f, loc->row, *loc->layout, record);
+  succeed();
+  return 1;
+}
+
+ULONG Store::remove(void* record) {
+  auto loc = locate(record);
+  if (!loc) return 0;
+  File& f = *loc->file;
+  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
+  if (loc->owner == 0) return fail<ULONG>(DBL_ERR_BAD_RECORD);  // the header is no list element
+  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
+  bool ok;
+  {
+    Query q = f.query(kDeleteTree);
+    ok = q->bind(1, loc->row).run();
+  }
+  endWrite(f, ok);
+  if (!ok) return fail<ULONG>(DBL_ERR_IO);
+  std::memset(record, 0, DBL_LINK_SIZE);
+  succeed();
+  return 1;
+}
+
+ULONG Store::clear(void* record, USHORT list) {
+  auto loc = locate(record);
+  if (!loc) return 0;
+  File& f = *loc->file;
+  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
+  if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
+  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
+  bool ok;
+  {
+    Query q = f.query(kDeleteList);
+    ok = q->bind(1, loc->row).bind(2, list).run();
+  }
+  endWrite(f, ok);
+  if (!ok) return fail<ULONG>(DBL_ERR_IO);
+  fillListHeads(f, loc->row, *loc->layout, record);
+  succeed();
+  return 1;
+}
+
+DBLLIST Store::getList(const void* record, USHORT list) {
+  auto loc = locate(record);
+  if (!loc) return 0;
+  if (!hasList(*loc->layout, list)) return fail<DBLLIST>(DBL_ERR_BAD_LIST);
+  File& f = *loc->file;
+  CarriedList carried;
+  std::deque<std::pair<std::int64_t, std::int64_t>> pending;  // stored row, entry index
+  std::set<std::int64_t> visited;
+  // Reads one stored list into entries owned by `parent`.
+  auto takeList = [&](std::int64_t ownerRow, USHORT listOffset, std::int64_t parent) {
+    Query q = f.query(kSelectList);
+    q->bind(1, ownerRow).bind(2, listOffset);
+    int rc;
+    while ((rc = q->step()) == SQLITE_ROW) {
+      const std::int64_t row = q->integer(0), type = q->integer(1);
+      auto it = f.schema.find(static_cast<USHORT>(type));
+      if (type < 0 || type > 0xFFFF || it == f.schema.end() || q->blob(2).size() != it->second.size ||
+          !visited.insert(row).second)
+        return false;
+      carried.schema.emplace(it->second.type, it->second);
+      carried.entries.push_back(CarriedEntry{parent, listOffset, it->second.type, normalized(q->blob(2), it->second)});
+      pending.emplace_back(row, static_cast<std::int64_t>(carried.entries.size() - 1));
+    }
+    return rc == SQLITE_DONE;
+  };
+  if (!takeList(loc->row, list, -1)) return fail<DBLLIST>(DBL_ERR_IO);
+  while (!pending.empty()) {
+    const auto [row, index] = pending.front();
+    pending.pop_front();
+    const std::vector<USHORT> offsets = carried.schema.at(carried.entries[index].type).listOffsets;
+    for (USHORT off : offsets)
+      if (!takeList(row, off, index)) return fail<DBLLIST>(DBL_ERR_IO);
+  }
+  if (carried.entries.empty()) {
+    succeed();
+    return 0;
+  }
+  const ULONG id = newId();
+  lists_.emplace(id, std::move(carried));
+  succeed();
+  return id;
+}
+
+bool Store::tryPut(Located& owner, USHORT list, const CarriedList& carried, ULONG& error) {
+  File& f = *owner.file;
+  Schema added;
+  if (!mergeSchema(f, carried.schema, added, error)) return false;
+  error = DBL_ERR_IO;
+  if (!storeSchema(f, added)) return false;
+  std::int64_t pos = 0;
+  {
+    Query q = f.query(kMaxPos);
+    if (q->bind(1, owner.row).bind(2, list).step() != SQLITE_ROW) return false;
+    pos = q->integer(0);
+  }
+  std::vector<std::int64_t> rows(carried.entries.size());
+  for (size_t i = 0; i < carried.entries.size(); ++i) {
+    const CarriedEntry& e = carried.entries[i];
+    const std::int64_t ownerRow = e.parent < 0 ? owner.row : rows[static_cast<size_t>(e.parent)];
+    const auto row = insert(f, ownerRow, e.parent < 0 ? list : e.list, ++pos, e.type, e.image);
+    if (!row) return false;
+    rows[i] = *row;
+  }
+  f.schema.merge(added);
+  error = DBL_OK;
+  return true;
+}
+
+ULONG Store::putList(DBLLIST l, void* record, USHORT list) {
+  auto node = lists_.extract(l);  // the carried list is released whatever happens
+  if (node.empty()) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  auto loc = locate(record);
+  if (!loc) return 0;
+  File& f = *loc->file;
+  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
+  if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
+  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
+  ULONG error = DBL_ERR_IO;
+  const bool ok = tryPut(*loc, list, node.mapped(), error);
+  endWrite(f, ok);
+  if (!ok) return fail<ULONG>(error);
+  fillListHeads(f, loc->row, *loc->layout, record);
+  succeed();
+  return 1;
+}
+
+DBLREF Store::recordRef(const void* record) {
+  auto loc = locate(record);
+  if (!loc) return 0;
+  for (const auto& [id, ref] : refs_)
+    if (ref.file == loc->file->id && ref.row == loc->row) {
+      succeed();
+      return id;
+    }
+  const ULONG id = newId();
+  refs_[id] = RecordRef{loc->file->id, loc->row};
+  succeed();
+  return id;
+}
+
+DBLHANDLE Store::refHandle(DBLREF r) {
+  auto it = refs_.find(r);
+  if (it == refs_.end()) return fail<DBLHANDLE>(DBL_ERR_BAD_HANDLE);
+  succeed();
+  return it->second.file;
+}
+
+ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
+  auto it = refs_.find(r);
+  if (it == refs_.end()) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  File* f = fileOf(it->second.file);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  if (buffer == nullptr) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
+  use(*f);
+  ULONG error = DBL_OK;
+  if (!readRow(*f, it->second.row, buffer, size, error)) return fail<ULONG>(error);
+  succeed();
+  return static_cast<ULONG>(f->schema.at(typeOfImage(buffer)).size);
+}
+
+}  // namespace dblstore
+
+// ---- exported entry points ----------------------------------------------------------
+
+using dblstore::Store;
+
+namespace {
+std::unique_lock<std::mutex> lockStore() { return std::unique_lock<std::mutex>(Store::instance().mutex); }
+}  // namespace
+
+DBLHANDLE dblOpen(PCSZ pszFileName, ULONG ulMode, ULONG) {
+  auto lock = lockStore();
+  return Store::instance().open(pszFileName, ulMode);
+}
+
+ULONG dblClose(DBLHANDLE hdbl) {
+  auto lock = lockStore();
+  return Store::instance().close(hdbl);
+}
+
+LONG dblCheckFile(PCSZ pszFileName) {
+  auto lock = lockStore();
+  return Store::instance().check(pszFileName);
+}
+
+ULONG dblCopyFile(PCSZ pszDestination, PCSZ pszSource) {
+  auto lock = lockStore();
+  return Store::instance().copy(pszDestination, pszSource);
+}
+
+ULONG dblAttachSchema(HMODULE hmod, DBLHANDLE hdbl) {
+  if (&pm::res::loadData == nullptr) {
+    dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
+    return 1;
+  }
+  const auto bytes = pm::res::loadData(hmod, RT_RCDATA, 1);
+  auto lock = lockStore();
+  if (!bytes) {
+    dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
+    return 1;
+  }
+  return Store::instance().attach(*bytes, hdbl);
+}
+
+ULONG dblAttachSchemaData(const void* pbSchema, size_t cbSchema, DBLHANDLE hdbl) {
+  auto lock = lockStore();
+  if (pbSchema == nullptr) {
+    dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
+    return 1;
+  }
+  return Store::instance().attach({static_cast<const std::byte*>(pbSchema), cbSchema}, hdbl);
+}
+
+ULONG dblReadHeader(PVOID pBuffer, ULONG cbBuffer, DBLHANDLE hdbl) {
+  auto lock = lockStore();
+  return Store::instance().readHeader(pBuffer, cbBuffer, hdbl);
+}
+
+ULONG dblWriteHeader(DBLHANDLE hdbl, PVOID pBuffer, ULONG cbBuffer) {
+  auto lock = lockStore();
+  return Store::instance().writeHeader(hdbl, pBuffer, cbBuffer);
+}
+
+DBLCURSOR dblFirst(const void* pRecord, USHORT usListOffset) {
+  auto lock = lockStore();
+  return Store::instance().first(pRecord, usListOffset);
+}
+
+DBLCURSOR dblNext(PVOID pBuffer, ULONG cbBuffer, DBLCURSOR cursor) {
+  auto lock = lockStore();
+  return Store::instance().next(pBuffer, cbBuffer, cursor);
+}
+
+ULONG dblAppendRecord(PVOID pOwner, USHORT usListOffset, PVOID pRecord, ULONG cbRecord) {
+  auto lock = lockStore();
+  return Store::instance().append(pOwner, usListOffset, pRecord, cbRecord);
+}
+
+ULONG dblUpdateRecord(PVOID pRecord) {
+  auto lock = lockStore();
+  return Store::instance().update(pRecord);
+}
+
+ULONG dblDeleteRecord(PVOID pRecord) {
+  auto lock = lockStore();
+  return Store::instance().remove(pRecord);
+}
+
+ULONG dblClearList(PVOID pRecord, USHORT usListOffset) {
+  auto lock = lockStore();
+  return Store::instance().clear(pRecord, usListOffset);
+}
+
+DBLLIST dblGetList(const void* pRecord, USHORT usListOffset) {
+  auto lock = lockStore();
+  return Store::instance().getList(pRecord, usListOffset);
+}
+
+ULONG dblPutList(DBLLIST list, PVOID pRecord, USHORT usListOffset) {
+  auto lock = lockStore();
+  return Store::instance().putList(list, pRecord, usListOffset);
+}
+
+void dblFreeList(DBLLIST list) {
+  auto lock = lockStore();
+  Store::instance().freeList(list);
+}
+
+DBLREF dblRecordRef(const void* pRecord) {
+  auto lock = lockStore();
+  return Store::instance().recordRef(pRecord);
+}
+
+DBLHANDLE dblRefHandle(DBLREF ref) {
+  auto lock = lockStore();
+  return Store::instance().refHandle(ref);
+}
+
+ULONG dblReadRef(DBLREF ref, PVOID pBuffer, ULONG cbBuffer) {
+  auto lock = lockStore();
+  return Store::instance().readRef(ref, pBuffer, cbBuffer);
+}
+
+ULONG dblLastError(void) { return dblstore::tLastError; }

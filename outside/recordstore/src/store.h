@@ -1,0 +1,97 @@
+// Inner working of the record store: open files, their schema, cursors,
+// carried lists and record references.
+//
+// One object file is one SQLite database:
+//   dbl_meta(key, value)                       format marker
+//   dbl_struct(type, name, size, lists)        record layouts (lists: LE 16-bit list-head offsets)
+//   dbl_record(id, owner, list, pos, type, image)
+// The header is the record with owner 0 and list 0; every other record lies
+// in the list at byte offset `list` of record `owner`, ordered by `pos`.
+// Images are stored with their link block and list heads zeroed.
+//
+// Writes of a handle run in one open transaction that is committed at well
+// defined points: dblClose, dblCopyFile, dblCheckFile, dblOpen, and whenever
+// another handle is used. Each operation is a savepoint inside it, so a failed
+// operation changes nothing. With a rollback journal and full synchronous
+// mode a kill at any moment leaves the file as of its last commit.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dbl.h"
+#include "records/schema.h"
+#include "sqlite_db.h"
+
+namespace dblstore {
+
+using Schema = std::map<USHORT, ztrec::SchemaStruct>;
+
+// A cached prepared statement, reset when the holder goes.
+class Query {
+ public:
+  explicit Query(Statement& s) : s_(s) {}
+  ~Query() { s_.reset(); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  Statement* operator->() { return &s_; }
+  Statement& operator*() { return s_; }
+
+ private:
+  Statement& s_;
+};
+
+struct File {
+  ULONG id = 0;
+  std::filesystem::path host;
+  bool readOnly = false;
+  bool inTransaction = false;
+  std::unique_ptr<Database> db;
+  std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
+  Schema schema;
+
+  // A prepared statement for fixed SQL text, cached per connection.
+  Query query(const char* sql);
+  ~File() { statements.clear(); }
+};
+
+struct Cursor {
+  ULONG file = 0;
+  std::int64_t owner = 0;
+  USHORT list = 0;
+  std::int64_t lastPos = INT64_MIN;
+};
+
+struct CarriedEntry {
+  std::int64_t parent = -1;  // index of the owning entry, -1 for the list's own elements
+  USHORT list = 0;           // list offset in the owning entry
+  USHORT type = 0;
+  std::vector<std::byte> image;
+};
+
+struct CarriedList {
+  std::vector<CarriedEntry> entries;  // owners always before their elements
+  Schema schema;                      // layouts of every type the entries use
+};
+
+struct RecordRef {
+  ULONG file = 0;
+  std::int64_t row = 0;
+};
+
+// A stored record behind a caller's buffer.
+struct Located {
+  File* file = nullptr;
+  std::int64_t row = 0;
+  std::int64_t owner = 0;
+  const ztrec::SchemaStruct* layout = nullptr;
+};
+
+}  // namespace dblstore
