@@ -39,8 +39,14 @@ struct ArenaStats {
   std::uint64_t liveBlocks;
   std::uint64_t liveBytes;
   std::uint64_t totalAllocations;
+  std::uint64_t highWaterBytes;   // end of the part of the arena ever handed out
 };
 ArenaStats arenaStats();
+
+// Fault injection for tests: after `skip` more successful allocations, the
+// next `count` calls of DosAllocMem fail with ERROR_NOT_ENOUGH_MEMORY.
+// failAllocations(0, 0) switches it off.
+void failAllocations(std::uint32_t skip, std::uint32_t count);
 
 // A 4-byte pointer slot inside a byte-packed shared block.
 template <typename T>

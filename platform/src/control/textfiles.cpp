@@ -1,0 +1,257 @@
+// C-runtime-style file helpers taking platform paths, and atomic writes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "control_internal.h"
+
+namespace fs = std::filesystem;
+using pm::dos::detail::Resolved;
+
+namespace pm::dos {
+namespace {
+
+// A text stream over a host file: CR LF read as LF, LF written as CR LF.
+struct TextCookie {
+  int fd = -1;
+  bool pendingCr = false;  // a CR read at the end of the last chunk
+  std::string ready;       // folded text not yet handed out
+  std::size_t readyAt = 0;
+};
+
+ssize_t readAll(int fd, char* buf, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+ssize_t textRead(void* cookie, char* buf, std::size_t size) {
+  auto* c = static_cast<TextCookie*>(cookie);
+  while (c->ready.size() == c->readyAt) {
+    c->ready.clear();
+    c->readyAt = 0;
+    char chunk[4096];
+    const ssize_t n = readAll(c->fd, chunk, sizeof chunk);
+    if (n < 0) return -1;
+    if (n == 0) {
+      if (!c->pendingCr) return 0;
+      c->pendingCr = false;
+      c->ready = "\r";
+      break;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      if (c->pendingCr) {
+        c->pendingCr = false;
+        if (chunk[i] != '\n') c->ready += '\r';  // a lone CR stays
+      }
+      if (chunk[i] == '\r') c->pendingCr = true;
+      else c->ready += chunk[i];
+    }
+  }
+  const std::size_t n = std::min(size, c->ready.size() - c->readyAt);
+  std::memcpy(buf, c->ready.data() + c->readyAt, n);
+  c->readyAt += n;
+  return static_cast<ssize_t>(n);
+}
+
+ssize_t textWrite(void* cookie, const char* buf, std::size_t size) {
+  auto* c = static_cast<TextCookie*>(cookie);
+  std::string text;
+  text.reserve(size + size / 8);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (buf[i] == '\n') text += '\r';
+    text += buf[i];
+  }
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(c->fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done == 0 ? -1 : static_cast<ssize_t>(size);
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int textClose(void* cookie) {
+  std::unique_ptr<TextCookie> c(static_cast<TextCookie*>(cookie));
+  return ::close(c->fd);
+}
+
+int errnoFor(APIRET rc) {
+  switch (rc) {
+    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    default: return EINVAL;
+  }
+}
+
+std::string foldCrLf(std::string bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+  return out;
+}
+
+// The host file a new write goes to: the existing file, or a new name in an
+// existing folder.
+APIRET writeTarget(std::string_view platformPath, fs::path& target) {
+  Resolved r;
+  if (APIRET rc = detail::resolve(platformPath, r)) return rc;
+  if (r.parts.empty()) return ERROR_ACCESS_DENIED;
+  if (!r.exists && !r.parentExists) return ERROR_PATH_NOT_FOUND;
+  std::error_code ec;
+  if (r.exists && fs::is_directory(r.host, ec)) return ERROR_ACCESS_DENIED;
+  target = r.host;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+std::FILE* openFile(std::string_view platformPath, const char* mode) {
+  if (mode == nullptr || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const std::string m(mode);
+  const bool binary = m.find('b') != std::string::npos;
+  const bool update = m.find('+') != std::string::npos;
+  Resolved r;
+  if (APIRET rc = detail::resolve(platformPath, r)) {
+    errno = errnoFor(rc);
+    return nullptr;
+  }
+  std::error_code ec;
+  if (r.parts.empty() || (r.exists && fs::is_directory(r.host, ec))) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  if (!r.exists && (m[0] == 'r' || !r.parentExists)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  int flags = update ? O_RDWR : m[0] == 'r' ? O_RDONLY : O_WRONLY;
+  if (m[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  if (m[0] == 'a') flags |= O_CREAT | O_APPEND;
+  if (m.find('x') != std::string::npos) flags |= O_EXCL;
+  const int fd = ::open(r.host.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (binary || update) {
+    std::string hostMode = m;
+    std::erase(hostMode, 't');
+    std::erase(hostMode, 'x');
+    std::FILE* f = ::fdopen(fd, hostMode.c_str());
+    if (f == nullptr) ::close(fd);
+    return f;
+  }
+  auto cookie = std::make_unique<TextCookie>();
+  cookie->fd = fd;
+  cookie_io_functions_t io{};
+  if (m[0] == 'r') io.read = textRead;
+  else io.write = textWrite;
+  io.close = textClose;
+  std::FILE* f = ::fopencookie(cookie.get(), m[0] == 'r' ? "r" : m[0] == 'w' ? "w" : "a", io);
+  if (f == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  cookie.release();  // the stream owns it now; textClose frees it
+  return f;
+}
+
+bool fileExists(std::string_view platformPath) {
+  Resolved r;
+  return detail::resolve(platformPath, r) == NO_ERROR && r.exists;
+}
+
+std::optional<std::uint64_t> fileSize(std::string_view platformPath) {
+  Resolved r;
+  if (detail::resolve(platformPath, r) != NO_ERROR || !r.exists) return std::nullopt;
+  std::error_code ec;
+  const auto size = fs::file_size(r.host, ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+APIRET readTextFile(std::string_view platformPath, std::string& text) {
+  text.clear();
+  Resolved r;
+  if (APIRET rc = detail::resolve(platformPath, r)) return rc;
+  if (!r.exists) return detail::missingError(r);
+  const int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ERROR_ACCESS_DENIED;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return ERROR_ACCESS_DENIED;
+  }
+  std::string bytes;
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = readAll(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      ::close(fd);
+      return ERROR_READ_FAULT;
+    }
+    if (n == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  text = foldCrLf(std::move(bytes));
+  return NO_ERROR;
+}
+
+APIRET writeHostFileAtomically(const fs::path& target, std::string_view bytes) {
+  static std::atomic<unsigned> counter{0};
+  struct stat old{};
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (existed && (S_ISDIR(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) return ERROR_ACCESS_DENIED;
+  const fs::path temp = target.parent_path() /
+                        ("." + target.filename().string() + ".new-" + std::to_string(::getpid()) + "-" +
+                         std::to_string(counter++));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? (old.st_mode & 07777) : 0666);
+  if (fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+  std::size_t done = 0;
+  APIRET rc = NO_ERROR;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      rc = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (rc == NO_ERROR && ::fsync(fd) != 0) rc = ERROR_WRITE_FAULT;
+  if (::close(fd) != 0 && rc == NO_ERROR) rc = ERROR_WRITE_FAULT;
+  if (rc == NO_ERROR && ::rename(temp.c_str(), target.c_str()) != 0) rc = ERROR_ACCESS_DENIED;
+  if (rc != NO_ERROR) ::unlink(temp.c_str());
+  return rc;
+}
+
+APIRET writeFileBytes(std::string_view platformPath, std::string_view bytes) {
+  fs::path target;
+  if (APIRET rc = writeTarget(platformPath, target)) return rc;
+  return writeHostFileAtomically(target, bytes);
+}
+
+APIRET writeTextFile(std::string_view platformPath, std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) bytes += '\r';
+    bytes += text[i];
+  }
+  return writeFileBytes(platformPath, bytes);
+}
+
+}  // namespace pm::dos
