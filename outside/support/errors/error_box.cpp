@@ -4,10 +4,12 @@
 #include "zte.h"
 #include "zts.h"
 
-#if __has_include("pm/win.h")
 #include "pm/win.h"
-#define ZT_HAVE_WINDOW_SYSTEM 1
-#endif
+
+// The box goes through the window system when the platform has one linked in;
+// the observer below sees every error in any case.
+extern ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
+                           ULONG flStyle) __attribute__((weak));
 
 namespace {
 
@@ -56,10 +58,6 @@ ZTEXPORT LONG zteShowError(HWND hwnd, PCSZ pszText) {
   }
   if (observer) observer(hwnd, text);
   const char* caption = captionForEdition(currentEdition());
-#ifdef ZT_HAVE_WINDOW_SYSTEM
-  WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
-#else
-  (void)caption;
-#endif
+  if (WinMessageBox) WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
   return 0;
 }
