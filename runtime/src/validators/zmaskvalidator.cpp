@@ -5,7 +5,7 @@
 const int ZMaskValidator::left = zmask::kLeft;
 const int ZMaskValidator::right = zmask::kRight;
 
-ZMaskValidator::ZMaskValidator(const char* mask) : ZValidator(1), layout_{IString(mask)} { fillMasks(); }
+ZMaskValidator::ZMaskValidator(const char* mask) : ZValidator(1), layout_(zmask::buildLayout(IString(mask))) {}
 
 ZMaskValidator::~ZMaskValidator() {
   // The helpers detach themselves as members; the validator as an IHandler.

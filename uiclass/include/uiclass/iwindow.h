@@ -94,6 +94,7 @@ class IWindow {
 
  private:
   friend class IHandler;
+  friend class IControl;
   void addHandler(IHandler* handler);
   void removeHandler(IHandler* handler);
   void releaseWindow();
@@ -111,4 +112,5 @@ class IWindow {
   std::vector<Attachment> attachments_;  // in attach order
   std::uint64_t nextSerial_ = 1;
   int updateDisables_ = 0;
+  bool ownsWindow_ = false;  // created by this object: destroyed with it
 };

@@ -1,0 +1,132 @@
+// Validators on a real entry field, driven through the keyboard.
+#include <gtest/gtest.h>
+
+#include "field_fixture.h"
+#include "ztclass/zvalidator.h"
+
+using ValidatorField = FieldTest;
+
+TEST_F(ValidatorField, NumericRejectsKeysThatMakeTheTextInvalid) {
+  ZNumericValidator numeric;
+  numeric.handleEventsFor(field.get());
+  focusField();
+
+  user.type("12");
+  EXPECT_EQ(text(), "12");
+  EXPECT_EQ(alarmCount(), 0u);
+
+  user.type("-");  // passes the character test, but "12-" is no number
+  EXPECT_EQ(text(), "12");
+  EXPECT_EQ(cursor(), 2u);
+  EXPECT_EQ(alarmCount(), 1u);
+  EXPECT_EQ(pm::driver::alarms().back(), WA_WARNING);
+
+  user.press(VK_HOME);
+  user.type("-");
+  EXPECT_EQ(text(), "-12");
+  user.type("-");  // "--12"
+  EXPECT_EQ(text(), "-12");
+
+  user.type("a");  // fails the character test
+  user.press(VK_SPACE);  // Space is a virtual key with a character: tested too
+  EXPECT_EQ(text(), "-12");
+  EXPECT_EQ(alarmCount(), 4u);
+}
+
+TEST_F(ValidatorField, AcceptedKeyIsAppliedOnceWhereTyped) {
+  ZNumericValidator numeric;
+  numeric.handleEventsFor(field.get());
+  focusField();
+  prepare("123", 1, 1);
+  user.type("4");
+  EXPECT_EQ(text(), "1423");
+  EXPECT_EQ(cursor(), 2u);
+
+  // A refused key leaves text, selection and cursor as they were.
+  prepare("-123", 3, 1);  // selection 1..3, cursor at 1
+  user.type("-");         // would give "--3"
+  EXPECT_EQ(text(), "-123");
+  EXPECT_EQ(selection(), (IEntryField::Range{1, 3}));
+  EXPECT_EQ(cursor(), 1u);
+  // An accepted key over the same selection replaces it once.
+  user.type("9");
+  EXPECT_EQ(text(), "-193");
+}
+
+TEST_F(ValidatorField, BackspaceAndDeleteAreTriedOnTheWholeText) {
+  ZNumericValidator numeric;
+  numeric.handleEventsFor(field.get());
+  focusField();
+  prepare("1-2", 0, 0);  // an invalid text set by the program
+  user.press(VK_DELETE);  // "-2": valid
+  EXPECT_EQ(text(), "-2");
+  prepare("5-2", 2, 2);
+  user.press(VK_BACKSPACE);  // would leave "52"
+  EXPECT_EQ(text(), "52");
+  prepare("-5", 2, 2);
+  user.press(VK_BACKSPACE);
+  EXPECT_EQ(text(), "-");
+  EXPECT_EQ(alarmCount(), 0u);
+
+  prepare("1--2", 0, 0);
+  user.press(VK_DELETE);  // "--2" is no number: refused
+  EXPECT_EQ(text(), "1--2");
+  EXPECT_EQ(alarmCount(), 1u);
+}
+
+TEST_F(ValidatorField, CharacterTestPerKindThroughTheKeyboard) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<ZValidator> validator;
+    const char* typed;
+    const char* result;
+    std::size_t alarms;
+  };
+  Case cases[] = {
+      {"alpha", std::make_unique<ZAlphaValidator>(), "ab c1", "ab c", 1},
+      {"alphanumeric", std::make_unique<ZAlphaNumericValidator>(), "ab c1", "abc1", 1},
+      {"real", std::make_unique<ZRealValidator>(), "1.5E-3.", "1.5E-3", 1},
+      {"real exponent first", std::make_unique<ZRealValidator>(), "E5", "5", 1},
+      {"currency", std::make_unique<ZCurrencyValidator>(), "$1,5", "$1,5", 0},
+  };
+  focusField();
+  for (Case& c : cases) {
+    prepare("", 0, 0);
+    pm::driver::clearJournal();
+    c.validator->handleEventsFor(field.get());
+    for (const char* p = c.typed; *p; ++p) {
+      if (*p == ' ')
+        user.press(VK_SPACE);
+      else
+        user.type(std::string(1, *p));
+    }
+    EXPECT_EQ(text(), c.result) << c.name;
+    EXPECT_EQ(alarmCount(), c.alarms) << c.name;
+    c.validator->stopHandlingEventsFor(field.get());
+  }
+}
+
+TEST_F(ValidatorField, ControlKeysAndCtrlCombinationsAreNotCharacterTested) {
+  ZNumericValidator numeric;
+  numeric.handleEventsFor(field.get());
+  focusField();
+  user.type("12");
+  user.press(VK_TAB);
+  user.press(VK_NEWLINE);
+  user.press(VK_ESC);
+  user.pressChar('a', KC_CTRL);
+  EXPECT_EQ(alarmCount(), 0u);
+  EXPECT_EQ(text(), "12");
+}
+
+TEST_F(ValidatorField, DestroyedValidatorLeavesTheField) {
+  {
+    ZNumericValidator numeric;
+    numeric.handleEventsFor(field.get());
+    EXPECT_EQ(field->handlers().size(), 1u);
+  }
+  EXPECT_TRUE(field->handlers().empty());
+  focusField();
+  user.type("a-");
+  EXPECT_EQ(text(), "a-");
+}
