@@ -48,9 +48,11 @@ ArenaStats arenaStats();
 // failAllocations(0, 0) switches it off.
 void failAllocations(std::uint32_t skip, std::uint32_t count);
 
-// A 4-byte pointer slot inside a byte-packed shared block.
+// A 4-byte pointer slot inside a byte-packed shared block. Packed itself
+// (alignment 1), so that its members may be called where the slot lies at
+// any offset of a packed block.
 template <typename T>
-struct Ptr32 {
+struct __attribute__((packed)) Ptr32 {
   SharedRef ref;
 
   T* get() const { return static_cast<T*>(addressOf(ref)); }
