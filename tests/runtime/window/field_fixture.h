@@ -9,22 +9,10 @@
 #include "pm/driver.h"
 #include "pm/win.h"
 #include "uiclass/ientryfield.h"
+#include "../../uiclass/window/pm_thread.h"
 
 class FieldTest : public ::testing::Test {
  protected:
-  FieldTest()
-      : hab_(WinInitialize(0)),
-        hmq_(WinCreateMsgQueue(hab_, 0)),
-        session_([](const std::string& message) { ADD_FAILURE() << message; }),
-        field(std::make_unique<IEntryField>(10, nullptr, nullptr, IRectangle(0, 0, 200, 20))),
-        user(field->handle()) {}
-
-  ~FieldTest() override {
-    field.reset();
-    WinDestroyMsgQueue(hmq_);
-    WinTerminate(hab_);
-  }
-
   // Puts the focus into the field as a person's click would.
   void focusField() { WinSetFocus(HWND_DESKTOP, field->handle()); }
   // Sets text and cursor without going through the keyboard.
@@ -37,9 +25,7 @@ class FieldTest : public ::testing::Test {
   IEntryField::Range selection() const { return field->selectedRange(); }
   std::size_t alarmCount() const { return pm::driver::alarms().size(); }
 
-  HAB hab_;
-  HMQ hmq_;
-  pm::driver::Session session_;
-  std::unique_ptr<IEntryField> field;
-  pm::driver::Window user;
+  PmThread thread;
+  std::unique_ptr<IEntryField> field = std::make_unique<IEntryField>(10, nullptr, nullptr, IRectangle(0, 0, 200, 20));
+  pm::driver::Window user{field->handle()};
 };

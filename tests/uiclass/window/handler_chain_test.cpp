@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "pm/win.h"
+#include "pm_thread.h"
 #include "uiclass/ientryfield.h"
 #include "uiclass/ihandler.h"
+#include "uiclass/ikeyboardhandler.h"
 
 namespace {
 
@@ -37,8 +39,8 @@ class Recorder : public IHandler {
 
 class HandlerChain : public ::testing::Test {
  protected:
-  HandlerChain() : field(7, nullptr, nullptr, IRectangle(0, 0, 100, 20)) {}
-  IEntryField field;
+  PmThread thread;
+  IEntryField field{7, nullptr, nullptr, IRectangle(0, 0, 100, 20)};
   std::vector<std::string> log;
 };
 
@@ -62,15 +64,21 @@ TEST_F(HandlerChain, MostRecentlyAttachedFirstAndFirstTrueEnds) {
 }
 
 TEST_F(HandlerChain, DefaultProcessingBypassesHandlers) {
-  Recorder recorder("r", log);
-  recorder.handleEventsFor(&field);
-  field.setText("abc");
-  // The field's own procedure answers the text length; the handler never sees it.
-  IEvent query(&field, kProbe);
-  field.defaultProcedure(query);
-  EXPECT_TRUE(log.empty());
-  field.sendEvent(kProbe);
-  EXPECT_EQ(log.size(), 1u);
+  // A handler that lets the field process a key ahead of time and consumes
+  // it: the field applies it once and the handler never sees it again.
+  struct AheadOfTime : IHandler {
+    int seen = 0;
+    bool dispatchHandlerEvent(IEvent& event) override {
+      if (event.eventId() != WM_CHAR) return false;
+      ++seen;
+      defaultProcedure(event);
+      return true;
+    }
+  } ahead;
+  ahead.handleEventsFor(&field);
+  field.sendEvent(IKeyboardEvent::characterEvent(&field, 'x'));
+  EXPECT_EQ(ahead.seen, 1);
+  EXPECT_EQ(field.text(), IString("x"));
 }
 
 TEST_F(HandlerChain, SendFromInsideAHandlerIsReentrant) {

@@ -5,7 +5,8 @@
 // attached handlers (most recently attached first) and then, unless one of
 // them handled it, to the window's own procedure. Sending is synchronous and
 // re-entrant; a handler may send messages to the window, or detach handlers,
-// from inside its dispatch.
+// from inside its dispatch. A WM_CONTROL notification reaching a window is
+// first offered to the handlers of the control that sent it.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +92,8 @@ class IWindow {
   // Passes `event` through the handlers and, when none handles it, to the
   // window's own procedure. Sets the event's result.
   void dispatch(IEvent& event);
+  // Offers `event` to the handlers only; true when one handled it.
+  bool dispatchToHandlers(IEvent& event);
 
  private:
   friend class IHandler;

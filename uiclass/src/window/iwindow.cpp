@@ -31,6 +31,11 @@ MRESULT IWindow::dispatcherProcedure(HWND handle, ULONG message, MPARAM mp1, MPA
   IWindow* window = windowWithHandle(handle);
   if (!window) return WinDefWindowProc(handle, message, mp1, mp2);
   IEvent event(window, message, mp1, mp2);
+  // A control's notification is offered to the control's own handlers first.
+  if (message == WM_CONTROL) {
+    IWindow* control = windowWithHandle(WinWindowFromID(handle, SHORT1FROMMP(mp1)));
+    if (control && control != window && control->dispatchToHandlers(event)) return event.result();
+  }
   window->dispatch(event);
   if (message == WM_DESTROY) {
     // The window is going: the object stays, without a handle.

@@ -74,16 +74,20 @@ std::vector<IHandler*> IWindow::handlers() const {
   return result;
 }
 
-void IWindow::dispatch(IEvent& event) {
+bool IWindow::dispatchToHandlers(IEvent& event) {
   // Walk a snapshot, newest first; skip handlers detached meanwhile.
   const std::vector<Attachment> snapshot(attachments_.rbegin(), attachments_.rend());
   for (const Attachment& entry : snapshot) {
     const bool attached = std::any_of(attachments_.begin(), attachments_.end(),
                                       [&](const Attachment& a) { return a.serial == entry.serial; });
     if (!attached || !entry.handler->isEnabled()) continue;
-    if (entry.handler->dispatchHandlerEvent(event)) return;
+    if (entry.handler->dispatchHandlerEvent(event)) return true;
   }
-  defaultProcedure(event);
+  return false;
+}
+
+void IWindow::dispatch(IEvent& event) {
+  if (!dispatchToHandlers(event)) defaultProcedure(event);
 }
 
 void IWindow::defaultProcedure(IEvent& event) {
