@@ -409,7 +409,19 @@ bool Store::validate(File& f, ULONG& error) {
   return true;
 }
 
+// A writer killed in the middle of a commit leaves a hot journal beside the
+// file. A read-only connection cannot roll it back, so a short read-write
+// connection restores the last committed state first.
+static void recoverInterruptedCommit(const fs::path& host) {
+  std::error_code ec;
+  const fs::path journal(host.string() + "-journal");
+  if (!fs::exists(journal, ec) || fs::file_size(journal, ec) == 0 || ::access(host.c_str(), W_OK) != 0) return;
+  int rc = SQLITE_OK;
+  if (auto db = Database::open(host, false, false, &rc)) db->exec("SELECT COUNT(*) FROM sqlite_master");
+}
+
 std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG& error) {
+  if (readOnly) recoverInterruptedCommit(host);
   int rc = SQLITE_OK;
   auto db = Database::open(host, readOnly, false, &rc);
   if (!db) {
