@@ -65,20 +65,20 @@ TEST_F(CnrLinks, ExternalLinkIsAPseudoProcessWithOneStep)
   ASSERT_TRUE(file.ok());
   Process prc;
   ASSERT_TRUE(readFirst(&file.cnr, offsetof(Container, lMenuObj), prc));
-  EXPECT_EQ(prc.nType, 3);
-  EXPECT_NE(prc.lRecID, 0);
-  EXPECT_EQ(prc.cContainment, 'I');
-  EXPECT_EQ(prc.fPseudoProcess, 1);
+  EXPECT_EQ(+prc.nType, 3);
+  EXPECT_NE(+prc.lRecID, 0);
+  EXPECT_EQ(char(prc.cContainment), 'I');
+  EXPECT_EQ(+prc.fPseudoProcess, 1);
   EXPECT_STREQ(prc.szClassName, "Process");
   EXPECT_STREQ(prc.szKnowledgeBase, "PRCKB");
   EXPECT_STREQ(prc.szRequirementsFile, "");
 
   Step step;
   ASSERT_TRUE(readFirst(&prc, offsetof(Process, lChildList), step));
-  EXPECT_EQ(step.nType, 2);
-  EXPECT_NE(step.lRecID, 0);
-  EXPECT_NE(step.lRecID, prc.lRecID);
-  EXPECT_EQ(step.cContainment, 'E');
+  EXPECT_EQ(+step.nType, 2);
+  EXPECT_NE(+step.lRecID, 0);
+  EXPECT_NE(+step.lRecID, +prc.lRecID);
+  EXPECT_EQ(char(step.cContainment), 'E');
   EXPECT_STREQ(step.szClassName, "Menu");
   EXPECT_STREQ(step.szKnowledgeBase, "MNUKB");
   EXPECT_STREQ(step.szDescription, "The popup");
@@ -160,7 +160,7 @@ TEST_F(CnrLinks, InternalLinkCarriesTheWholeRecordTree)
   Step step;
   ASSERT_TRUE(readFirst(&file.cnr, offsetof(Container, lMenuObj), prc));
   ASSERT_TRUE(readFirst(&prc, offsetof(Process, lChildList), step));
-  EXPECT_EQ(step.cContainment, 'I');
+  EXPECT_EQ(char(step.cContainment), 'I');
   EXPECT_STREQ(step.szRequirementsFile, "");
   EXPECT_STREQ(step.szQualifiedRequirementsFile, "");
   EXPECT_STREQ(step.szLabel, "Internal (CNR)");

@@ -7,6 +7,7 @@
 #include "container/tree/cnr_tree.h"
 #include "pm/dos.h"
 #include "pm/modules.h"
+#include "ztsn.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST_F(CnrChildTree, ChildrenFollowTheTableOrder)
   EXPECT_STREQ(tree.root->szCreationTime, "created");
   EXPECT_STREQ(tree.root->szModificationTime, "modified");
   EXPECT_STREQ(tree.root->szUserVersionID, "v7");
-  EXPECT_EQ(tree.root->fIncomplete, 1);
+  EXPECT_EQ(+tree.root->fIncomplete, 1);
 }
 
 // Without drop information, columns or popup menu, the message, default-icon
@@ -194,16 +195,17 @@ TEST_F(CnrChildTree, ProgramOpenActionIsNeverExpanded)
   object.openAction = ext("LEAF.CNR");
   spec.items = {program, object};
   cnrfixture::writeContainerFile(objectPath("PROGRAM.CNR"), spec);
+  ASSERT_EQ(pm::dos::writeFileBytes(objectPath("EDIT.EXE"), "MZ"), NO_ERROR);
 
   TreeOwner tree{expand("PROGRAM.CNR", 0, 1)};
   std::vector<const GenTreeNode*> nodes = childNodes(tree.root);
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_STREQ(nodes[0]->szName, "EDIT.EXE");
-  EXPECT_EQ(nodes[0]->lKind, 0);
-  EXPECT_EQ(nodes[0]->lStatus, 0);
+  EXPECT_EQ(+nodes[0]->lKind, 0);
+  EXPECT_EQ(+nodes[0]->lStatus, 0);
   EXPECT_EQ(nodes[0]->pFirstChild.get(), nullptr);
   EXPECT_STREQ(nodes[1]->szName, "LEAF.CNR");
-  EXPECT_EQ(nodes[1]->lStatus, 0);
+  EXPECT_EQ(+nodes[1]->lStatus, 0);
   EXPECT_EQ(childrenOf(nodes[1]), (std::vector<ChildView>{{"LEAF.MNU", "Container Menu Definition", 1, 'E'}}));
 }
 
@@ -226,7 +228,7 @@ TEST_F(CnrChildTree, WithoutRecursionTemporaryFilesGoAtOnce)
   TreeOwner tree{expand("OUTER.CNR")};
   std::vector<const GenTreeNode*> nodes = childNodes(tree.root);
   ASSERT_EQ(nodes.size(), 1u);
-  EXPECT_EQ(nodes[0]->cContainment, 'I');
+  EXPECT_EQ(char(nodes[0]->cContainment), 'I');
   EXPECT_STREQ(nodes[0]->szName, "Internal (CNR)");
   EXPECT_STREQ(nodes[0]->szLabel, "Container Item Open Action Definition");
   EXPECT_EQ(nodes[0]->pFirstChild.get(), nullptr);
@@ -350,10 +352,10 @@ TEST_F(CnrChildTree, ApplicationTreeIsDumpedDepthFirst)
   ASSERT_NE(subNode, nullptr);
   const GenTreeNode* again = subNode->pFirstChild.get();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again->fRecursive, 1);
+  EXPECT_EQ(+again->fRecursive, 1);
   EXPECT_EQ(again->pFirstChild.get(), nullptr);
-  EXPECT_EQ(appNode->lStatus, 0);
-  EXPECT_EQ(subNode->lStatus, 0);
+  EXPECT_EQ(+appNode->lStatus, 0);
+  EXPECT_EQ(+subNode->lStatus, 0);
 }
 
 }  // namespace
