@@ -73,6 +73,8 @@ TEST_F(Drives, EveryComponentIsFoundWithoutRegardToCaseAndNewNamesKeepTheirs) {
   EXPECT_EQ(pm::dos::hostPath("D:\\PROJ\\SUB\\MAIN.CNR"), d() / "Proj" / "Sub" / "Main.cnr");
   EXPECT_EQ(pm::dos::platformPathOf(d() / "Proj" / "Sub" / "Main.cnr"), "D:\\Proj\\Sub\\Main.cnr");
   EXPECT_EQ(pm::dos::platformPathOf(root_), std::nullopt) << "not under a mapped drive";
+  fs::create_symlink(root_, d() / "Outside");
+  EXPECT_EQ(pm::dos::platformPathOf(d() / "Outside"), "D:\\Outside") << "a link stays where it lies";
 
   HFILE h = 0;
   ULONG action = 0;

@@ -68,7 +68,8 @@ TEST_F(Programs, StartWithoutAShellPassesBlanksAndQuotesUnchanged) {
                        "arg:pwned)",
                        "arg:;ls",
                        "cwd:" + (d() / "Work").string(),
-                       "drives:D=" + d().string() + "|E=" + e().string()};
+                       "drives:D=" + d().string() + "|E=" + e().string(),
+                       "here:D:\\Work present:24"};  // the child sees the same drives
   EXPECT_EQ(echoed(), expected);
   EXPECT_FALSE(fs::exists(d() / "Work" / "pwned"));
 }

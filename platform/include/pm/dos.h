@@ -307,8 +307,9 @@ std::optional<std::string> platformPathOf(const std::filesystem::path& host);
 bool matchesWildcard(std::string_view pattern, std::string_view name);
 
 // ---- small C-runtime-style helpers taking platform paths --------------------
-// fopen: modes as the C runtime's; without "b" the stream is a text stream
-// (CR LF read as LF, LF written as CR LF). Null (errno set) on failure.
+// fopen: modes as the C runtime's; "r", "w" and "a" without "b" give a text
+// stream (CR LF read as LF, LF written as CR LF); "b" and update ("+") modes
+// pass the bytes unchanged. Null (errno set) on failure.
 std::FILE* openFile(std::string_view platformPath, const char* mode);
 bool fileExists(std::string_view platformPath);  // a file or a directory
 std::optional<std::uint64_t> fileSize(std::string_view platformPath);

@@ -27,16 +27,30 @@ int driveIndex(char letter) {
   return (c >= 'A' && c <= 'Z') ? c - 'A' : kNoDrive;
 }
 
+// An absolute host path with its folders' links resolved and no trailing separator.
 fs::path canonicalFolder(const fs::path& p) {
   std::error_code ec;
   fs::path c = fs::weakly_canonical(fs::absolute(p, ec), ec);
-  return ec ? fs::absolute(p).lexically_normal() : c;
+  if (ec) c = fs::absolute(p).lexically_normal();
+  if (!c.has_filename() && c.has_relative_path()) c = c.parent_path();
+  return c;
+}
+
+// The same for an entry: its folder resolved, its own name kept (a link in a
+// drive's folder stays on that drive).
+fs::path canonicalEntry(const fs::path& p) {
+  const fs::path abs = fs::absolute(p).lexically_normal();
+  if (!abs.has_filename() || !abs.has_relative_path()) return canonicalFolder(abs);
+  return canonicalFolder(abs.parent_path()) / abs.filename();
 }
 
 std::optional<std::vector<std::string>> relativeParts(const fs::path& root, const fs::path& host) {
   auto r = host.begin();
   for (auto it = root.begin(); it != root.end(); ++it, ++r) {
-    if (it->empty()) continue;  // a trailing separator of the root
+    if (it->empty()) {  // a trailing separator of the root
+      --r;
+      continue;
+    }
     if (r == host.end() || *r != *it) return std::nullopt;
   }
   std::vector<std::string> parts;
@@ -61,7 +75,7 @@ class Drives {
 
   // Only with the mutex held.
   std::optional<std::string> platformPathOfLocked(const fs::path& host) const {
-    const fs::path canon = canonicalFolder(host);
+    const fs::path canon = canonicalEntry(host);
     int best = kNoDrive;
     std::size_t bestLength = 0;
     std::vector<std::string> bestParts;
