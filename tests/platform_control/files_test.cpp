@@ -244,6 +244,10 @@ TEST_F(Drives, CopyDeleteMoveAndFolders) {
   EXPECT_FALSE(fs::exists(d() / "Work.cnr"));
   EXPECT_EQ(DosMove("D:\\work.cnr", "D:\\TREE\\Moved.cnr"), NO_ERROR);
   EXPECT_EQ(get(d() / "Tree" / "Moved.cnr"), "new contents");
+  EXPECT_EQ(DosMove("D:\\TREE", "D:\\TREE\\SUB\\INTO"), ERROR_ACCESS_DENIED) << "a folder into itself";
+  EXPECT_EQ(DosMove("D:\\tree", "D:\\TREE"), NO_ERROR) << "a folder renamed to another case";
+  ASSERT_TRUE(fs::is_directory(d() / "TREE"));
+  fs::rename(d() / "TREE", d() / "Tree");
 
   EXPECT_EQ(DosDelete("D:\\NONE.CNR"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(DosDelete("D:\\NODIR\\NONE.CNR"), ERROR_PATH_NOT_FOUND);

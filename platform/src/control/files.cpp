@@ -418,12 +418,14 @@ APIRET DosMove(PCSZ pszOld, PCSZ pszNew) {
   if (!to.parentExists) return ERROR_PATH_NOT_FOUND;
   fs::path target = to.host;
   struct stat dst{};
+  bool sameEntry = false;
   if (to.exists && hostStat(to.host, dst)) {
     // Only the same entry under another case may be "replaced": a rename.
     if (dst.st_dev != src.st_dev || dst.st_ino != src.st_ino) return ERROR_ACCESS_DENIED;
     target = to.host.parent_path() / givenLastName(pszNew);
+    sameEntry = true;
   }
-  if (S_ISDIR(src.st_mode) && inside(to, from)) return ERROR_ACCESS_DENIED;
+  if (S_ISDIR(src.st_mode) && !sameEntry && inside(to, from)) return ERROR_ACCESS_DENIED;
   if (!S_ISDIR(src.st_mode) && isOpenFile(src)) return ERROR_SHARING_VIOLATION;
   return ::rename(from.host.c_str(), target.c_str()) == 0 ? NO_ERROR : fromErrno(errno);
 }
