@@ -162,9 +162,15 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
     if (lMade == TMPINT_HEADER_FAILED) zteShowError(0, "dblWrite error");
     if (lMade != TMPINT_DONE) lResult = lMade;
     SetText(pLink->szPath, szTemp);
-    char szExt[16];
-    CnrExtensionOf(szTemp, szExt, sizeof szExt);
-    snprintf(pLink->szName, sizeof pLink->szName, CNR_INTERNAL_FMT, szExt);
+    if (szTemp[0] == '\0') {
+      // No temporary file (the class is unknown): show the Step's own label.
+      step.szLabel[sizeof step.szLabel - 1] = '\0';
+      SetText(pLink->szName, step.szLabel);
+    } else {
+      char szExt[16];
+      CnrExtensionOf(szTemp, szExt, sizeof szExt);
+      snprintf(pLink->szName, sizeof pLink->szName, CNR_INTERNAL_FMT, szExt);
+    }
   } else {
     SetText(pLink->szName, step.szRequirementsFile);
     SetText(pLink->szPath, step.szQualifiedRequirementsFile);

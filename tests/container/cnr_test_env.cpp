@@ -1,9 +1,6 @@
 #include "cnr_test_env.h"
 
-#include <atomic>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
 
 #include "pm/dos.h"
 #include "pm/modules.h"
@@ -44,22 +41,12 @@ Knowledgebase=PRCKB
 OpenAction=1
 )";
 
-std::filesystem::path makeHostFolder()
-{
-  static std::atomic<int> counter{0};
-  auto folder = std::filesystem::temp_directory_path() /
-                ("cnrtest-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::create_directories(folder);
-  return folder;
-}
-
 }  // namespace
 
 void WorkbenchTest::SetUp()
 {
-  hostFolder_ = makeHostFolder();
-  std::ofstream(hostFolder_ / "VORN.INI") << kVornIni;
-  ASSERT_EQ(ztsOpenWorkbench(hostFolder_.c_str()), 0) << ztsLastConfigError();
+  workbench_ = std::make_unique<zttest::TestWorkbench>(kVornIni);
+  ASSERT_EQ(workbench_->openResult(), 0) << ztsLastConfigError();
   char failName[64] = "";
   ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTCNR", &hmodCnr_), NO_ERROR) << failName;
   cnrfixture::setSchemaModule(hmodCnr_);
@@ -69,9 +56,7 @@ void WorkbenchTest::TearDown()
 {
   cnrfixture::setSchemaModule(0);
   if (hmodCnr_) DosFreeModule(hmodCnr_);
-  ztsCloseWorkbench();
-  std::error_code ec;
-  std::filesystem::remove_all(hostFolder_, ec);
+  workbench_.reset();
 }
 
 void PrintTo(const ChildView& child, std::ostream* os)

@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "container/fixture/cnr_fixture.h"
 #include "tree/zttree.h"
+#include "../support/workbench_fixture.h"
 
 namespace cnrtest {
 
@@ -22,7 +23,7 @@ class WorkbenchTest : public ::testing::Test {
   // W:\<name>
   static std::string objectPath(const std::string& name) { return "W:\\" + name; }
 
-  std::filesystem::path hostFolder_;
+  std::unique_ptr<zttest::TestWorkbench> workbench_;
   HMODULE hmodCnr_ = 0;
 };
 
