@@ -281,7 +281,8 @@ HINI PrfOpenProfile(HAB hab, PCSZ pszFileName) {
   if (!host) return NULLHANDLE;
   std::error_code ec;
   if (fs::is_directory(*host, ec) || !fs::is_directory(host->parent_path(), ec)) return NULLHANDLE;
-  const fs::path file = fs::weakly_canonical(*host, ec);
+  fs::path file = fs::weakly_canonical(*host, ec);
+  if (ec || file.empty()) file = fs::absolute(*host).lexically_normal();
   auto& profiles = Profiles::instance();
   std::lock_guard lock(profiles.mutex);
   std::shared_ptr<Profile> profile;
