@@ -49,12 +49,10 @@ void WorkbenchTest::SetUp()
   ASSERT_EQ(workbench_->openResult(), 0) << ztsLastConfigError();
   char failName[64] = "";
   ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTCNR", &hmodCnr_), NO_ERROR) << failName;
-  cnrfixture::setSchemaModule(hmodCnr_);
 }
 
 void WorkbenchTest::TearDown()
 {
-  cnrfixture::setSchemaModule(0);
   if (hmodCnr_) DosFreeModule(hmodCnr_);
   workbench_.reset();
 }
