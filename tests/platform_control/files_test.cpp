@@ -180,6 +180,10 @@ TEST_F(Drives, OpenActionsReadWriteAndSeek) {
 
   fs::create_directories(d() / "Folder");
   EXPECT_EQ(openFile("D:\\FOLDER", OPEN_ACTION_OPEN_IF_EXISTS, rw, h, action), ERROR_ACCESS_DENIED);
+  ASSERT_EQ(mkfifo((d() / "pipe").c_str(), 0644), 0);
+  EXPECT_EQ(openFile("D:\\PIPE", OPEN_ACTION_OPEN_IF_EXISTS, rw, h, action), ERROR_ACCESS_DENIED) << "and does not block";
+  std::string text;
+  EXPECT_EQ(pm::dos::readTextFile("D:\\PIPE", text), ERROR_ACCESS_DENIED);
   EXPECT_EQ(openFile("D:\\DATA.BIN", 0, rw, h, action), ERROR_INVALID_PARAMETER);
 }
 

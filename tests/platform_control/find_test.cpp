@@ -49,6 +49,7 @@ class Search : public zt_test::ScratchDrives {
     put(d() / "Proj" / "RO.TXT", "ro");
     chmod((d() / "Proj" / "RO.TXT").c_str(), 0444);
     fs::create_directories(d() / "Proj" / "Sub");
+    ASSERT_EQ(mkfifo((d() / "Proj" / "pipe").c_str(), 0644), 0);  // neither file nor folder: "system"
   }
 
   // Every name a search finds, one entry per call.
@@ -87,6 +88,8 @@ TEST_F(Search, AttributesSelectWhatIsFound) {
       {"D:\\PROJ\\*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY, {".", "..", "Sub"}},
       {"D:\\PROJ\\*", MUST_HAVE_READONLY | FILE_READONLY, {"RO.TXT"}},
       {"D:\\PROJ\\*", MUST_HAVE_HIDDEN | FILE_HIDDEN, {".hidden"}},
+      {"D:\\PROJ\\*", MUST_HAVE_SYSTEM | FILE_SYSTEM, {"pipe"}},
+      {"D:\\PROJ\\P*", FILE_SYSTEM | FILE_HIDDEN, {"pipe"}},
       {"D:\\PROJ\\main.cnr", FILE_NORMAL, {"Main.CNR"}},
       {"D:\\*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY, {"Proj"}},  // a root lists no "." or ".."
   };

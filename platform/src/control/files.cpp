@@ -186,7 +186,8 @@ APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULO
   if (r.exists) {
     struct stat st{};
     if (!hostStat(r.host, st)) return ERROR_FILE_NOT_FOUND;
-    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    // Folders, and devices or pipes (which could block the caller), are no files.
+    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
     const bool replace = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
     if ((writes(access) || replace) && (st.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;

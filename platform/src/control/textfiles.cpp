@@ -110,7 +110,7 @@ APIRET writeTarget(std::string_view platformPath, fs::path& target) {
   if (r.parts.empty()) return ERROR_ACCESS_DENIED;
   if (!r.exists && !r.parentExists) return ERROR_PATH_NOT_FOUND;
   std::error_code ec;
-  if (r.exists && fs::is_directory(r.host, ec)) return ERROR_ACCESS_DENIED;
+  if (r.exists && !fs::is_regular_file(r.host, ec)) return ERROR_ACCESS_DENIED;
   target = r.host;
   return NO_ERROR;
 }
@@ -131,8 +131,8 @@ std::FILE* openFile(std::string_view platformPath, const char* mode) {
     return nullptr;
   }
   std::error_code ec;
-  if (r.parts.empty() || (r.exists && fs::is_directory(r.host, ec))) {
-    errno = EISDIR;
+  if (r.parts.empty() || (r.exists && !fs::is_regular_file(r.host, ec))) {
+    errno = EISDIR;  // a folder, a device or a pipe
     return nullptr;
   }
   if (!r.exists && (m[0] == 'r' || !r.parentExists)) {
@@ -187,6 +187,8 @@ APIRET readTextFile(std::string_view platformPath, std::string& text) {
   Resolved r;
   if (APIRET rc = detail::resolve(platformPath, r)) return rc;
   if (!r.exists) return detail::missingError(r);
+  std::error_code ec;
+  if (!fs::is_regular_file(r.host, ec)) return ERROR_ACCESS_DENIED;
   const int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ERROR_ACCESS_DENIED;
   struct stat st{};
