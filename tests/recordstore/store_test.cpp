@@ -103,6 +103,19 @@ TEST_F(Store, CursorsVisitEveryElementOnceAcrossDeletes) {
   std::vector<std::string> rest;
   while ((c = dblNext(&s, sizeof s, c)) != 0) rest.emplace_back(ztFieldText(s.szLabel));
   EXPECT_EQ(rest, (std::vector<std::string>{"3", "late"}));
+
+  // The last element read was the list's last and is deleted: what is
+  // appended behind it is still met.
+  c = dblFirst(&head, kHeadChildren);
+  do {
+    ASSERT_NE(c = dblNext(&s, sizeof s, c), 0u);
+  } while (ztFieldText(s.szLabel) != "late");
+  ASSERT_NE(dblDeleteRecord(&s), 0u);
+  Step later = makeStep(10, "later");
+  ASSERT_NE(dblAppendRecord(&head, kHeadChildren, &later, sizeof later), 0u);
+  ASSERT_NE(c = dblNext(&s, sizeof s, c), 0u);
+  EXPECT_EQ(ztFieldText(s.szLabel), "later");
+  EXPECT_EQ(dblNext(&s, sizeof s, c), 0u);
 }
 
 TEST_F(Store, ClearListRemovesNestedRecordsToo) {

@@ -287,6 +287,7 @@ class Store {
                                      std::span<const std::byte> image);
   bool mergeSchema(File& f, const Schema& incoming, Schema& added, ULONG& error);
   bool storeSchema(File& f, const Schema& added);
+  bool lastPosition(File& f, std::int64_t owner, USHORT list, std::int64_t& pos);
   bool tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULONG& error);
   bool tryPut(Located& owner, USHORT list, const CarriedList& carried, ULONG& error);
 
@@ -562,6 +563,14 @@ ULONG Store::copy(PCSZ destination, PCSZ source) {
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail<ULONG>(DBL_ERR_IO, 1);
   }
   f->db->exec("COMMIT");
+  f.reset();
+  // A journal left beside the destination belongs to the file being replaced:
+  // roll it back into that file, never onto the copy.
+  const fs::path journal(dst->string() + "-journal");
+  if (fs::exists(journal, ec)) {
+    recoverInterruptedCommit(*dst);
+    fs::remove(journal, ec);
+  }
   if (!writeAtomically(*dst, bytes)) return fail<ULONG>(DBL_ERR_ACCESS, 1);
   succeed();
   return 0;
@@ -787,14 +796,23 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
   return c;
 }
 
+// The position behind which a new element goes: after the list's last
+// element and after every position a cursor of the list has passed, so that
+// a cursor whose last element was deleted still meets what is appended.
+bool Store::lastPosition(File& f, std::int64_t owner, USHORT list, std::int64_t& pos) {
+  Query q = f.query(kMaxPos);
+  if (q->bind(1, owner).bind(2, list).step() != SQLITE_ROW) return false;
+  pos = q->integer(0);
+  for (const auto& [id, c] : cursors_)
+    if (c.file == f.id && c.owner == owner && c.list == list) pos = std::max(pos, c.lastPos);
+  return true;
+}
+
 bool Store::tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULONG& error) {
   File& f = *owner.file;
   std::int64_t pos = 0;
-  {
-    Query q = f.query(kMaxPos);
-    if (q->bind(1, owner.row).bind(2, list).step() != SQLITE_ROW) return false;
-    pos = q->integer(0) + 1;
-  }
+  if (!lastPosition(f, owner.row, list, pos)) return false;
+  ++pos;
   const USHORT type = typeOfImage(record);
   const auto image = normalized(bytesOf(record, size), f.schema.at(type));
   const auto row = insert(f, owner.row, list, pos, type, image);
@@ -934,11 +952,7 @@ bool Store::tryPut(Located& owner, USHORT list, const CarriedList& carried, ULON
   error = DBL_ERR_IO;
   if (!storeSchema(f, added)) return false;
   std::int64_t pos = 0;
-  {
-    Query q = f.query(kMaxPos);
-    if (q->bind(1, owner.row).bind(2, list).step() != SQLITE_ROW) return false;
-    pos = q->integer(0);
-  }
+  if (!lastPosition(f, owner.row, list, pos)) return false;
   std::vector<std::int64_t> rows(carried.entries.size());
   for (size_t i = 0; i < carried.entries.size(); ++i) {
     const CarriedEntry& e = carried.entries[i];
