@@ -13,12 +13,6 @@
 
 namespace {
 
-template <size_t N>
-void SetText(char (&dst)[N], PCSZ pszText)
-{
-  snprintf(dst, N, "%s", pszText ? pszText : "");
-}
-
 // Class name and knowledgebase of the class with an extension; both stay
 // empty when the class table has no such class.
 void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowledgeBase)[64])
@@ -28,11 +22,11 @@ void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowl
   LONG index = ztsClassIndexByExtension(pszExtension);
   if (index < 0) return;
   PZTSSYSINFO pSysInfo = nullptr;
-  if (ztsGetSystemInfo(1, &pSysInfo) == -1 || pSysInfo == nullptr) return;
+  if (ztsGetSystemInfo(1, &pSysInfo) != 0 || pSysInfo == nullptr) return;
   if (index < pSysInfo->cClasses) {
     const ZtsClassEntry& entry = pSysInfo->pClassTable.get()[index];
-    SetText(szClassName, entry.szClassName);
-    SetText(szKnowledgeBase, entry.szKnowledgeBase);
+    ztSetField(szClassName, entry.szClassName);
+    ztSetField(szKnowledgeBase, entry.szKnowledgeBase);
   }
   DosFreeMem(pSysInfo);
 }
@@ -116,10 +110,10 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
   step.lRecID = static_cast<LONG>(ztsNewRecordId());
   step.cContainment = cLinkage == 'I' ? 'I' : 'E';
   ClassOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
-  SetText(step.szDescription, pszDescription);
+  ztSetField(step.szDescription, pszDescription);
   if (step.cContainment == 'E') {
-    SetText(step.szQualifiedRequirementsFile, pszPath);
-    SetText(step.szRequirementsFile, pszObjectName);
+    ztSetField(step.szQualifiedRequirementsFile, pszPath);
+    ztSetField(step.szRequirementsFile, pszObjectName);
     CnrLabelOf(pszObjectName, step.szLabel, sizeof step.szLabel);
   } else {
     snprintf(step.szLabel, sizeof step.szLabel, CNR_INTERNAL_FMT, pszClassCode ? pszClassCode : "");
@@ -153,7 +147,7 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
   step.szDescription[sizeof step.szDescription - 1] = '\0';
   step.szClassName[sizeof step.szClassName - 1] = '\0';
 
-  SetText(pLink->szDescription, step.szDescription);
+  ztSetField(pLink->szDescription, step.szDescription);
   LONG lResult = CNR_LINK_READ;
   if (step.cContainment == 'I') {
     char szTemp[260] = "";
@@ -161,19 +155,19 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
     if (lMade == TMPINT_OPEN_FAILED) zteShowError(0, "dblOpen error");
     if (lMade == TMPINT_HEADER_FAILED) zteShowError(0, "dblWrite error");
     if (lMade != TMPINT_DONE) lResult = lMade;
-    SetText(pLink->szPath, szTemp);
+    ztSetField(pLink->szPath, szTemp);
     if (szTemp[0] == '\0') {
       // No temporary file (the class is unknown): show the Step's own label.
       step.szLabel[sizeof step.szLabel - 1] = '\0';
-      SetText(pLink->szName, step.szLabel);
+      ztSetField(pLink->szName, step.szLabel);
     } else {
       char szExt[16];
       CnrExtensionOf(szTemp, szExt, sizeof szExt);
       snprintf(pLink->szName, sizeof pLink->szName, CNR_INTERNAL_FMT, szExt);
     }
   } else {
-    SetText(pLink->szName, step.szRequirementsFile);
-    SetText(pLink->szPath, step.szQualifiedRequirementsFile);
+    ztSetField(pLink->szName, step.szRequirementsFile);
+    ztSetField(pLink->szPath, step.szQualifiedRequirementsFile);
   }
   pLink->usLinkage = step.cContainment == 'I' ? 'I' : 'E';
   return lResult;
