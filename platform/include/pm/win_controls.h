@@ -9,7 +9,7 @@
 // combination box keeps CBN_ENTER for choices a person makes.
 #pragma once
 
-#include "pm/base.h"
+#include "pm/win.h"
 
 // ---------------------------------------------------------------------------
 // Class names (the names dialog templates use).
@@ -369,7 +369,6 @@ struct BOOKTEXT {
 };
 
 inline constexpr USHORT BKN_PAGESELECTED = 130;   // only when the top page changes
-inline constexpr USHORT BKN_PAGEDELETED = 131;
 
 struct PAGESELECTNOTIFY {
   HWND hwndBook;
@@ -488,3 +487,12 @@ BOOL WinDestroyAccelTable(HACCEL haccel);
 // hwndFrame 0 sets the table of the queue (the thread).
 BOOL WinSetAccelTable(HAB hab, HACCEL haccel, HWND hwndFrame);
 HACCEL WinQueryAccelTable(HAB hab, HWND hwndFrame);
+// Turns a WM_CHAR in *pqmsg into the table's command for hwnd: the message
+// becomes WM_COMMAND (WM_SYSCOMMAND, WM_HELP) with source accelerator.
+BOOL WinTranslateAccel(HAB hab, HWND hwnd, HACCEL haccel, QMSG* pqmsg);
+
+namespace pm::win {
+// The frame's table (else the thread's) applied to a key: for the frame's
+// handling of WM_TRANSLATEACCEL. True when *pqmsg became a command.
+bool translateAccelerator(HWND hwndFrame, QMSG* pqmsg);
+}  // namespace pm::win

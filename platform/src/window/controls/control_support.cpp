@@ -1,0 +1,45 @@
+#include "window/controls/control_support.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pm::controls {
+
+ULONG copyOut(std::string_view text, ULONG cchMax, char* buffer) {
+  if (!buffer || cchMax == 0) return 0;
+  const std::size_t n = std::min<std::size_t>(text.size(), cchMax - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<ULONG>(n);
+}
+
+bool textFromParams(MPARAM mp1, std::string& text) {
+  const auto* wp = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
+  if (!wp || !(wp->fsStatus & WPM_TEXT)) return false;
+  if (!wp->pszText) {
+    text.clear();
+  } else if (wp->fsStatus & WPM_CCHTEXT) {
+    text.assign(wp->pszText, strnlen(wp->pszText, wp->cchText));
+  } else {
+    text.assign(wp->pszText);
+  }
+  return true;
+}
+
+MRESULT answerTextQuery(MPARAM mp1, std::string_view text) {
+  auto* wp = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1));
+  if (!wp) return mrBool(false);
+  if (wp->fsStatus & WPM_TEXT) {
+    wp->cchText = copyOut(text, wp->cchText, wp->pszText);
+  } else if (wp->fsStatus & WPM_CCHTEXT) {
+    wp->cchText = static_cast<ULONG>(text.size());
+  }
+  return mrBool(true);
+}
+
+std::string createText(MPARAM mp2) {
+  const auto* cs = static_cast<const CREATESTRUCT*>(PVOIDFROMMP(mp2));
+  return cs && cs->pszText ? std::string(cs->pszText) : std::string();
+}
+
+}  // namespace pm::controls

@@ -1,0 +1,166 @@
+// Entry fields: one line of text with a limit (32 unless set), selection,
+// cursor, insert or overwrite mode and a read-only style. Every change of the
+// text, typed or set by code, sends EN_CHANGE; focus changes send
+// EN_SETFOCUS and EN_KILLFOCUS. Keys the field does not use (Enter, Esc,
+// Tab, up and down, function keys, every key-up) go on to the owner.
+#include "window/controls/controls.h"
+#include "window/controls/control_support.h"
+#include "window/controls/edit_buffer.h"
+
+namespace pm::controls {
+
+namespace {
+
+struct EntryState {
+  EditBuffer buffer{ENTRYFIELD_DEFAULT_LIMIT};
+  bool changed = false;   // since the last EM_QUERYCHANGED
+  std::size_t firstChar = 0;
+};
+
+StateStore<EntryState>& states() {
+  static StateStore<EntryState> store;
+  return store;
+}
+
+bool readOnly(HWND hwnd) { return (windowStyle(hwnd) & ES_READONLY) != 0; }
+
+void changed(HWND hwnd, EntryState& st) {
+  st.changed = true;
+  pm::win::notifyOwner(hwnd, EN_CHANGE, MPFROMLONG(hwnd));
+}
+
+// Editing keys; false when the key is not the field's.
+bool editKey(HWND hwnd, EntryState& st, const KeyEvent& key) {
+  EditBuffer& b = st.buffer;
+  if (key.fs & KC_VIRTUALKEY) {
+    switch (key.vkey) {
+      case VK_LEFT:
+        b.moveCursor(b.cursor() > 0 ? b.cursor() - 1 : 0, key.shift());
+        return true;
+      case VK_RIGHT:
+        b.moveCursor(b.cursor() + 1, key.shift());
+        return true;
+      case VK_HOME:
+        b.moveCursor(0, key.shift());
+        return true;
+      case VK_END:
+        b.moveCursor(b.text().size(), key.shift());
+        return true;
+      case VK_INSERT:
+        if (key.fs & (KC_SHIFT | KC_CTRL)) return false;   // clipboard keys: not kept here
+        b.setInsertMode(!b.insertMode());
+        pm::win::notifyOwner(hwnd, EN_INSERTMODE, MPFROMLONG(hwnd));
+        return true;
+      case VK_BACKSPACE:
+        if (!readOnly(hwnd) && b.backspace()) changed(hwnd, st);
+        return true;
+      case VK_DELETE:
+        if (key.fs & KC_SHIFT) return false;
+        if (!readOnly(hwnd) && b.deleteForward()) changed(hwnd, st);
+        return true;
+      default:
+        break;
+    }
+  }
+  if (key.printable()) {
+    if (readOnly(hwnd)) return true;
+    if (b.type(static_cast<char>(key.ch)))
+      changed(hwnd, st);
+    else
+      pm::win::notifyOwner(hwnd, EN_OVERFLOW, MPFROMLONG(hwnd));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  EntryState* st = msg == WM_CREATE ? nullptr : states().find(hwnd);
+  switch (msg) {
+    case WM_CREATE: {
+      auto& s = states().create(hwnd);
+      s.buffer.assign(createText(mp2));
+      s.buffer.select(0, 0);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    case WM_DESTROY:
+      states().destroy(hwnd);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_QUERYDLGCODE:
+      return MRFROMLONG(DLGC_ENTRYFIELD);
+    case WM_SETWINDOWPARAMS: {
+      std::string text;
+      if (!st || !textFromParams(mp1, text)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      if (st->buffer.assign(text)) changed(hwnd, *st);
+      st->firstChar = 0;
+      return mrBool(true);
+    }
+    case WM_QUERYWINDOWPARAMS: {
+      const auto* wp = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
+      if (!st || !wp || !(wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      return answerTextQuery(mp1, st->buffer.text());
+    }
+    case WM_SETFOCUS:
+      if (st) pm::win::notifyOwner(hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS, MPFROMLONG(hwnd));
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1UP:
+    case WM_BUTTON1DBLCLK:
+      return mrBool(true);
+    case WM_CHAR: {
+      const KeyEvent key = keyEvent(mp1, mp2);
+      if (st && !key.up() && WinIsWindowEnabled(hwnd) && editKey(hwnd, *st, key)) return mrBool(true);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+    case EM_SETTEXTLIMIT:
+      if (!st) return mrBool(false);
+      if (st->buffer.setLimit(SHORT1FROMMP(mp1))) changed(hwnd, *st);
+      return mrBool(true);
+    case EM_QUERYTEXTLIMIT:
+      return MRFROMLONG(st ? st->buffer.limit() : 0);
+    case EM_SETSEL:
+      if (!st) return mrBool(false);
+      st->buffer.select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      return mrBool(true);
+    case EM_QUERYSEL:
+      if (!st) return MRFROMLONG(0);
+      return MRFROM2SHORT(static_cast<USHORT>(st->buffer.selFirst()), static_cast<USHORT>(st->buffer.selLast()));
+    case EM_QUERYCURSOR:
+      return MRFROMLONG(st ? st->buffer.cursor() : 0);
+    case EM_CLEAR:
+      if (st && !readOnly(hwnd) && st->buffer.clearSelection()) changed(hwnd, *st);
+      return mrBool(true);
+    case EM_QUERYCHANGED: {
+      if (!st) return mrBool(false);
+      const bool was = st->changed;
+      st->changed = false;
+      return mrBool(was);
+    }
+    case EM_SETREADONLY: {
+      const bool previous = readOnly(hwnd);
+      WinSetWindowBits(hwnd, QWL_STYLE, SHORT1FROMMP(mp1) ? ES_READONLY : 0, ES_READONLY);
+      return mrBool(previous);
+    }
+    case EM_QUERYREADONLY:
+      return mrBool(readOnly(hwnd));
+    case EM_SETINSERTMODE: {
+      if (!st) return mrBool(false);
+      const bool previous = st->buffer.insertMode();
+      st->buffer.setInsertMode(SHORT1FROMMP(mp1) != 0);
+      return mrBool(previous);
+    }
+    case EM_QUERYINSERTMODE:
+      return mrBool(st && st->buffer.insertMode());
+    case EM_SETFIRSTCHAR:
+      if (!st) return mrBool(false);
+      st->firstChar = std::min<std::size_t>(SHORT1FROMMP(mp1), st->buffer.text().size());
+      return mrBool(true);
+    case EM_QUERYFIRSTCHAR:
+      return MRFROMLONG(st ? st->firstChar : 0);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace pm::controls
