@@ -221,6 +221,7 @@ TEST(ModuleLoading, ExportsOfALinkedLibraryAreNotTheModulesOwn) {
 TEST(ModuleLoading, ModuleNameIsTheLibraryFile) {
   const HMODULE hmod = load("ZTTSTMOD");
   char name[CCHMAXPATH];
+  pm::dos::resetDrives();
   ASSERT_EQ(DosQueryModuleName(hmod, sizeof name, name), NO_ERROR);
   EXPECT_EQ(fs::path(name), *pm::modules::libraryFileFor("ZTTSTMOD"));
 
@@ -232,7 +233,7 @@ TEST(ModuleLoading, ModuleNameIsTheLibraryFile) {
   ASSERT_EQ(pm::dos::mapDrive('M', pm::modules::moduleDirectory()), NO_ERROR);
   ASSERT_EQ(DosQueryModuleName(hmod, sizeof name, name), NO_ERROR);
   EXPECT_STREQ(name, "M:\\libZTTSTMOD.so");
-  pm::dos::unmapDrive('M');
+  pm::dos::resetDrives();
   DosFreeModule(hmod);
 }
 
