@@ -373,6 +373,28 @@ TEST_F(TreeTest, DumpIndentsByDepthAtAnyDepth) {
   EXPECT_EQ(ztTreeFreeAll(nullptr), 0);
 }
 
+TEST_F(TreeTest, WithoutMemoryABuilderReturnsWhatItHasBuilt) {
+  ObjectSpec root;
+  root.children = {external("A.TST"), external("B.TST"), external("C.TST")};
+  write("ROOT.TST", root);
+  DBLHANDLE file = dblOpen("W:\\OBJ\\ROOT.TST", DBL_MODE_READONLY, 0);
+  ASSERT_NE(file, 0u);
+  ObjHead head{};
+  ASSERT_NE(dblReadHeader(&head, sizeof head, file), 0u);
+  root_ = ztTreeNewNode();
+
+  pm::failAllocations(1, 100);
+  GenTreeNode* chain = ztTreeObjStepList(&head, offsetof(ObjHead, lChildList), nullptr, root_, "L", 1);
+  GenTreeNode* last = ztTreeObject("MORE.TST", chain, root_, "L", 1);
+  pm::failAllocations(0, 0);
+  dblClose(file);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_STREQ(chain->szName, "A.TST");
+  EXPECT_EQ(chain->pNextSibling.get(), nullptr) << "the second node could not be made";
+  EXPECT_EQ(last, chain) << "the chain's last node";
+  root_->pFirstChild.set(chain);
+}
+
 TEST_F(TreeTest, LaunchingADesignerRunsItsEntryOnANewThreadWithACopyOfTheBlock) {
   std::vector<unsigned char> block(ZTSN_LAUNCH_BLOCK_SIZE);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<unsigned char>(i);
