@@ -44,7 +44,10 @@ std::string platformPath(const fs::path& host) {
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+double gWriteSeconds = 0;
+
 bool storeRoundTrip(const std::string& path, int items, size_t& bytesRead) {
+  const auto writeStart = Clock::now();
   DBLHANDLE h = dblOpen(path.c_str(), DBL_MODE_CREATE, 0);
   const auto schema = ztrec::containerSchemaBlob();
   if (!h || dblAttachSchemaData(schema.data(), schema.size(), h) != 0) return false;
@@ -62,6 +65,7 @@ bool storeRoundTrip(const std::string& path, int items, size_t& bytesRead) {
       return false;
   }
   if (!dblClose(h)) return false;
+  gWriteSeconds = seconds(writeStart);
 
   h = dblOpen(path.c_str(), DBL_MODE_READONLY, 0);
   if (!h || dblReadHeader(head.data(), 634, h) != 634) return false;
@@ -132,7 +136,8 @@ int main(int argc, char** argv) {
   const double flatTime = seconds(start);
 
   std::printf("container object: %d items, %zu record bytes\n", items, storeBytes);
-  std::printf("record store: %.3f s (file %ju bytes)\n", storeTime, static_cast<std::uintmax_t>(fs::file_size(storeFile)));
+  std::printf("record store: %.3f s (write and close %.3f s, reopen and read %.3f s; file %ju bytes)\n", storeTime,
+              gWriteSeconds, storeTime - gWriteSeconds, static_cast<std::uintmax_t>(fs::file_size(storeFile)));
   std::printf("flat file:    %.3f s (file %ju bytes)\n", flatTime, static_cast<std::uintmax_t>(fs::file_size(flatFile)));
   std::printf("ratio store/flat: %.1f\n", flatTime > 0 ? storeTime / flatTime : 0.0);
   fs::remove(storeFile);

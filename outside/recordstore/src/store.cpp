@@ -34,6 +34,9 @@ namespace {
 
 constexpr ULONG kLinkMagic = 0x4C42445A;  // "ZDBL"
 constexpr const char* kFormat = "ZTDBL 1";
+// A container object with its items is some tens of megabytes: a page cache
+// that holds it keeps a long transaction from spilling pages mid-way.
+constexpr const char* kCacheSize = "PRAGMA cache_size=-65536";
 constexpr USHORT kTypeOffset = 16;
 
 // The schema of the store's own tables; an existing file must hold exactly
@@ -53,7 +56,6 @@ constexpr const char* kSelectNext =
     "SELECT id, pos, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 AND pos > ?3 ORDER BY pos LIMIT 1";
 constexpr const char* kSelectAny = "SELECT 1 FROM dbl_record WHERE owner = ?1 AND list = ?2 LIMIT 1";
 constexpr const char* kSelectList = "SELECT id, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 ORDER BY pos";
-constexpr const char* kCountLists = "SELECT list, COUNT(*) FROM dbl_record WHERE owner = ?1 GROUP BY list";
 constexpr const char* kMaxPos = "SELECT COALESCE(MAX(pos), 0) FROM dbl_record WHERE owner = ?1 AND list = ?2";
 constexpr const char* kInsertRecord =
     "INSERT INTO dbl_record(owner, list, pos, type, image) VALUES (?1, ?2, ?3, ?4, ?5)";
@@ -271,7 +273,7 @@ class Store {
   // Transactions.
   bool commit(File& f);
   bool commitAll();
-  void use(File& f);  // another handle's pending writes reach the disk before f is used
+  bool use(File& f);  // opens f's transaction, ending another handle's first
   bool beginWrite(File& f);
   void endWrite(File& f, bool ok);
 
@@ -296,7 +298,7 @@ class Store {
   std::map<ULONG, CarriedList> lists_;
   std::map<ULONG, RecordRef> refs_;
   ULONG lastId_ = 0;
-  ULONG transactionFile_ = 0;  // the one handle with pending writes, 0 = none
+  ULONG transactionFile_ = 0;  // the one handle with an open transaction, 0 = none
 };
 
 bool Store::commit(File& f) {
@@ -315,19 +317,21 @@ bool Store::commitAll() {
   return f == nullptr || commit(*f);
 }
 
-void Store::use(File& f) {
-  if (transactionFile_ != 0 && transactionFile_ != f.id) commitAll();
-}
-
-bool Store::beginWrite(File& f) {
-  use(f);
+// Every operation runs inside the handle's transaction, opened here when the
+// handle has none. Only one handle has a transaction at a time: using another
+// handle first ends the previous one's, so its writes reach the disk and no
+// lock of this process stands in the way of the next handle.
+bool Store::use(File& f) {
+  if (transactionFile_ != f.id) commitAll();
   if (!f.inTransaction) {
-    if (!f.db->exec("BEGIN IMMEDIATE")) return false;
+    if (!f.db->exec("BEGIN")) return false;
     f.inTransaction = true;
     transactionFile_ = f.id;
   }
-  return f.db->exec("SAVEPOINT dbl_op");
+  return true;
 }
+
+bool Store::beginWrite(File& f) { return use(f) && f.db->exec("SAVEPOINT dbl_op"); }
 
 void Store::endWrite(File& f, bool ok) {
   if (!ok) f.db->exec("ROLLBACK TO dbl_op");
@@ -344,6 +348,7 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
   f->host = host;
   f->db = std::move(db);
   bool ok = f->db->exec("PRAGMA journal_mode=DELETE") && f->db->exec("PRAGMA synchronous=FULL") &&
+            f->db->exec(kCacheSize) &&
             f->db->exec("BEGIN IMMEDIATE") && f->db->exec(kCreateMeta) && f->db->exec(kCreateStruct) &&
             f->db->exec(kCreateRecord) && f->db->exec(kCreateIndex);
   if (ok) {
@@ -434,6 +439,7 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   f->readOnly = readOnly;
   f->db = std::move(db);
   if (!validate(*f, error)) return nullptr;
+  f->db->exec(kCacheSize);
   if (!readOnly && !(f->db->exec("PRAGMA journal_mode=DELETE") && f->db->exec("PRAGMA synchronous=FULL"))) {
     error = DBL_ERR_ACCESS;
     return nullptr;
@@ -630,7 +636,7 @@ std::optional<Located> Store::locate(const void* record) {
   if (!readLink(record, fileId, row)) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
   File* f = fileOf(fileId);
   if (f == nullptr) return fail<std::optional<Located>>(DBL_ERR_BAD_HANDLE);
-  use(*f);
+  if (!use(*f)) return fail<std::optional<Located>>(DBL_ERR_IO);
   Query q = f->query(kSelectRecord);
   if (q->bind(1, row).step() != SQLITE_ROW) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
   const std::int64_t owner = q->integer(0);
@@ -640,19 +646,21 @@ std::optional<Located> Store::locate(const void* record) {
   return Located{f, row, owner, &it->second};
 }
 
+// A list head holds the owner's record number and the list's offset while
+// the list has elements, zero bytes while it is empty.
+static void setListHead(void* image, std::int64_t owner, USHORT list, bool filled) {
+  const ULONG words[2] = {filled ? static_cast<ULONG>(owner) : 0u, filled ? ULONG{list} : 0u};
+  std::memcpy(static_cast<unsigned char*>(image) + list, words, sizeof words);
+}
+
 bool Store::fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image) {
-  auto* bytes = static_cast<unsigned char*>(image);
-  for (USHORT off : layout.listOffsets) std::memset(bytes + off, 0, DBL_LISTHEAD_SIZE);
-  Query q = f.query(kCountLists);
-  q->bind(1, row);
-  int rc;
-  while ((rc = q->step()) == SQLITE_ROW) {
-    const std::int64_t list = q->integer(0);
-    if (list < 0 || list > 0xFFFF || !hasList(layout, static_cast<USHORT>(list))) continue;
-    const ULONG words[2] = {static_cast<ULONG>(q->integer(1)), static_cast<ULONG>(row)};
-    std::memcpy(bytes + list, words, sizeof words);
+  for (USHORT off : layout.listOffsets) {
+    Query q = f.query(kSelectAny);
+    const int rc = q->bind(1, row).bind(2, off).step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+    setListHead(image, row, off, rc == SQLITE_ROW);
   }
-  return rc == SQLITE_DONE;
+  return true;
 }
 
 bool Store::readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error) {
@@ -690,7 +698,7 @@ ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (buffer == nullptr || size < DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
-  use(*f);
+  if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
   std::int64_t row = 0;
   {
     Query q = f->query(kSelectHeader);
@@ -770,7 +778,10 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
     cursors_.erase(it);
     return fail<DBLCURSOR>(f == nullptr ? DBL_ERR_BAD_HANDLE : DBL_ERR_BUFFER_SMALL);
   }
-  use(*f);
+  if (!use(*f)) {
+    cursors_.erase(it);
+    return fail<DBLCURSOR>(DBL_ERR_IO);
+  }
   std::int64_t row = 0, pos = 0;
   {
     Query q = f->query(kSelectNext);
@@ -838,7 +849,7 @@ ULONG Store::append(void* owner, USHORT list, void* record, ULONG size) {
   const bool ok = tryAppend(*loc, list, record, size, error);
   endWrite(f, ok);
   if (!ok) return fail<ULONG>(error);
-  fillListHeads(f, loc->row, *loc->layout, owner);
+  setListHead(owner, loc->row, list, true);
   succeed();
   return 1;
 }
@@ -1011,7 +1022,7 @@ ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
   File* f = fileOf(it->second.file);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (buffer == nullptr) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
-  use(*f);
+  if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
   ULONG error = DBL_OK;
   if (!readRow(*f, it->second.row, buffer, size, error)) return fail<ULONG>(error);
   succeed();
