@@ -116,3 +116,17 @@ void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut)
   PCSZ pszDot = strrchr(FileNamePart(pszName), '.');
   CopyText(pszOut, cbOut, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
 }
+
+void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile)
+{
+  char szLabel[sizeof pHead->szLabel];
+  if (cLinkage == 'E' && pszExternalFile != nullptr && pszExternalFile[0] != '\0') {
+    PCSZ pszName = FileNamePart(pszExternalFile);
+    PCSZ pszDot = strchr(pszName, '.');
+    CopyText(szLabel, sizeof szLabel, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
+  } else {
+    snprintf(szLabel, sizeof szLabel, CNR_INTERNAL_FMT, "CNR");
+  }
+  ztSetField(pHead->szLabel, szLabel);
+  ztSetField(pHead->szObjectName, szLabel);
+}

@@ -44,10 +44,16 @@ void CnrDefaultTypeData(TypeData* pType);
 void CnrDefaultRMFData(RMFData* pRmf);
 
 // The extension of a path: the text behind the last "." of its file-name
-// part, "" when that has none. Directories never count.
+// part, "" when that has none. Directories never count. This is the class
+// code of an item's open action, data source and of a drop action.
 void CnrExtensionOf(PCSZ pszPath, PSZ pszOut, ULONG cbOut);
 // The label of an external object: its file name cut at the last ".".
 void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut);
+
+// The labels a save gives the header: for an external object with a file
+// name, szLabel and szObjectName are the file-name part of that name up to
+// its first "." (at most 31 characters); otherwise both are "Internal (CNR)".
+void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile);
 
 // Reads the header and the Container of an open container object file.
 // pCnr is zero-filled unless a Container was found.

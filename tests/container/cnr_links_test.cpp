@@ -199,4 +199,21 @@ TEST_F(CnrLinks, InternalLinkCarriesTheWholeRecordTree)
   EXPECT_STREQ(col.szDOBFileName, "CUST.DOB");
 }
 
+// An internal link whose class the class table does not know cannot be
+// carried into a file: reading it says so and keeps the Step's label.
+TEST_F(CnrLinks, InternalLinkOfAnUnknownClass)
+{
+  cnrfixture::writeContainerFile(objectPath("INNER.CNR"), ContainerSpec{});
+  OpenContainer file(objectPath("HOST.CNR"));
+  ASSERT_TRUE(file.ok());
+  const size_t offset = offsetof(Container, lReservedList1);
+  ASSERT_EQ(CnrWriteLink(&file.cnr, offset, "XYZ", "Internal (XYZ)", objectPath("INNER.CNR").c_str(), "", 'I'), 1);
+
+  CNRLINK link{};
+  EXPECT_EQ(CnrReadLink(&file.cnr, offset, &link), TMPINT_NO_CLASS);
+  EXPECT_STREQ(link.szName, "Internal (XYZ)");
+  EXPECT_STREQ(link.szPath, "");
+  EXPECT_EQ(link.usLinkage, 'I');
+}
+
 }  // namespace

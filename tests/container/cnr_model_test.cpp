@@ -131,4 +131,30 @@ TEST(CnrNames, OutputIsCutToTheBufferAndTerminated)
   EXPECT_EQ(std::string(label), std::string(31, 'A'));
 }
 
+TEST(CnrNames, HeaderLabelsOfASave)
+{
+  struct Case {
+    char linkage;
+    const char* file;
+    const char* label;
+  };
+  const std::string longFile = "C:\\" + std::string(40, 'L') + ".CNR";
+  const Case cases[] = {
+      {'E', "C:\\WORK\\FILES.CNR", "FILES"},
+      {'E', "T:\\VORN.TMP\\MY.OLD.CNR", "MY"},
+      {'E', "C:\\WORK\\NOEXT", "NOEXT"},
+      {'E', longFile.c_str(), "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"},
+      {'E', "", "Internal (CNR)"},
+      {'I', "C:\\WORK\\FILES.CNR", "Internal (CNR)"},
+  };
+  for (const Case& c : cases) {
+    ObjHead head;
+    std::memset(&head, 0x41, sizeof head);
+    CnrSetHeaderLabels(&head, c.linkage, c.file);
+    EXPECT_STREQ(head.szLabel, c.label) << c.file;
+    EXPECT_STREQ(head.szObjectName, c.label) << c.file;
+    EXPECT_EQ(head.szObjectName[sizeof head.szObjectName - 1], '\0');
+  }
+}
+
 }  // namespace
