@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pm/dos.h"
+#include "pm/driver.h"
 #include "pm/memory.h"
 #include "workbench_fixture.h"
 #include "zte.h"
@@ -298,11 +299,19 @@ TEST_F(SupportTest, TargetKindEditionCaptionAndHelpName) {
   EXPECT_STREQ(help, "ZTCNR.HLP");
 
   std::vector<std::string> shown;
+  pm::driver::clearJournal();
   zte::setErrorObserver([&](HWND, const std::string& text) { shown.push_back(text); });
   EXPECT_EQ(zteShowError(0, "Error dblOpen"), 0);
   zte::setErrorObserver({});
   zteShowError(0, "not observed");
   EXPECT_EQ(shown, std::vector<std::string>{"Error dblOpen"});
+
+  // The box itself, with the caption of edition 4.
+  auto boxes = pm::driver::messageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Error dblOpen");
+  EXPECT_EQ(boxes[0].caption, "MO:DYL Error");
+  EXPECT_EQ(boxes[0].style & MB_ICONMASK, MB_ERROR);
 }
 
 TEST_F(SupportTest, EarlierGenerationsFromTheGenerationRecord) {
