@@ -117,6 +117,8 @@ TEST(ResourceCompiler, SharedHeadersGiveIdsAndIgnoreTheirCode) {
   dir.write("inc/ids.h",
             "#pragma once\n"
             "#ifndef IDS_H\n#define IDS_H\n"
+            "#include <cstdint>\n"
+            "#include \"pm/not_here.h\"\n"
             "#include \"base.h\"   /* beside this header */\n"
             "// ids of the dialog\n"
             "#define DLG_ID (BASE_ID + 1)\n"

@@ -194,6 +194,7 @@ TEST(ModuleLoading, AFileThatIsNoLibraryIsRefused) {
   char fail[16] = {};
   EXPECT_EQ(DosLoadModule(fail, sizeof fail, "ZTJUNK", &hmod), ERROR_BAD_EXE_FORMAT);
   EXPECT_STREQ(fail, "ZTJUNK");
+  EXPECT_THAT(pm::modules::lastLoadError(), HasSubstr("libZTJUNK.so"));
   pm::modules::setModuleDirectory(original);
 }
 
@@ -235,6 +236,14 @@ TEST(ModuleLoading, ModuleNameIsTheLibraryFile) {
   EXPECT_STREQ(name, "M:\\libZTTSTMOD.so");
   pm::dos::resetDrives();
   DosFreeModule(hmod);
+}
+
+TEST(ModuleLoading, ALibraryMayAskForItselfWhileItLoads) {
+  const HMODULE hmod = load("ZTTSTINI");
+  ASSERT_NE(hmod, NULLHANDLE);
+  EXPECT_EQ(reinterpret_cast<HMODULE (*)()>(proc(hmod, 1))(), hmod);
+  EXPECT_STREQ(reinterpret_cast<const char* (*)()>(proc(hmod, 2))(), "read while loading");
+  EXPECT_EQ(DosFreeModule(hmod), NO_ERROR);
 }
 
 TEST(ModuleLoading, ConcurrentLoadsAndFreesKeepTheCount) {

@@ -417,7 +417,7 @@ class TokenStream {
       macros_.erase(name);
       return;
     }
-    if (word == "include") return include(t, line);
+    if (word == "include") return include(t, line, inHeader);
     if (word == "pragma") return;
     if (inHeader && (word == "if" || word == "ifdef" || word == "ifndef" || word == "else" || word == "elif" ||
                      word == "endif" || word == "error" || word == "warning" || word == "line"))
@@ -452,7 +452,7 @@ class TokenStream {
     macros_[name] = std::move(m);
   }
 
-  void include(const Token& t, std::string_view rest) {
+  void include(const Token& t, std::string_view rest, bool inHeader) {
     if (rest.size() < 2 || !((rest.front() == '"' && rest.find('"', 1) != std::string_view::npos) ||
                              (rest.front() == '<' && rest.find('>', 1) != std::string_view::npos)))
       fail(t.at, "#include needs a file name in quotes");
@@ -463,6 +463,9 @@ class TokenStream {
     nameToken.text = name;
     const fs::path folder = currentFolder();
     auto path = resolve(name, folder);
+    // A header's own includes (<cstdint>, the platform's headers) are its
+    // compiler's business: those not found here are passed over.
+    if (!path && inHeader) return;
     if (!path) fail(t.at, "cannot find include file \"" + name + "\"");
     auto text = readFile(*path);
     if (!text) fail(t.at, "cannot read include file \"" + path->string() + "\"");

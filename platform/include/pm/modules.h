@@ -107,6 +107,10 @@ HMODULE registerModule(std::string_view name, std::span<const ExportEntry> expor
 // own), NULLHANDLE for none (the default).
 void setProgramModule(HMODULE hmod);
 
+// Why the last DosLoadModule on this thread failed, in words (the loader's
+// message for a library that cannot be loaded, a repeated ordinal, ...).
+std::string lastLoadError();
+
 // The current load count of a module, 0 when the handle names none.
 ULONG loadCount(HMODULE hmod);
 

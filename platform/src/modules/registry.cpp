@@ -22,6 +22,11 @@
 namespace pm::modules {
 namespace {
 
+std::string& lastError() {
+  thread_local std::string text;
+  return text;
+}
+
 constexpr std::size_t kMaxModuleName = 64;
 
 struct OwnedExport {
@@ -142,9 +147,12 @@ class Registry {
     return findLibraryFile(directory_, *canonical);
   }
 
+  // The library is opened before the table is touched: its constructors
+  // may call back into the registry (the lock is recursive), and then they
+  // see it as it was.
   APIRET load(std::string_view rawName, HMODULE& hmod) {
     const auto name = canonicalName(rawName);
-    if (!name) return ERROR_INVALID_NAME;
+    if (!name) return fail(ERROR_INVALID_NAME, "not a module name");
     std::lock_guard lock(mutex_);
     if (Module* m = byName(*name); m && m->live()) {
       ++m->count;
@@ -152,13 +160,13 @@ class Registry {
       return NO_ERROR;
     }
     const auto file = findLibraryFile(directory_, *name);
-    if (!file) return ERROR_MOD_NOT_FOUND;
+    if (!file) return fail(ERROR_MOD_NOT_FOUND, "no lib" + *name + ".so in " + directory_.string());
     const bool wasResident = alreadyInProcess(*file);
-    Module& m = slotFor(*name);
-    APIRET rc = attach(m, *file);
-    if (rc != NO_ERROR) return rc;
-    m.resident = wasResident;
-    m.count = 1;
+    Attached attached;
+    if (APIRET rc = attach(*file, attached); rc != NO_ERROR) return rc;
+    Module& m = install(*name, std::move(attached));
+    m.resident = m.resident || wasResident;
+    ++m.count;
     hmod = handleOf(m);
     return NO_ERROR;
   }
@@ -174,8 +182,9 @@ class Registry {
     // A library linked into the process is loaded although nobody asked for it.
     const auto file = findLibraryFile(directory_, *name);
     if (!file || !alreadyInProcess(*file)) return ERROR_MOD_NOT_FOUND;
-    Module& m = slotFor(*name);
-    if (APIRET rc = attach(m, *file); rc != NO_ERROR) return rc;
+    Attached attached;
+    if (APIRET rc = attach(*file, attached); rc != NO_ERROR) return rc;
+    Module& m = install(*name, std::move(attached));
     m.resident = true;
     hmod = handleOf(m);
     return NO_ERROR;
@@ -186,9 +195,11 @@ class Registry {
     Module* m = byHandle(hmod);
     if (m == nullptr || m->count == 0) return ERROR_INVALID_HANDLE;
     if (--m->count == 0 && !m->resident) {
-      if (m->dl) dlclose(m->dl);
+      void* dl = m->dl;
       if (programModule_ == hmod) programModule_ = NULLHANDLE;
       m->clear();
+      // Last: the library's destructors may call back into the registry.
+      if (dl) dlclose(dl);
     }
     return NO_ERROR;
   }
@@ -317,42 +328,77 @@ class Registry {
     return true;
   }
 
+  // What an opened library brings along.
+  struct Attached {
+    void* dl = nullptr;
+    std::filesystem::path file;
+    std::vector<OwnedExport> exports;
+    std::span<const std::byte> blob;
+    std::vector<res::codec::DirEntry> directory;
+  };
+
   // Opens the library and reads its export table and resources.
-  static APIRET attach(Module& m, const std::filesystem::path& file) {
+  static APIRET attach(const std::filesystem::path& file, Attached& out) {
     void* dl = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (dl == nullptr) return ERROR_BAD_EXE_FORMAT;
+    if (dl == nullptr) {
+      const char* why = dlerror();
+      return fail(ERROR_BAD_EXE_FORMAT, why ? why : "cannot be loaded");
+    }
+    auto refuse = [&](const std::string& why) {
+      dlclose(dl);
+      return fail(ERROR_BAD_EXE_FORMAT, file.string() + ": " + why);
+    };
     std::vector<OwnedExport> exports;
     if (void* sym = ownSymbol(dl, kExportTableSymbol)) {
       const auto* table = reinterpret_cast<const ExportTable* (*)()>(sym)();
-      if (table == nullptr || table->abiVersion != kAbiVersion) {
-        dlclose(dl);
-        return ERROR_BAD_EXE_FORMAT;
-      }
+      if (table == nullptr || table->abiVersion != kAbiVersion) return refuse("export table of another version");
       for (std::size_t i = 0; i < table->count; ++i) {
         const auto& e = table->entries[i];
-        exports.push_back({e.name ? e.name : "", e.ordinal, e.address});
+        const std::string name = e.name ? e.name : "";
+        for (const auto& seen : exports) {
+          if (e.ordinal != 0 && seen.ordinal == e.ordinal)
+            return refuse("ordinal " + std::to_string(e.ordinal) + " exported twice");
+          if (!name.empty() && seen.name == name) return refuse("export " + name + " listed twice");
+        }
+        exports.push_back({name, e.ordinal, e.address});
       }
     }
     std::span<const std::byte> blob;
     if (void* sym = ownSymbol(dl, kResourceDataSymbol)) {
       const auto* data = reinterpret_cast<const ResourceData* (*)()>(sym)();
-      if (data == nullptr || data->abiVersion != kAbiVersion) {
-        dlclose(dl);
-        return ERROR_BAD_EXE_FORMAT;
-      }
+      if (data == nullptr || data->abiVersion != kAbiVersion) return refuse("resources of another version");
       blob = std::span(reinterpret_cast<const std::byte*>(data->bytes), data->size);
     }
     auto directory = res::codec::readDirectory(blob);
-    if (!directory) {
-      dlclose(dl);
-      return ERROR_BAD_EXE_FORMAT;
-    }
-    m.dl = dl;
-    m.file = file;
-    m.exports = std::move(exports);
-    m.blob = blob;
-    m.directory = std::move(*directory);
+    if (!directory) return refuse("damaged resources");
+    out.dl = dl;
+    out.file = file;
+    out.exports = std::move(exports);
+    out.blob = blob;
+    out.directory = std::move(*directory);
     return NO_ERROR;
+  }
+
+  // Puts an opened library into its slot. When a call made while it opened
+  // (from the library's own constructors) registered it already, that entry
+  // stays and our extra reference to the library is dropped.
+  Module& install(const std::string& name, Attached&& attached) {
+    if (Module* m = byName(name); m && m->live()) {
+      dlclose(attached.dl);
+      return *m;
+    }
+    Module& m = slotFor(name);
+    m.dl = attached.dl;
+    m.file = std::move(attached.file);
+    m.exports = std::move(attached.exports);
+    m.blob = attached.blob;
+    m.directory = std::move(attached.directory);
+    return m;
+  }
+
+  static APIRET fail(APIRET rc, std::string why) {
+    lastError() = std::move(why);
+    return rc;
   }
 
   // The platform path of the module's file when a drive maps it, else the host path.
@@ -362,7 +408,7 @@ class Registry {
     return m.file.string();
   }
 
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;
   std::filesystem::path directory_;
   std::vector<std::unique_ptr<Module>> slots_;
   HMODULE programModule_ = NULLHANDLE;
@@ -380,6 +426,8 @@ HMODULE registerModule(std::string_view name, std::span<const ExportEntry> expor
                        std::span<const std::byte> resourceBlob) {
   return Registry::instance().registerInProcess(name, exports, resourceBlob);
 }
+
+std::string lastLoadError() { return lastError(); }
 
 void setProgramModule(HMODULE hmod) { Registry::instance().setProgram(hmod); }
 ULONG loadCount(HMODULE hmod) { return Registry::instance().countOf(hmod); }
