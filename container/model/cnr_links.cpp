@@ -31,14 +31,6 @@ void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowl
   DosFreeMem(pSysInfo);
 }
 
-BOOL ReadFirst(const void* pOwner, USHORT usOffset, PVOID pBuffer, ULONG cbBuffer)
-{
-  memset(pBuffer, 0, cbBuffer);
-  DBLCURSOR cur = dblFirst(pOwner, usOffset);
-  if (cur == 0) return FALSE;
-  return dblNext(pBuffer, cbBuffer, cur) != 0;
-}
-
 // Carries the record tree under the header of an internal object's file into
 // the Step's lChildList.
 LONG CarryInternalObject(PCSZ pszPath, Step* pStep)
@@ -67,6 +59,13 @@ LONG CarryInternalObject(PCSZ pszPath, Step* pStep)
 
 }  // namespace
 
+BOOL CnrReadFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer)
+{
+  memset(pBuffer, 0, cbBuffer);
+  DBLCURSOR cur = dblFirst(pOwner, static_cast<USHORT>(ulOffset));
+  return cur != 0 && dblNext(pBuffer, cbBuffer, cur) != 0;
+}
+
 LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr)
 {
   memset(pHead, 0, sizeof(ObjHead));
@@ -74,7 +73,7 @@ LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr)
   if (dblReadHeader(pHead, sizeof(ObjHead), hdbl) == 0) return CNR_READ_NOHEADER;
 
   Container cnr;
-  if (!ReadFirst(pHead, offsetof(ObjHead, lChildList), &cnr, sizeof cnr) ||
+  if (!CnrReadFirst(pHead, offsetof(ObjHead, lChildList), &cnr, sizeof cnr) ||
       cnr.nType != ZT_TYPE_CONTAINER)
     return CNR_READ_NOCONTAINER;
   memcpy(pCnr, &cnr, sizeof cnr);
@@ -132,10 +131,10 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
 LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
 {
   Process prc;
-  if (!ReadFirst(pRecord, static_cast<USHORT>(ulOffset), &prc, sizeof prc)) return CNR_LINK_NONE;
+  if (!CnrReadFirst(pRecord, ulOffset, &prc, sizeof prc)) return CNR_LINK_NONE;
 
   Step step;
-  if (!ReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
+  if (!CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
     // No Step: the Process itself names a process object, or there is nothing.
     if (prc.szRequirementsFile[0] == '\0') return CNR_LINK_NONE;
     memset(&step, 0, sizeof step);

@@ -55,6 +55,10 @@ void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut);
 // its first "." (at most 31 characters); otherwise both are "Internal (CNR)".
 void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile);
 
+// Reads the first element of a list into pBuffer (zero-filled first);
+// FALSE when the list is empty or cannot be read.
+BOOL CnrReadFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer);
+
 // Reads the header and the Container of an open container object file.
 // pCnr is zero-filled unless a Container was found.
 LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr);

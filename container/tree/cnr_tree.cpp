@@ -23,20 +23,12 @@ struct ChildChain {
   }
 };
 
-// Reads the first element of a list into pBuffer; FALSE when the list is empty.
-BOOL ReadFirst(PVOID pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer)
-{
-  memset(pBuffer, 0, cbBuffer);
-  DBLCURSOR cur = dblFirst(pOwner, ulOffset);
-  return cur != 0 && dblNext(pBuffer, cbBuffer, cur) != 0;
-}
-
 // The drop or drag actions of one DragDropInfo list (the first element's
 // rendering pairs, each with its action link).
 void AddDropActions(ChildChain& chain, PVOID pOwner, ULONG ulDdiList, PCSZ pszLabel)
 {
   DragDropInfo ddi;
-  if (!ReadFirst(pOwner, ulDdiList, &ddi, sizeof ddi)) return;
+  if (!CnrReadFirst(pOwner, ulDdiList, &ddi, sizeof ddi)) return;
   RMFData rmf;
   memset(&rmf, 0, sizeof rmf);
   chain.Add(ztTreeObjPrcStepList(&ddi, offsetof(DragDropInfo, lRmfList), &rmf,
@@ -86,7 +78,7 @@ void AddContainerChildren(ChildChain& chain, Container* pCnr)
   AddDropActions(chain, pCnr, offsetof(Container, lDropList), "Container Drop Action Definition");
 
   ViewInfo view;
-  if (ReadFirst(pCnr, offsetof(Container, lDetailViewList), &view, sizeof view)) {
+  if (CnrReadFirst(pCnr, offsetof(Container, lDetailViewList), &view, sizeof view)) {
     DetailColumn col;
     memset(&col, 0, sizeof col);
     chain.Add(ztTreeObjectList(&view, offsetof(ViewInfo, lDetailViewColumnList), &col, col.szDOBFileName,
@@ -114,21 +106,13 @@ void AddContainerChildren(ChildChain& chain, Container* pCnr)
                               "Container Data Object Definition", 1));
 }
 
-template <size_t N, size_t M>
-void CopyField(char (&dst)[N], const char (&src)[M])
-{
-  static_assert(N >= M);
-  memcpy(dst, src, M);
-  dst[M - 1] = '\0';
-}
-
 void CopyHeaderIntoNode(PGENTREENODE pNode, const ObjHead& head)
 {
-  CopyField(pNode->szDescription, head.szDescription);
-  CopyField(pNode->szAuthor, head.szAuthor);
-  CopyField(pNode->szCreationTime, head.szCreationTime);
-  CopyField(pNode->szModificationTime, head.szModificationTime);
-  CopyField(pNode->szUserVersionID, head.szUserVersionID);
+  ztSetField(pNode->szDescription, ztFieldText(head.szDescription));
+  ztSetField(pNode->szAuthor, ztFieldText(head.szAuthor));
+  ztSetField(pNode->szCreationTime, ztFieldText(head.szCreationTime));
+  ztSetField(pNode->szModificationTime, ztFieldText(head.szModificationTime));
+  ztSetField(pNode->szUserVersionID, ztFieldText(head.szUserVersionID));
   pNode->fIncomplete = head.fIncomplete;
 }
 
@@ -137,6 +121,7 @@ void CopyHeaderIntoNode(PGENTREENODE pNode, const ObjHead& head)
 ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse)
 {
   if (pNode == nullptr) return 1;
+  ztTerminateField(pNode->szPath);
 
   DBLHANDLE hdbl = dblOpen(pNode->szPath, DBL_MODE_READONLY, 0);
   if (hdbl == 0) return 1;

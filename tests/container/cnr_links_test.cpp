@@ -36,9 +36,7 @@ class OpenContainer {
 template <typename T>
 bool readFirst(const void* owner, size_t offset, T& out)
 {
-  std::memset(&out, 0, sizeof out);
-  DBLCURSOR cur = dblFirst(owner, static_cast<USHORT>(offset));
-  return cur != 0 && dblNext(&out, sizeof out, cur) != 0;
+  return CnrReadFirst(owner, static_cast<ULONG>(offset), &out, sizeof out) != 0;
 }
 
 bool listEmpty(const void* owner, size_t offset) { return dblFirst(owner, static_cast<USHORT>(offset)) == 0; }
