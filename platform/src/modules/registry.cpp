@@ -126,9 +126,11 @@ void* ownSymbol(void* dl, const char* symbol) {
 
 class Registry {
  public:
+  // Never destroyed: libraries may free modules from their own static
+  // destructors at exit, after this file's statics are gone.
   static Registry& instance() {
-    static Registry registry;
-    return registry;
+    static Registry* const registry = new Registry;
+    return *registry;
   }
 
   void setDirectory(const std::filesystem::path& folder) {
