@@ -182,6 +182,15 @@ TEST(ResourceCompiler, SeveralScriptsMakeOneBlobWithoutDuplicates) {
   EXPECT_EQ(*clash.error, c.string() + ":2: duplicate string id 1 (first defined at " + a.string() + ":1)");
 }
 
+TEST(ResourceCompiler, MenuAttributesMayComeWithoutStyles) {
+  Compiled module(zt::rc::compileText("MENU 1 { MENUITEM \"~Bold\", 10, , MIA_CHECKED }", "menu.rc", {}));
+  auto menu = pm::res::loadMenu(module.handle(), 1);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->items.size(), 1u);
+  EXPECT_THAT(menu->items[0].styleNames, ::testing::ElementsAre("MIS_TEXT"));
+  EXPECT_THAT(menu->items[0].attrNames, ::testing::ElementsAre("MIA_CHECKED"));
+}
+
 // ---- damaged blobs read as missing resources --------------------------------
 
 TEST(ResourceBlob, DamagedPayloadsAreRefusedNotRead) {

@@ -31,6 +31,11 @@ inline constexpr APIRET ERROR_INVALID_MODULETYPE = 190;
 inline constexpr APIRET ERROR_RESOURCE_NOT_FOUND = 1814;
 
 // The raw bytes of a resource; the module owns them for as long as it is loaded.
+// Handle 0 stands for the program module (pm::modules::setProgramModule).
+// Errors: ERROR_INVALID_HANDLE (6) for a handle that names no loaded module,
+// ERROR_RESOURCE_NOT_FOUND when the module has no such resource.
+// DosFreeResource accepts what DosGetResource gave (ERROR_INVALID_ADDRESS
+// for anything else); the bytes stay with the module.
 APIRET DosGetResource(HMODULE hmod, ULONG idType, ULONG idName, PPVOID ppb);
 APIRET DosFreeResource(PVOID pb);
 APIRET DosQueryResourceSize(HMODULE hmod, ULONG idType, ULONG idName, ULONG* pcb);
@@ -88,6 +93,9 @@ struct HelpSubtableEntry {
   USHORT helpPanel = 0;
 };
 
+// The parsed resources of a module; std::nullopt when the handle names no
+// loaded module, the module has no such resource, or its bytes are damaged.
+// Each string of a string table is a resource of its own (RT_STRING, its id).
 std::optional<DialogTemplate> loadDialog(HMODULE hmod, ULONG id);
 std::optional<MenuTemplate> loadMenu(HMODULE hmod, ULONG id);
 std::optional<std::vector<AccelEntry>> loadAccelTable(HMODULE hmod, ULONG id);
