@@ -133,13 +133,15 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
   Process prc;
   if (!CnrReadFirst(pRecord, ulOffset, &prc, sizeof prc)) return CNR_LINK_NONE;
 
+  // A Process with a file name is itself the linked process object;
+  // otherwise it is a pseudo process whose first Step names the object.
   Step step;
-  if (!CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
-    // No Step: the Process itself names a process object, or there is nothing.
-    if (prc.szRequirementsFile[0] == '\0') return CNR_LINK_NONE;
+  if (prc.szRequirementsFile[0] != '\0') {
     memset(&step, 0, sizeof step);
     memcpy(&step, &prc, offsetof(Step, lChildList));
     step.cContainment = 'E';
+  } else if (!CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
+    return CNR_LINK_NONE;
   }
   step.szRequirementsFile[sizeof step.szRequirementsFile - 1] = '\0';
   step.szQualifiedRequirementsFile[sizeof step.szQualifiedRequirementsFile - 1] = '\0';

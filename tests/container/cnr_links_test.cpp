@@ -197,6 +197,42 @@ TEST_F(CnrLinks, InternalLinkCarriesTheWholeRecordTree)
   EXPECT_STREQ(col.szDOBFileName, "CUST.DOB");
 }
 
+// A Process that carries a file name is the linked process object itself;
+// a pseudo process without a Step is no link.
+TEST_F(CnrLinks, ProcessObjectLinksAndEmptyPseudoProcesses)
+{
+  OpenContainer file(objectPath("HOST.CNR"));
+  ASSERT_TRUE(file.ok());
+  const size_t withFile = offsetof(Container, lMenuObj);
+  const size_t withoutStep = offsetof(Container, lReservedList1);
+
+  Process prc{};
+  prc.nType = ZT_TYPE_PROCESS;
+  prc.cContainment = 'E';
+  ztSetField(prc.szRequirementsFile, "RUN.PRC");
+  ztSetField(prc.szQualifiedRequirementsFile, "W:\\RUN.PRC");
+  ASSERT_NE(dblAppendRecord(&file.cnr, withFile, &prc, sizeof prc), 0u);
+  Step decoy{};
+  decoy.nType = ZT_TYPE_STEP;
+  decoy.cContainment = 'I';
+  ASSERT_NE(dblAppendRecord(&prc, offsetof(Process, lChildList), &decoy, sizeof decoy), 0u);
+
+  Process pseudo{};
+  pseudo.nType = ZT_TYPE_PROCESS;
+  pseudo.fPseudoProcess = 1;
+  ASSERT_NE(dblAppendRecord(&file.cnr, withoutStep, &pseudo, sizeof pseudo), 0u);
+
+  CNRLINK link{};
+  ASSERT_EQ(CnrReadLink(&file.cnr, withFile, &link), CNR_LINK_READ);
+  EXPECT_STREQ(link.szName, "RUN.PRC");
+  EXPECT_STREQ(link.szPath, "W:\\RUN.PRC");
+  EXPECT_EQ(link.usLinkage, 'E');
+
+  CNRLINK none{};
+  EXPECT_EQ(CnrReadLink(&file.cnr, withoutStep, &none), CNR_LINK_NONE);
+  EXPECT_STREQ(none.szName, "");
+}
+
 // An internal link whose class the class table does not know cannot be
 // carried into a file: reading it says so and keeps the Step's label.
 TEST_F(CnrLinks, InternalLinkOfAnUnknownClass)
