@@ -50,7 +50,7 @@ TEST_F(ValidatorField, AcceptedKeyIsAppliedOnceWhereTyped) {
   EXPECT_EQ(cursor(), 1u);
   // An accepted key over the same selection replaces it once.
   user.type("9");
-  EXPECT_EQ(text(), "-193");
+  EXPECT_EQ(text(), "-93");
 }
 
 TEST_F(ValidatorField, BackspaceAndDeleteAreTriedOnTheWholeText) {
