@@ -10,6 +10,7 @@
 #include "pm/base.h"
 #include "pm/layout.h"
 #include "pm/memory.h"
+#include "pm/win.h"
 
 #pragma pack(push, 1)
 
@@ -170,13 +171,32 @@ LONG ztsFindObjectFile(PCSZ pszName, PSZ pszOut, ULONG cb);
 // current directory. 0 = found; -1 = not found (pszOut empty).
 LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb);
 
+// --- notebook pages and image statics --------------------------------------------
+// Inserts a page into the notebook hwndBook (style BKA_*, order 2 last or 4
+// first), loads dialog idDlg of hmod as its window (parent and owner as
+// given; the dialog receives pPageData at WM_INITDLG), sets the status and
+// tab texts and stores the window in *phwndPage. -> page id, 0 = failure
+// (no page is left behind). ztsInsertPageEx takes the same arguments.
+ULONG ztsInsertPage(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                    PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText, PCSZ pszTabText,
+                    HWND* phwndPage);
+ULONG ztsInsertPageEx(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
+                      ULONG idDlg, PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText,
+                      PCSZ pszTabText, HWND* phwndPage);
+// Lays out and repaints an image static after its icon or pointer was set.
+void ztsRefreshImageStatic(HWND hwnd, ULONG idControl);
+
 // --- help ---------------------------------------------------------------------
 // Help library file name for a component code: "ZT" + code + ".HLP".
 void ztsHelpLibraryName(PCSZ pszComponent, PSZ pszOut, ULONG cb);
+// Tells the user of a help manager error (a message box).
 void ztsHelpError(HAB hab, ULONG ulError);
 
 // --- target --------------------------------------------------------------------
 // *ps = the target kind of the workbench (2 = event-based C++ target).
 LONG ztsQueryTargetKind(SHORT* ps);
+
+// Services that a single caller needs (file qualification, image loading,
+// program start ...) join this header with the code that calls them.
 
 }  // extern "C"

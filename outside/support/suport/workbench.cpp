@@ -341,4 +341,3 @@ ZTEXPORT void ztsHelpLibraryName(PCSZ pszComponent, PSZ pszOut, ULONG cb) {
   copyField(pszOut, cb, std::string("ZT") + (pszComponent ? pszComponent : "") + ".HLP");
 }
 
-ZTEXPORT void ztsHelpError(HAB, ULONG) {}

@@ -1,0 +1,54 @@
+// Notebook pages, image statics and help errors.
+#include <string>
+
+#include "pm/win.h"
+#include "pm/win_controls.h"
+#include "zts.h"
+
+namespace {
+
+ULONG insertPage(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                 PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText, PCSZ pszTabText,
+                 HWND* phwndPage) {
+  if (phwndPage) *phwndPage = NULLHANDLE;
+  ULONG pageId = LONGFROMMR(WinSendMsg(hwndBook, BKM_INSERTPAGE, MPFROMLONG(0), MPFROM2SHORT(usStyle, usOrder)));
+  if (pageId == 0) return 0;
+  HWND page = WinLoadDlg(hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pPageData);
+  if (page == NULLHANDLE) {
+    WinSendMsg(hwndBook, BKM_DELETEPAGE, MPFROMLONG(pageId), MPFROMSHORT(BKA_SINGLE));
+    return 0;
+  }
+  WinSendMsg(hwndBook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(pageId), MPFROMLONG(page));
+  if (pszStatusText) WinSendMsg(hwndBook, BKM_SETSTATUSLINETEXT, MPFROMLONG(pageId), MPFROMP(pszStatusText));
+  if (pszTabText) WinSendMsg(hwndBook, BKM_SETTABTEXT, MPFROMLONG(pageId), MPFROMP(pszTabText));
+  if (phwndPage) *phwndPage = page;
+  return pageId;
+}
+
+}  // namespace
+
+ZTEXPORT ULONG ztsInsertPage(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
+                             ULONG idDlg, PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText,
+                             PCSZ pszTabText, HWND* phwndPage) {
+  return insertPage(hwndBook, hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pPageData, usStyle, usOrder,
+                    pszStatusText, pszTabText, phwndPage);
+}
+
+ZTEXPORT ULONG ztsInsertPageEx(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
+                               ULONG idDlg, PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText,
+                               PCSZ pszTabText, HWND* phwndPage) {
+  return insertPage(hwndBook, hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pPageData, usStyle, usOrder,
+                    pszStatusText, pszTabText, phwndPage);
+}
+
+ZTEXPORT void ztsRefreshImageStatic(HWND hwnd, ULONG idControl) {
+  HWND control = WinWindowFromID(hwnd, idControl);
+  if (control == NULLHANDLE) return;
+  WinInvalidateRect(control, nullptr, TRUE);
+  WinUpdateWindow(control);
+}
+
+ZTEXPORT void ztsHelpError(HAB, ULONG ulError) {
+  std::string text = "The help manager reported error " + std::to_string(ulError) + ".";
+  WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Help Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+}
