@@ -113,7 +113,7 @@ TEST(ResourceCompiler, BadScriptsAreReportedWithFileLineAndReason) {
 
 TEST(ResourceCompiler, SharedHeadersGiveIdsAndIgnoreTheirCode) {
   TempDir dir;
-  dir.write("inc/base.h", "#define BASE_ID 0x100\n");
+  dir.write("inc/base.h", "\xEF\xBB\xBF#define BASE_ID 0x100\n");  // with a byte order mark
   dir.write("inc/ids.h",
             "#pragma once\n"
             "#ifndef IDS_H\n#define IDS_H\n"

@@ -75,7 +75,9 @@ bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c
 class Lexer {
  public:
   Lexer(std::string text, std::string fileName, bool headerMode)
-      : text_(std::move(text)), file_(std::move(fileName)), header_(headerMode) {}
+      : text_(std::move(text)), file_(std::move(fileName)), header_(headerMode) {
+    if (text_.rfind("\xEF\xBB\xBF", 0) == 0) pos_ = 3;  // a UTF-8 byte order mark
+  }
 
   const std::string& fileName() const { return file_; }
 
