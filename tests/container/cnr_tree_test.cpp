@@ -136,6 +136,7 @@ TEST_F(CnrChildTree, ContainerLevelNodesFollowTheItems)
   ItemSpec second = item;
   second.iconName = "B.ICO";
   spec.items = {item, second};
+  spec.views = true;   // views without columns add nothing
   spec.messages = {ext("MSG.PRC")};
   spec.dataObject = ext("DATA.DOB", CNR_CLASS_DATAOBJ);
   cnrfixture::writeContainerFile(objectPath("ICONS.CNR"), spec);
