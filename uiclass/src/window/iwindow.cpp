@@ -33,7 +33,13 @@ MRESULT IWindow::dispatcherProcedure(HWND handle, ULONG message, MPARAM mp1, MPA
   IEvent event(window, message, mp1, mp2);
   // A control's notification is offered to the control's own handlers first.
   if (message == WM_CONTROL) {
-    IWindow* control = windowWithHandle(WinWindowFromID(handle, SHORT1FROMMP(mp1)));
+    // The control is a child with that id, or (owned, not a child) the
+    // window that mp2 names when its id matches.
+    HWND controlHandle = WinWindowFromID(handle, SHORT1FROMMP(mp1));
+    const HWND named = static_cast<HWND>(LONGFROMMP(mp2));
+    if (!controlHandle && WinIsWindow(NULLHANDLE, named) && WinQueryWindowUShort(named, QWS_ID) == SHORT1FROMMP(mp1))
+      controlHandle = named;
+    IWindow* control = windowWithHandle(controlHandle);
     if (control && control != window && control->dispatchToHandlers(event)) return event.result();
   }
   window->dispatch(event);
