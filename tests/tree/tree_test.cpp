@@ -141,7 +141,7 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   root.author = "someone";
   root.incomplete = 1;
   root.children = {external("A.TST"), internal("inner", {external("B.TST")})};
-  root.leaves = {external("LEAF.TST")};
+  root.leaves = {external("LEAF.TST"), internal("internal leaf", {external("B.TST")})};
   LinkSpec toProcess;
   toProcess.processFile = "P.PRC";
   LinkSpec absent;
@@ -171,6 +171,7 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
       {"A.TST", "Test Child", 1, 0, 'E', "Test"},
       {"Internal (TST)", "Test Child", 1, 0, 'I', "Test"},
       {"LEAF.TST", "Test Leaf", 0, 0, 'E', "Test"},
+      {"Internal (TST)", "Test Leaf", 0, 0, 'I', "Test"},  // its temporary file is deleted too
       {"M.TST", "Test Message", 1, 0, 'E', "Test"},
       {"P.PRC", "Test Message", 1, 0, 'E', "Process"},
       {"", "Test Message", 1, -5, '\0', ""},  // a pseudo process without a Step: nothing to expand
@@ -199,6 +200,8 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   ASSERT_EQ(childrenOf(children[1]).size(), 1u) << "the internal object was expanded from its temporary file";
   EXPECT_STREQ(childrenOf(children[1])[0]->szName, "B.TST");
   EXPECT_TRUE(childrenOf(children[2]).empty()) << "a kind 0 leaf is never expanded";
+  EXPECT_TRUE(childrenOf(children[3]).empty());
+  EXPECT_TRUE(temporaryFiles().empty());
 
   // Depth first: every expandable node was visited once, parents first.
   std::vector<std::string> visited;
