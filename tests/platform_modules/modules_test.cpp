@@ -58,6 +58,20 @@ class TempDir {
   fs::path path_;
 };
 
+// Puts the module directory and the current directory back at the end of a test.
+class RestoreDirectories {
+ public:
+  RestoreDirectories() : modules_(pm::modules::moduleDirectory()), cwd_(fs::current_path()) {}
+  ~RestoreDirectories() {
+    pm::modules::setModuleDirectory(modules_);
+    fs::current_path(cwd_);
+  }
+
+ private:
+  fs::path modules_;
+  fs::path cwd_;
+};
+
 TEST(ModuleLoading, ExportsByOrdinalAndByNameReachTheSameCode) {
   const HMODULE hmod = load("zttstmod");  // names are case-insensitive
   ASSERT_NE(hmod, NULLHANDLE);
@@ -160,15 +174,14 @@ TEST(ModuleLoading, LoadCountsShareOneHandleAndUnloadAtZero) {
 }
 
 TEST(ModuleLoading, OnlyTheModuleDirectoryIsSearched) {
-  const fs::path original = pm::modules::moduleDirectory();
   const auto library = pm::modules::libraryFileFor("ZTTSTMOD");
   ASSERT_TRUE(library);
-  EXPECT_EQ(library->parent_path(), original);
+  EXPECT_EQ(library->parent_path(), pm::modules::moduleDirectory());
 
   TempDir dir;
+  RestoreDirectories restore;
   // Another spelling of the file name: matched without regard to case.
   fs::copy_file(*library, dir.path() / "libzttstcwd.so");
-  const fs::path cwd = fs::current_path();
   fs::current_path(dir.path());
   HMODULE hmod = NULLHANDLE;
   EXPECT_EQ(DosLoadModule(nullptr, 0, "ZTTSTCWD", &hmod), ERROR_MOD_NOT_FOUND)
@@ -180,22 +193,18 @@ TEST(ModuleLoading, OnlyTheModuleDirectoryIsSearched) {
   HMODULE other = NULLHANDLE;
   EXPECT_EQ(DosLoadModule(nullptr, 0, "ZTTSTMOD", &other), ERROR_MOD_NOT_FOUND) << "nor the old module directory";
   EXPECT_EQ(DosFreeModule(hmod), NO_ERROR);
-
-  pm::modules::setModuleDirectory(original);
-  fs::current_path(cwd);
 }
 
 TEST(ModuleLoading, AFileThatIsNoLibraryIsRefused) {
   TempDir dir;
   { std::FILE* f = std::fopen((dir.path() / "libZTJUNK.so").c_str(), "wb"); std::fputs("not a library", f); std::fclose(f); }
-  const fs::path original = pm::modules::moduleDirectory();
+  RestoreDirectories restore;
   pm::modules::setModuleDirectory(dir.path());
   HMODULE hmod = NULLHANDLE;
   char fail[16] = {};
   EXPECT_EQ(DosLoadModule(fail, sizeof fail, "ZTJUNK", &hmod), ERROR_BAD_EXE_FORMAT);
   EXPECT_STREQ(fail, "ZTJUNK");
   EXPECT_THAT(pm::modules::lastLoadError(), HasSubstr("libZTJUNK.so"));
-  pm::modules::setModuleDirectory(original);
 }
 
 TEST(ModuleLoading, ALibraryLinkedIntoTheProcessIsTheSameModule) {
