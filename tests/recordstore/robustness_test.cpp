@@ -164,3 +164,28 @@ TEST_F(Robustness, KilledWhileSavingLeavesEveryFileOldOrNew) {
 
 }  // namespace
 }  // namespace storetest
+
+namespace storetest {
+namespace {
+
+// A file written by an earlier build of the store (kept in the fuzzing
+// corpus) still reads: the file format is stable.
+TEST_F(Robustness, FileOfAnEarlierBuildStillReads) {
+  fs::copy_file(fs::path(ZT_RECORDSTORE_CORPUS) / "file" / "nested.nbk", host("nested.nbk"));
+  EXPECT_EQ(dblCheckFile(path("nested.nbk").c_str()), DBL_CHECK_VALID);
+  const auto nbk = ztrec::notebookSchemaBlob();
+  const std::span<const std::byte> schemas[] = {nbk};
+  std::string reason;
+  const auto object = ztrec::readObjectFile(path("nested.nbk"), schemas, &reason);
+  ASSERT_TRUE(object) << reason;
+  EXPECT_EQ(ztFieldText(object->header.as<ObjHead>()->szDescription), "corpus");
+  const auto& processes = object->header.lists.at(kHeadChildren);
+  ASSERT_EQ(processes.size(), 3u);
+  for (const auto& p : processes) {
+    ASSERT_EQ(p.lists.at(kProcessChildren).size(), 1u);
+    EXPECT_EQ(ztFieldText(p.lists.at(kProcessChildren)[0].as<Step>()->szLabel), "step");
+  }
+}
+
+}  // namespace
+}  // namespace storetest

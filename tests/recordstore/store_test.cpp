@@ -406,7 +406,10 @@ TEST_F(Store, CheckFileTellsStoreFilesFromOthers) {
   for (const char* name : {"foreign.cnr", "empty.cnr", "truncated.cnr", "header-only.cnr"}) {
     EXPECT_EQ(dblCheckFile(path(name).c_str()), DBL_CHECK_NOT_DBL) << name;
     const auto before = fileBytes(host(name));
-    for (ULONG mode : {DBL_MODE_EXISTING, DBL_MODE_READONLY}) {
+    // Mode 258 makes a new object file of an empty one (a reserved temporary
+    // name) but must leave any other file alone.
+    const bool empty = std::string(name) == "empty.cnr";
+    for (ULONG mode : {DBL_MODE_EXISTING, DBL_MODE_READONLY, empty ? DBL_MODE_READONLY : DBL_MODE_UPDATE}) {
       DBLHANDLE bad = dblOpen(path(name).c_str(), mode, 0);
       if (bad) {  // a cut file may open; reading it must then fail cleanly
         ObjHead h2;
