@@ -20,6 +20,7 @@ TEST_F(ValidatorField, NumericRejectsKeysThatMakeTheTextInvalid) {
   EXPECT_EQ(cursor(), 2u);
   EXPECT_EQ(alarmCount(), 1u);
   EXPECT_EQ(pm::driver::alarms().back(), WA_WARNING);
+  EXPECT_TRUE(field->isUpdateEnabled());
 
   user.press(VK_HOME);
   user.type("-");
@@ -84,6 +85,7 @@ TEST_F(ValidatorField, CharacterTestPerKindThroughTheKeyboard) {
   };
   Case cases[] = {
       {"alpha", std::make_unique<ZAlphaValidator>(), "ab c1", "ab c", 1},
+      {"alpha, 8-bit letter", std::make_unique<ZAlphaValidator>(), "a\xE9", "a", 1},
       {"alphanumeric", std::make_unique<ZAlphaNumericValidator>(), "ab c1", "abc1", 1},
       {"real", std::make_unique<ZRealValidator>(), "1.5E-3.", "1.5E-3", 1},
       {"real exponent first", std::make_unique<ZRealValidator>(), "E5", "5", 1},
@@ -94,12 +96,7 @@ TEST_F(ValidatorField, CharacterTestPerKindThroughTheKeyboard) {
     prepare("", 0, 0);
     pm::driver::clearJournal();
     c.validator->handleEventsFor(field.get());
-    for (const char* p = c.typed; *p; ++p) {
-      if (*p == ' ')
-        user.press(VK_SPACE);
-      else
-        user.type(std::string(1, *p));
-    }
+    user.type(c.typed);  // a blank goes in as the Space key
     EXPECT_EQ(text(), c.result) << c.name;
     EXPECT_EQ(alarmCount(), c.alarms) << c.name;
     c.validator->stopHandlingEventsFor(field.get());
