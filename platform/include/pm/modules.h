@@ -2,9 +2,10 @@
 // finding their exports by ordinal or by name.
 //
 // Module names are the platform's: case-insensitive, 8.3-style ("ZTCNR",
-// "ZTCOMMON", "ZTPNL"); a trailing ".DLL" is accepted and ignored. A name made
-// of anything but letters, digits and "_$#-" (in particular a drive, a path or
-// a separator) is refused with ERROR_INVALID_NAME (123).
+// "ZTCOMMON", "ZTPNL"); a trailing ".DLL" is accepted and ignored. A name of
+// more than 64 characters or made of anything but letters, digits and "_$#-"
+// (in particular a drive, a path or a separator) is refused with
+// ERROR_INVALID_NAME (123).
 //
 // File-name rule: module NAME is the host file "lib<NAME>.so" in the module
 // directory, the file name compared without regard to case ("ZTCNR" finds
@@ -22,12 +23,16 @@
 // Handles are 32-bit table indices, never addresses. DosLoadModule of a name
 // already loaded gives the same handle and counts up; DosFreeModule counts
 // down and unloads at zero. A module loaded again later gets its old handle
-// back. All functions are thread-safe.
+// back. A library that was in the process before it was loaded by name (or
+// that was only found by DosQueryModuleHandle) stays loaded: DosFreeModule
+// then only counts down the loads taken. All functions are thread-safe, and a
+// library may call them from its own constructors while it is being loaded.
 //
-// Error numbers: besides those below, ERROR_FILE_NOT_FOUND (2),
-// ERROR_INVALID_HANDLE (6), ERROR_INVALID_NAME (123), ERROR_BUFFER_OVERFLOW
-// (111) and ERROR_BAD_EXE_FORMAT (193: the file is no loadable library) are
-// the control program's (pm/dos.h).
+// Error numbers: besides those below, ERROR_INVALID_HANDLE (6),
+// ERROR_INVALID_PARAMETER (87, a null argument), ERROR_BUFFER_OVERFLOW (111),
+// ERROR_INVALID_NAME (123) and ERROR_BAD_EXE_FORMAT (193: the file is no
+// loadable library of the system, see lastLoadError) are the control
+// program's (pm/dos.h, pm/memory.h).
 #pragma once
 
 #include <cstddef>
