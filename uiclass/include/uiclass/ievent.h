@@ -65,7 +65,6 @@ class IControlEvent : public IEvent {
 // A keyboard event decoded from WM_CHAR.
 class IKeyboardEvent : public IEvent {
  public:
-
   explicit IKeyboardEvent(const IEvent& event);
   // A WM_CHAR key press of virtual key `key` for `window`, as the window
   // system would deliver it (with the character it carries, if any).
