@@ -2,11 +2,13 @@
 // that its records hold: a list with one pseudo Process whose first Step
 // names the linked object.
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "container/model/cnr_model.h"
 #include "pm/memory.h"
+#include "pm/modules.h"
+#include "pm/win.h"
 #include "tree/zttree.h"
 #include "zte.h"
 #include "zts.h"
@@ -29,6 +31,21 @@ void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowl
     ztSetField(szKnowledgeBase, entry.szKnowledgeBase);
   }
   DosFreeMem(pSysInfo);
+}
+
+// "Internal (%s)" (string 40 of ZTCNR) filled with a class code.
+void InternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut)
+{
+  char szFormat[64] = "";
+  HMODULE hmod = 0;
+  if (DosQueryModuleHandle("ZTCNR", &hmod) != NO_ERROR ||
+      WinLoadString(0, hmod, 40, sizeof szFormat, szFormat) <= 0)
+    ztSetField(szFormat, CNR_INTERNAL_FMT);
+  // The text is filled by hand so that it never acts as a format string.
+  std::string text(szFormat);
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, pszCode ? pszCode : "");
+  ztSetField(pszOut, cbOut, text.c_str());
 }
 
 // Carries the record tree under the header of an internal object's file into
@@ -115,7 +132,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
     ztSetField(step.szRequirementsFile, pszObjectName);
     CnrLabelOf(pszObjectName, step.szLabel, sizeof step.szLabel);
   } else {
-    snprintf(step.szLabel, sizeof step.szLabel, CNR_INTERNAL_FMT, pszClassCode ? pszClassCode : "");
+    InternalName(pszClassCode, step.szLabel, sizeof step.szLabel);
   }
   if (dblAppendRecord(&prc, offsetof(Process, lChildList), &step, sizeof step) == 0) {
     zteShowError(0, "dblWrite error");
@@ -164,7 +181,7 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
     } else {
       char szExt[16];
       CnrExtensionOf(szTemp, szExt, sizeof szExt);
-      snprintf(pLink->szName, sizeof pLink->szName, CNR_INTERNAL_FMT, szExt);
+      InternalName(szExt, pLink->szName, sizeof pLink->szName);
     }
   } else {
     ztSetField(pLink->szName, step.szRequirementsFile);
