@@ -114,7 +114,8 @@ extern "C" {
 
 // --- the workbench (stand-in only) ----------------------------------------
 // Loads the workbench configuration "VORN.INI" of a workbench folder given as
-// a host path, maps the drives it names and builds the shared blocks.
+// a host path, maps the drives it names and builds the shared blocks. A
+// workbench open before is closed first.
 // 0 = done; -1 = no readable VORN.INI; -2 = a line of it is malformed (the
 // text of the first bad line is kept, see ztsLastConfigError).
 LONG ztsOpenWorkbench(PCSZ hostFolder);

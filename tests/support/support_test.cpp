@@ -379,6 +379,23 @@ TEST(WorkbenchConfiguration, BadFilesAreRefusedWithTheLine) {
   EXPECT_EQ(ztsGetSystemInfo(1, &info), -1) << "no workbench open";
 }
 
+TEST(WorkbenchConfiguration, OpeningAnotherWorkbenchReplacesTheFirst) {
+  pm::dos::resetDrives();
+  zttest::TempFolder first;
+  zttest::TempFolder second;
+  writeFile(first.path() / "VORN.INI", "[Workbench]\nDrive=W\n");
+  writeFile(second.path() / "vorn.ini", "[Workbench]\nDrive=W\n[Class Menu]\nExtension=MNU\n");
+  writeFile(second.path() / "ONLY.TXT", "x");
+  ASSERT_EQ(ztsOpenWorkbench(first.path().c_str()), 0);
+  auto firstTemp = pm::dos::hostPath("T:\\");
+  ASSERT_EQ(ztsOpenWorkbench(second.path().c_str()), 0);
+  EXPECT_TRUE(pm::dos::fileExists("W:\\ONLY.TXT")) << "drive W shows the second workbench";
+  EXPECT_GE(ztsClassIndexByExtension("MNU"), 0);
+  EXPECT_FALSE(std::filesystem::exists(*firstTemp)) << "the first workbench's temporary folder is gone";
+  EXPECT_TRUE(pm::dos::fileExists("T:\\"));
+  ztsCloseWorkbench();
+}
+
 TEST(WorkbenchConfiguration, TheSampleWorkbenchLoads) {
   pm::dos::resetDrives();
   ASSERT_EQ(ztsOpenWorkbench(ZT_SAMPLE_DIR), 0) << ztsLastConfigError();

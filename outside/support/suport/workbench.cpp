@@ -195,6 +195,9 @@ void releaseState(WorkbenchState& state) {
 using namespace zts;
 
 ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
+  // One workbench per process: the one open before is closed first, so that
+  // its drives and temporary folder do not outlive it.
+  ztsCloseWorkbench();
   lastConfigError.clear();
   if (!hostFolder) {
     lastConfigError = "no workbench folder given";
@@ -237,10 +240,7 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
     }
     state.mappedDrives.push_back(letter);
   }
-  Workbench::instance().with([&](std::optional<WorkbenchState>& current) {
-    if (current) releaseState(*current);
-    current = std::move(state);
-  });
+  Workbench::instance().with([&](std::optional<WorkbenchState>& current) { current = std::move(state); });
   return 0;
 }
 
