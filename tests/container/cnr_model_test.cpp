@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct DefaultsCase {
   std::function<void(void*)> makeDefault;
   std::vector<Expected> fields;   // every field with a nonzero default
 };
+
+void PrintTo(const DefaultsCase& c, std::ostream* os) { *os << c.record; }
 
 class RecordDefaults : public ::testing::TestWithParam<DefaultsCase> {};
 
