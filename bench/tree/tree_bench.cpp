@@ -1,6 +1,8 @@
 // The generation tree of 10,000 objects, in a wide shape (one root using
 // 9,999 objects) and a deep one (a chain of 10,000), against opening each
-// object file and reading its header once through the store.
+// object file and reading its header once through the store. Each shape
+// has a class (and a directory) of its own, so that finding a file looks in
+// one directory.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 
@@ -30,7 +32,11 @@ Drive=W
 [Class Test]
 Module=ZTTSTD
 Extension=TST
-Directories=W:\WIDE;W:\DEEP
+Directories=W:\WIDE
+[Class Deep]
+Module=ZTTSTD
+Extension=TSD
+Directories=W:\DEEP
 )";
 
 std::string wideName(int i) {
@@ -41,7 +47,7 @@ std::string wideName(int i) {
 
 std::string deepName(int i) {
   char name[16];
-  std::snprintf(name, sizeof name, "D%05d.TST", i);
+  std::snprintf(name, sizeof name, "D%05d.TSD", i);
   return name;
 }
 
@@ -63,6 +69,7 @@ class Objects {
       if (i + 1 < kObjects) {
         zttest::StepSpec step;
         step.file = deepName(i + 1);
+        step.className = "Deep";
         spec.children.push_back(step);
       }
       write("W:\\DEEP\\" + deepName(i), spec);
@@ -108,13 +115,13 @@ std::size_t countNodes(const GenTreeNode* node) {
   return n;
 }
 
-void buildTree(benchmark::State& state, const std::string& rootPath) {
+void buildTree(benchmark::State& state, const std::string& rootPath, const char* extension) {
   GenTreeNode* root = ztTreeNewNode();
   ztSetField(root->szName, rootPath.substr(rootPath.find_last_of('\\') + 1));
   ztSetField(root->szPath, rootPath);
   root->lKind = 1;
   root->cContainment = 'E';
-  onBigStack([&] { root->lStatus = ztsnBuildChildTree(root, 1, "TST"); });
+  onBigStack([&] { root->lStatus = ztsnBuildChildTree(root, 1, extension); });
   std::size_t nodes = countNodes(root);
   if (nodes != static_cast<std::size_t>(kObjects)) state.SkipWithError("the tree is incomplete");
   ztTreeFreeAll(root);
@@ -151,22 +158,22 @@ void timed(benchmark::State& state, const std::string& key, Work work) {
 }
 
 void BM_TreeWide(benchmark::State& state) {
-  timed(state, "tree wide", [](benchmark::State& s) { buildTree(s, "W:\\WIDE\\" + wideName(0)); });
+  timed(state, "tree wide", [](benchmark::State& s) { buildTree(s, "W:\\WIDE\\" + wideName(0), "TST"); });
 }
 void BM_HeadersWide(benchmark::State& state) {
   timed(state, "headers wide", [](benchmark::State& s) { readHeaders(s, "W:\\WIDE\\", wideName); });
 }
 void BM_TreeDeep(benchmark::State& state) {
-  timed(state, "tree deep", [](benchmark::State& s) { buildTree(s, "W:\\DEEP\\" + deepName(0)); });
+  timed(state, "tree deep", [](benchmark::State& s) { buildTree(s, "W:\\DEEP\\" + deepName(0), "TSD"); });
 }
 void BM_HeadersDeep(benchmark::State& state) {
   timed(state, "headers deep", [](benchmark::State& s) { readHeaders(s, "W:\\DEEP\\", deepName); });
 }
 
-BENCHMARK(BM_TreeWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HeadersWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TreeDeep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_HeadersDeep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TreeWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HeadersWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TreeDeep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_HeadersDeep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
