@@ -332,6 +332,8 @@ TEST(InProcessModule, BadNamesAndDamagedBlobsAreRefused) {
   auto badOffset = blob;
   badOffset[12 + 8 + 3] = std::byte{0x7F};  // the first payload's offset far past the end
   EXPECT_EQ(pm::modules::registerModule("ZTDAMAGE", {}, badOffset), NULLHANDLE);
+  const pm::modules::ExportEntry twice[] = {ZT_ENTRY(inProcessTwice, 7), {"other", 7, nullptr}};
+  EXPECT_EQ(pm::modules::registerModule("ZTTWICE", twice, {}), NULLHANDLE) << "ordinal 7 twice";
   const HMODULE empty = pm::modules::registerModule("ZTEMPTY", {}, {});
   ASSERT_NE(empty, NULLHANDLE) << "a module without resources is fine";
   DosFreeModule(empty);

@@ -124,6 +124,26 @@ void* ownSymbol(void* dl, const char* symbol) {
   return holder == own ? sym : nullptr;
 }
 
+std::vector<OwnedExport> ownedExports(std::span<const ExportEntry> entries) {
+  std::vector<OwnedExport> owned;
+  for (const auto& e : entries) owned.push_back({e.name ? e.name : "", e.ordinal, e.address});
+  return owned;
+}
+
+// An export table that names an ordinal or a name twice is a fault of the
+// library: which entry a caller would get is not clear.
+std::optional<std::string> repeatedExport(const std::vector<OwnedExport>& exports) {
+  for (std::size_t i = 0; i < exports.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (exports[i].ordinal != 0 && exports[i].ordinal == exports[j].ordinal)
+        return "ordinal " + std::to_string(exports[i].ordinal) + " exported twice";
+      if (!exports[i].name.empty() && exports[i].name == exports[j].name)
+        return "export " + exports[i].name + " listed twice";
+    }
+  }
+  return std::nullopt;
+}
+
 class Registry {
  public:
   // Never destroyed: libraries may free modules from their own static
@@ -235,11 +255,13 @@ class Registry {
     std::vector<std::byte> copy(blob.begin(), blob.end());
     auto directory = res::codec::readDirectory(copy);
     if (!directory) return NULLHANDLE;
+    auto owned = ownedExports(exports);
+    if (auto problem = repeatedExport(owned)) return NULLHANDLE;
     std::lock_guard lock(mutex_);
     if (Module* existing = byName(*name); existing && existing->live()) return NULLHANDLE;
     Module& m = slotFor(*name);
     m.inProcess = true;
-    for (const auto& e : exports) m.exports.push_back({e.name ? e.name : "", e.ordinal, e.address});
+    m.exports = std::move(owned);
     m.ownedBlob = std::move(copy);
     m.blob = m.ownedBlob;
     // The directory's spans point into ownedBlob, whose buffer moved intact.
@@ -354,16 +376,8 @@ class Registry {
     if (void* sym = ownSymbol(dl, kExportTableSymbol)) {
       const auto* table = reinterpret_cast<const ExportTable* (*)()>(sym)();
       if (table == nullptr || table->abiVersion != kAbiVersion) return refuse("export table of another version");
-      for (std::size_t i = 0; i < table->count; ++i) {
-        const auto& e = table->entries[i];
-        const std::string name = e.name ? e.name : "";
-        for (const auto& seen : exports) {
-          if (e.ordinal != 0 && seen.ordinal == e.ordinal)
-            return refuse("ordinal " + std::to_string(e.ordinal) + " exported twice");
-          if (!name.empty() && seen.name == name) return refuse("export " + name + " listed twice");
-        }
-        exports.push_back({name, e.ordinal, e.address});
-      }
+      exports = ownedExports(std::span(table->entries, table->count));
+      if (auto problem = repeatedExport(exports)) return refuse(*problem);
     }
     std::span<const std::byte> blob;
     if (void* sym = ownSymbol(dl, kResourceDataSymbol)) {
