@@ -227,8 +227,11 @@ bool createItems(HWND hwndDlg, HWND parent, const std::vector<pm::res::DialogIte
 
 Window* findLocked(HWND hwnd) { return Table::get().find(hwnd); }
 
+// A dialog item can take the focus when it is shown and enabled itself (the
+// dialog may still be hidden while it is being made).
 bool focusable(HWND hwnd) {
-  return WinIsWindowVisible(hwnd) && WinIsWindowEnabled(hwnd) && !(dlgCode(hwnd) & DLGC_STATIC);
+  const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED) && !(dlgCode(hwnd) & DLGC_STATIC);
 }
 
 std::vector<HWND> childrenOf(HWND hwnd) {
@@ -417,6 +420,7 @@ ULONG runModalLoop(HWND hwnd) {
     if (done) break;
     QMSG m;
     NextResult r = nextMessage(m, 0, 0, 0, true, true, true);
+    if (r == NextResult::Empty) continue;
     if (r != NextResult::Message) {
       setError(PMERR_DRIVER_ABORT);
       WinDismissDlg(hwnd, DID_ERROR);
@@ -547,7 +551,6 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     w->isDialog = true;
     w->templateId = idDlg;
     w->hmod = hmod;
-    if (pfnDlgProc) w->proc = pfnDlgProc;
   }
   std::string problem;
   if (!createItems(hwnd, hwnd, frameItem.children, scale, problem)) {
@@ -555,6 +558,8 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     setError(PMERR_INVALID_TEMPLATE);
     return 0;
   }
+  // The dialog procedure takes over once every control exists.
+  if (pfnDlgProc) WinSubclassWindow(hwnd, pfnDlgProc);
   HWND proposed = WinEnumDlgItem(hwnd, 0, EDI_FIRSTTABITEM);
   MRESULT r = WinSendMsg(hwnd, WM_INITDLG, MPFROMLONG(proposed), pCreateParams);
   if (!WinIsWindow(0, hwnd)) {
@@ -571,9 +576,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
   }
   if ((frameStyle & WS_VISIBLE) && !dismissed) {
     WinShowWindow(hwnd, TRUE);
-    HWND focus = WinQueryFocus(HWND_DESKTOP);
-    if (isTopLevel(hwnd) && !r && !(focus && isInside(focus, hwnd)) && proposed && WinIsWindow(0, proposed))
-      WinSetFocus(HWND_DESKTOP, proposed);
+    if (isTopLevel(hwnd) && !r && proposed && WinIsWindow(0, proposed)) WinSetFocus(HWND_DESKTOP, proposed);
   }
   return hwnd;
 }
@@ -602,14 +605,14 @@ ULONG WinProcessDlg(HWND hwndDlg) {
   if (dismissed) return result;   // ended already during WM_INITDLG
   WinShowWindow(hwndDlg, TRUE);
   WinSetActiveWindow(HWND_DESKTOP, hwndDlg);
+  // WM_INITDLG returning FALSE leaves the focus to the dialog manager: the
+  // window it proposed. TRUE: the procedure placed it (or the dialog takes it).
   HWND focus = WinQueryFocus(HWND_DESKTOP);
-  if (!(focus && isInside(focus, hwndDlg))) {
-    if (!initResult || !focus) {
-      HWND target = proposed && WinIsWindow(0, proposed) && isInside(proposed, hwndDlg)
-                        ? proposed
-                        : WinEnumDlgItem(hwndDlg, 0, EDI_FIRSTTABITEM);
-      WinSetFocus(HWND_DESKTOP, target ? target : hwndDlg);
-    }
+  if (!initResult || !(focus && isInside(focus, hwndDlg))) {
+    HWND target = !initResult && proposed && WinIsWindow(0, proposed) && isInside(proposed, hwndDlg)
+                      ? proposed
+                      : WinEnumDlgItem(hwndDlg, 0, EDI_FIRSTTABITEM);
+    WinSetFocus(HWND_DESKTOP, target ? target : hwndDlg);
   }
   return runModalLoop(hwndDlg);
 }

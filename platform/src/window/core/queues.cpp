@@ -265,6 +265,17 @@ MRESULT sendAcross(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, M
 
 }  // namespace
 
+namespace {
+// The innermost modal window of the thread was dismissed or destroyed.
+bool innermostModalEnded() {
+  auto& stack = thread().modalStack;
+  if (stack.empty()) return false;
+  std::lock_guard lock(Table::get().mutex());
+  Window* w = Table::get().find(stack.back());
+  return !w || w->dismissed;
+}
+}  // namespace
+
 NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove,
                        bool modal) {
   auto q = thread().queue;
@@ -300,9 +311,11 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
       if (!q->sent.empty()) continue;
     }
     if (!block) return NextResult::Empty;
+    if (modal && innermostModalEnded()) return NextResult::Empty;
     if (driverAborting()) return NextResult::Abort;
     if (pm::driver::detail::runIdleScript()) {
       idleSince = std::chrono::steady_clock::now();
+      if (modal) return NextResult::Empty;   // the loop looks at its dialog again
       continue;
     }
     if (driverAborting()) return NextResult::Abort;

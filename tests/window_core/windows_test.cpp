@@ -1,0 +1,276 @@
+// Windows, window words, text, subclassing, focus and the message queues.
+#include <algorithm>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "harness.h"
+
+namespace {
+
+using namespace wintest;
+
+constexpr ULONG UM_ADD = WM_USER + 1;        // -> mp1 + mp2
+constexpr ULONG UM_CALLBACK = WM_USER + 2;   // sends UM_ADD to the window in mp1, returns its answer
+
+struct Event {
+  HWND hwnd;
+  ULONG msg;
+  ULONG mp1;
+  ULONG mp2;
+  std::thread::id thread;
+  bool operator==(const Event&) const = default;
+};
+
+std::mutex eventsMutex;
+std::vector<Event>& events() {
+  static std::vector<Event> e;
+  return e;
+}
+std::vector<Event> takeEvents() {
+  std::lock_guard lock(eventsMutex);
+  auto e = events();
+  events().clear();
+  return e;
+}
+// Only these messages (other threads may destroy their windows meanwhile).
+std::vector<Event> takeEvents(std::initializer_list<ULONG> msgs) {
+  std::vector<Event> out;
+  for (auto& e : takeEvents())
+    if (std::find(msgs.begin(), msgs.end(), e.msg) != msgs.end()) out.push_back(e);
+  return out;
+}
+
+MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_DESTROY || msg == WM_SETFOCUS || msg == UM_ADD || msg == UM_CALLBACK || msg >= WM_USER + 10) {
+    std::lock_guard lock(eventsMutex);
+    events().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2), std::this_thread::get_id()});
+  }
+  switch (msg) {
+    case UM_ADD:
+      return MRFROMLONG(LONGFROMMP(mp1) + LONGFROMMP(mp2));
+    case UM_CALLBACK:
+      return WinSendMsg(static_cast<HWND>(LONGFROMMP(mp1)), UM_ADD, MPFROMLONG(40), MPFROMLONG(2));
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+class WindowsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(WinRegisterClass(hab, "RECORDER", recorderProc, 0, 2 * sizeof(PVOID)));
+    takeEvents();
+  }
+  HWND make(HWND parent = HWND_DESKTOP, USHORT id = 0, HWND owner = 0) {
+    HWND h = WinCreateWindow(parent, "RECORDER", "", WS_VISIBLE, 0, 0, 10, 10, owner, HWND_BOTTOM, id, nullptr,
+                             nullptr);
+    EXPECT_NE(h, NULLHANDLE);
+    return h;
+  }
+};
+
+TEST_F(WindowsTest, ForeignAndStaleHandlesFailSoftly) {
+  constexpr HWND kForeign = 4660;
+  EXPECT_EQ(WinQueryAnchorBlock(kForeign), NULLHANDLE);
+  EXPECT_EQ(WinSendMsg(kForeign, UM_ADD, MPFROMLONG(1), MPFROMLONG(2)), nullptr);
+  EXPECT_EQ(WinGetLastError(hab), PMERR_INVALID_HWND);
+  EXPECT_FALSE(WinPostMsg(kForeign, UM_ADD, nullptr, nullptr));
+  EXPECT_FALSE(WinSetWindowText(kForeign, "x"));
+
+  HWND h = make();
+  EXPECT_EQ(WinQueryAnchorBlock(h), hab);
+  ASSERT_TRUE(WinDestroyWindow(h));
+  EXPECT_FALSE(WinIsWindow(hab, h));
+  HWND again = make();
+  EXPECT_NE(again, h) << "a destroyed window's handle must not name its successor";
+  EXPECT_EQ(WinSendMsg(h, UM_ADD, MPFROMLONG(1), MPFROMLONG(2)), nullptr);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(again, UM_ADD, MPFROMLONG(1), MPFROMLONG(2))), 3u);
+  WinDestroyWindow(again);
+}
+
+TEST_F(WindowsTest, DestroyReachesTheWindowThenItsChildren) {
+  HWND parent = make();
+  HWND child = make(parent, 5);
+  HWND grandchild = make(child, 6);
+  takeEvents();
+  ASSERT_TRUE(WinDestroyWindow(parent));
+  auto e = takeEvents();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].hwnd, parent);
+  EXPECT_EQ(e[1].hwnd, child);
+  EXPECT_EQ(e[2].hwnd, grandchild);
+  for (HWND h : {parent, child, grandchild}) EXPECT_FALSE(WinIsWindow(hab, h));
+}
+
+TEST_F(WindowsTest, WindowWordsRelativesAndText) {
+  HWND owner = make();
+  HWND w = make(HWND_DESKTOP, 77, owner);
+  int block = 0;
+  EXPECT_TRUE(WinSetWindowPtr(w, QWL_USER, &block));
+  EXPECT_EQ(WinQueryWindowPtr(w, QWL_USER), &block);
+  EXPECT_FALSE(WinSetWindowPtr(w, 2 * sizeof(PVOID), &block)) << "past the class's window words";
+  EXPECT_EQ(WinQueryWindowUShort(w, QWS_ID), 77);
+  EXPECT_EQ(WinQueryWindow(w, QW_OWNER), owner);
+  EXPECT_EQ(WinQueryWindow(w, QW_PARENT), HWND_DESKTOP);
+  EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, 77), w);
+
+  ASSERT_TRUE(WinSetWindowText(w, "Hello World"));
+  EXPECT_EQ(WinQueryWindowTextLength(w), 11);
+  char buf[6];
+  EXPECT_EQ(WinQueryWindowText(w, sizeof buf, buf), 5);
+  EXPECT_STREQ(buf, "Hello");
+
+  EXPECT_TRUE(WinSetWindowBits(w, QWL_STYLE, WS_DISABLED, WS_DISABLED));
+  EXPECT_FALSE(WinIsWindowEnabled(w));
+  HWND child = make(owner);
+  WinShowWindow(owner, FALSE);
+  EXPECT_FALSE(WinIsWindowVisible(child)) << "a child of a hidden window is hidden";
+  WinDestroyWindow(w);
+  WinDestroyWindow(owner);
+}
+
+MRESULT doublingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+PFNWP previousProc = nullptr;
+MRESULT doublingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == UM_ADD && LONGFROMMP(mp1) == 0) return MRFROMLONG(999);   // swallowed
+  if (msg == UM_ADD) return previousProc(hwnd, msg, MPFROMLONG(2 * LONGFROMMP(mp1)), mp2);
+  return previousProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WindowsTest, SubclassSeesMessagesFirstAndPassesTheRestOn) {
+  HWND w = make();
+  previousProc = WinSubclassWindow(w, doublingProc);
+  EXPECT_EQ(previousProc, recorderProc);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(w, UM_ADD, MPFROMLONG(5), MPFROMLONG(1))), 11u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(w, UM_ADD, MPFROMLONG(0), MPFROMLONG(1))), 999u);
+  auto e = takeEvents();
+  ASSERT_EQ(e.size(), 1u) << "the swallowed message never reached the old procedure";
+  EXPECT_EQ(e[0].mp1, 10u);
+  WinDestroyWindow(w);
+}
+
+TEST_F(WindowsTest, FocusChangeTellsTheLoserFirstThenTheGainer) {
+  HWND a = make();
+  HWND b = make();
+  WinSetFocus(HWND_DESKTOP, a);
+  takeEvents();
+  WinSetFocus(HWND_DESKTOP, b);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), b);
+  auto e = takeEvents();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0], (Event{a, WM_SETFOCUS, b, FALSE, std::this_thread::get_id()}));
+  EXPECT_EQ(e[1], (Event{b, WM_SETFOCUS, a, TRUE, std::this_thread::get_id()}));
+  WinSetFocus(HWND_DESKTOP, b);
+  EXPECT_TRUE(takeEvents().empty()) << "setting the focus where it is sends nothing";
+  WinDestroyWindow(b);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), NULLHANDLE);
+  WinDestroyWindow(a);
+}
+
+TEST_F(WindowsTest, PostedMessagesKeepTheirOrderAndQuitEndsTheLoop) {
+  HWND w = make();
+  for (ULONG i = 0; i < 3; ++i) WinPostMsg(w, WM_USER + 10, MPFROMLONG(i), nullptr);
+  WinPostMsg(w, WM_QUIT, nullptr, nullptr);
+  WinPostMsg(w, WM_USER + 10, MPFROMLONG(99), nullptr);
+  QMSG q;
+  while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+  auto e = takeEvents();
+  ASSERT_EQ(e.size(), 3u);
+  for (ULONG i = 0; i < 3; ++i) EXPECT_EQ(e[i].mp1, i);
+  ASSERT_TRUE(WinPeekMsg(hab, &q, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(LONGFROMMP(q.mp1), 99u) << "messages after the quit stay queued";
+  WinDestroyWindow(w);
+}
+
+// A worker thread with a queue and a window of its own.
+struct Worker {
+  std::promise<HWND> window;
+  std::promise<void> release;
+  std::thread thread;
+  template <typename F>
+  explicit Worker(F body) {
+    auto ready = window.get_future();
+    auto done = release.get_future().share();
+    thread = std::thread([this, body, done] {
+      HAB hab = WinInitialize(0);
+      HMQ hmq = WinCreateMsgQueue(hab, 0);
+      HWND w = WinCreateWindow(HWND_OBJECT, "RECORDER", "", 0, 0, 0, 0, 0, 0, HWND_BOTTOM, 0, nullptr, nullptr);
+      window.set_value(w);
+      body(w, done);
+      WinDestroyWindow(w);
+      WinDestroyMsgQueue(hmq);
+    });
+    hwnd = ready.get();
+  }
+  ~Worker() {
+    try {
+      release.set_value();
+    } catch (...) {
+    }
+    thread.join();
+  }
+  HWND hwnd = 0;
+};
+
+TEST_F(WindowsTest, CrossThreadSendsRunOnTheOwnerAndServeSendsBack) {
+  HWND mine = make();
+  std::promise<ULONG> answer;
+  auto got = answer.get_future();
+  // The worker sends to our window; our handler sends back to the worker's
+  // window while the worker still waits for its own send.
+  Worker worker([&](HWND own, std::shared_future<void>) {
+    answer.set_value(LONGFROMMR(WinSendMsg(mine, UM_CALLBACK, MPFROMLONG(own), nullptr)));
+  });
+  // Serve sends until the answer is in.
+  while (got.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    QMSG q;
+    WinPeekMsg(hab, &q, 0, 0, 0, PM_NOREMOVE);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(got.get(), 42u);
+  auto e = takeEvents({UM_CALLBACK, UM_ADD});
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].msg, UM_CALLBACK);
+  EXPECT_EQ(e[0].thread, std::this_thread::get_id()) << "a sent message runs on its window's thread";
+  EXPECT_EQ(e[1].msg, UM_ADD);
+  EXPECT_EQ(e[1].hwnd, worker.hwnd);
+  EXPECT_EQ(e[1].thread, worker.thread.get_id());
+  WinDestroyWindow(mine);
+}
+
+TEST_F(WindowsTest, PostsFromAnotherThreadArriveInOrder) {
+  HWND mine = make();
+  Worker worker([&](HWND, std::shared_future<void>) {
+    for (ULONG i = 0; i < 100; ++i) WinPostMsg(mine, WM_USER + 10, MPFROMLONG(i), nullptr);
+    WinPostMsg(mine, WM_QUIT, nullptr, nullptr);
+  });
+  QMSG q;
+  while (WinGetMsg(hab, &q, 0, 0, 0)) WinDispatchMsg(hab, &q);
+  auto e = takeEvents({WM_USER + 10});
+  ASSERT_EQ(e.size(), 100u);
+  for (ULONG i = 0; i < 100; ++i) EXPECT_EQ(e[i].mp1, i);
+  WinDestroyWindow(mine);
+}
+
+class UnansweredSendTest : public ExpectFailureTest {
+ protected:
+  pm::driver::Options options() override {
+    return pm::driver::Options{std::chrono::milliseconds(400), std::chrono::milliseconds(200)};
+  }
+};
+
+TEST_F(UnansweredSendTest, ASendToABlockedThreadIsReportedInsteadOfHanging) {
+  ASSERT_TRUE(WinRegisterClass(hab, "RECORDER", recorderProc, 0, 2 * sizeof(PVOID)));
+  // The worker blocks outside its message loop until released.
+  Worker worker([](HWND, std::shared_future<void> done) { done.wait(); });
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WinSendMsg(worker.hwnd, UM_ADD, MPFROMLONG(1), MPFROMLONG(1)), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(WinGetLastError(hab), PMERR_SEND_TIMED_OUT);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("not answered"), std::string::npos) << failures[0];
+}
+
+}  // namespace
