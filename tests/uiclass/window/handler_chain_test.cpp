@@ -105,6 +105,19 @@ TEST_F(HandlerChain, DetachDuringDispatchSkipsTheDetached) {
   EXPECT_EQ(field.handlers().size(), 2u);
 }
 
+TEST_F(HandlerChain, HandlerMayDestroyItsWindowObject) {
+  auto doomed = std::make_unique<IEntryField>(12, nullptr, nullptr, IRectangle(0, 0, 10, 10));
+  const HWND handle = doomed->handle();
+  Recorder older("older", log), closer("closer", log);
+  older.handleEventsFor(doomed.get());
+  closer.handleEventsFor(doomed.get());
+  closer.onProbe = [&](IEvent&) { doomed.reset(); };
+  WinSendMsg(handle, kProbe, nullptr, nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"closer"}));
+  EXPECT_TRUE(older.windows().empty());
+  EXPECT_FALSE(WinIsWindow(NULLHANDLE, handle));
+}
+
 TEST_F(HandlerChain, DestroyingEitherSideDetaches) {
   Recorder survivor("survivor", log);
   {

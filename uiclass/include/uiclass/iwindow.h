@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pm/base.h"
@@ -90,7 +91,8 @@ class IWindow {
   // Takes over `handle`: its messages go through this object's handlers.
   void startHandlingEventsFor(HWND handle);
   // Passes `event` through the handlers and, when none handles it, to the
-  // window's own procedure. Sets the event's result.
+  // window's own procedure. Sets the event's result. When a handler destroys
+  // the window object, the event ends there.
   void dispatch(IEvent& event);
   // Offers `event` to the handlers only; true when one handled it.
   bool dispatchToHandlers(IEvent& event);
@@ -116,4 +118,6 @@ class IWindow {
   std::uint64_t nextSerial_ = 1;
   int updateDisables_ = 0;
   bool ownsWindow_ = false;  // created by this object: destroyed with it
+  // Cleared when the object goes; a dispatch in progress stops when it sees that.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -42,8 +42,9 @@ MRESULT IWindow::dispatcherProcedure(HWND handle, ULONG message, MPARAM mp1, MPA
     IWindow* control = windowWithHandle(controlHandle);
     if (control && control != window && control->dispatchToHandlers(event)) return event.result();
   }
+  const std::shared_ptr<bool> alive = window->alive_;
   window->dispatch(event);
-  if (message == WM_DESTROY) {
+  if (message == WM_DESTROY && *alive) {
     // The window is going: the object stays, without a handle.
     window->unregisterHandle(handle);
     window->handle_ = NULLHANDLE;

@@ -51,6 +51,7 @@ void IWindow::unregisterHandle(HWND handle) {
 }
 
 IWindow::~IWindow() {
+  *alive_ = false;
   const auto attachments = attachments_;
   attachments_.clear();
   for (const Attachment& a : attachments) a.handler->forgetWindow(this);
@@ -77,17 +78,20 @@ std::vector<IHandler*> IWindow::handlers() const {
 bool IWindow::dispatchToHandlers(IEvent& event) {
   // Walk a snapshot, newest first; skip handlers detached meanwhile.
   const std::vector<Attachment> snapshot(attachments_.rbegin(), attachments_.rend());
+  const std::shared_ptr<bool> alive = alive_;
   for (const Attachment& entry : snapshot) {
     const bool attached = std::any_of(attachments_.begin(), attachments_.end(),
                                       [&](const Attachment& a) { return a.serial == entry.serial; });
     if (!attached || !entry.handler->isEnabled()) continue;
     if (entry.handler->dispatchHandlerEvent(event)) return true;
+    if (!*alive) return true;  // the handler destroyed this object
   }
   return false;
 }
 
 void IWindow::dispatch(IEvent& event) {
-  if (!dispatchToHandlers(event)) defaultProcedure(event);
+  const std::shared_ptr<bool> alive = alive_;
+  if (!dispatchToHandlers(event) && *alive) defaultProcedure(event);
 }
 
 void IWindow::defaultProcedure(IEvent& event) {
