@@ -182,6 +182,19 @@ TEST(ResourceCompiler, SeveralScriptsMakeOneBlobWithoutDuplicates) {
   EXPECT_EQ(*clash.error, c.string() + ":2: duplicate string id 1 (first defined at " + a.string() + ":1)");
 }
 
+TEST(ResourceCompiler, KeyCodesAndColourNames) {
+  Compiled module(zt::rc::compileText("ACCELTABLE 1 { 0x41, 5, AF_CHAR }\n"
+                                      "DIALOG 2, \"\", 0, 0, 9, 9 PRESPARAM PP_BACKGROUNDCOLOR, CLR_PALEGRAY BEGIN END",
+                                      "keys.rc", {}));
+  auto accel = pm::res::loadAccelTable(module.handle(), 1);
+  ASSERT_TRUE(accel);
+  EXPECT_EQ(accel->at(0).key, "65");
+  auto dlg = pm::res::loadDialog(module.handle(), 2);
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(dlg->frame.presParams.at(0).name, "BACKGROUNDCOLOR");
+  EXPECT_EQ(dlg->frame.presParams.at(0).value, "CLR_PALEGRAY");
+}
+
 TEST(ResourceCompiler, MenuAttributesMayComeWithoutStyles) {
   Compiled module(zt::rc::compileText("MENU 1 { MENUITEM \"~Bold\", 10, , MIA_CHECKED }", "menu.rc", {}));
   auto menu = pm::res::loadMenu(module.handle(), 1);

@@ -628,9 +628,10 @@ class Parser {
   std::string text(std::string_view what) {
     const Token& t = in_.peek();
     if (t.kind != Kind::String) fail(t.at, "expected " + std::string(what) + " in quotes, found " + describe(t));
+    const Location at = t.at;
     std::string s = in_.take().text;
     while (in_.peek().kind == Kind::String) s += in_.take().text;  // "abc" "def" joins
-    if (s.size() > codec::kMaxText) fail(t.at, std::string(what) + " is longer than 65535 bytes");
+    if (s.size() > codec::kMaxText) fail(at, std::string(what) + " is longer than 65535 bytes");
     return s;
   }
 
@@ -697,6 +698,8 @@ class Parser {
         std::string value;
         if (in_.peek().kind == Kind::String) {
           value = text("a presentation parameter value");
+        } else if (in_.peek().kind == Kind::Ident) {
+          value = in_.take().text;  // a name such as CLR_PALEGRAY, for the window system
         } else {
           char buf[16];
           std::snprintf(buf, sizeof buf, "0x%06X", static_cast<unsigned>(static_cast<std::uint32_t>(expression())));
@@ -813,12 +816,18 @@ class Parser {
     const Location begun = blockOpen("ACCELTABLE");
     while (!blockClose("ACCELTABLE", begun)) {
       AccelEntry a;
-      const Token& k = in_.peek();
-      if (k.kind == Kind::Ident) a.key = in_.take().text;
-      else if (k.kind == Kind::String) {
+      const Token k = in_.peek();  // a copy: taking the token ends the lookahead
+      if (k.kind == Kind::Ident) {
+        a.key = in_.take().text;
+      } else if (k.kind == Kind::String) {
         a.key = text("the key");
         if (a.key.empty()) fail(k.at, "the key must not be empty");
-      } else fail(k.at, "expected a key (a name such as VK_F1 or a character in quotes), found " + describe(k));
+      } else if (k.kind == Kind::Number || isPunct(k, '(')) {
+        a.key = std::to_string(word16("key code"));
+      } else {
+        fail(k.at, "expected a key (a name such as VK_F1, a character in quotes or a key code), found " +
+                       describe(k));
+      }
       expectPunct(',', "the key");
       a.command = word16("command id");
       std::uint32_t unused = 0;
