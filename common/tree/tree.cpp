@@ -1,4 +1,5 @@
 // The generation tree: node builders, descent, temporary files, dump, release.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>

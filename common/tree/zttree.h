@@ -90,7 +90,9 @@ ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVO
 ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG fFlag);
 ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode);
 ZTEXPORT LONG ztTreeFreeAll(PGENTREENODE pNode);
-// 0, or -1 when the file (platform path) cannot be created.
+// Writes the root's name, then every node below it, parents first, indented by
+// two blanks per level, one per line, as a platform text file (CR LF on the
+// host). 0, or -1 when the file (platform path) cannot be created or written.
 ZTEXPORT LONG ztTreeDump(PGENTREENODE pRoot, PCSZ pszFileName);
 // pStep: a 669-byte Step record. 1 done; -1, -5 .. -9 as the TMPINT_ values.
 ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbPath);
