@@ -1,4 +1,5 @@
 // Defaults of new container records and the name helpers.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -108,6 +109,20 @@ void CnrExtensionOf(PCSZ pszPath, PSZ pszOut, ULONG cbOut)
     CopyText(pszOut, cbOut, "", 0);
   else
     CopyText(pszOut, cbOut, pszDot + 1, strlen(pszDot + 1));
+}
+
+void CnrLinkClassCode(const void* pRecord, ULONG ulOffset, PCSZ pszFileName, PSZ pszOut, ULONG cbOut)
+{
+  SHORT nType = 0;
+  if (pRecord != nullptr) memcpy(&nType, static_cast<const char*>(pRecord) + offsetof(Container, nType), sizeof nType);
+  PCSZ pszFixed = nullptr;
+  if (nType == ZT_TYPE_CONTAINER && ulOffset == offsetof(Container, lMenuObj)) pszFixed = CNR_CLASS_MENU;
+  if (nType == ZT_TYPE_CONTAINER && ulOffset == offsetof(Container, lReservedList1)) pszFixed = CNR_CLASS_DATAOBJ;
+  if (nType == ZT_TYPE_CONTAINERITEM && ulOffset == offsetof(ContainerItem, lMenuObj)) pszFixed = CNR_CLASS_MENU;
+  if (pszFixed != nullptr)
+    CopyText(pszOut, cbOut, pszFixed, strlen(pszFixed));
+  else
+    CnrExtensionOf(pszFileName, pszOut, cbOut);
 }
 
 void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut)

@@ -47,6 +47,11 @@ void CnrDefaultRMFData(RMFData* pRmf);
 // part, "" when that has none. Directories never count. This is the class
 // code of an item's open action, data source and of a drop action.
 void CnrExtensionOf(PCSZ pszPath, PSZ pszOut, ULONG cbOut);
+// The class code a link in the list at ulOffset of pRecord (a Container,
+// ContainerItem or RMFData) is written with: "MNU" for the popup menus,
+// "DOB" for the container's data object, else the extension of the linked
+// file name.
+void CnrLinkClassCode(const void* pRecord, ULONG ulOffset, PCSZ pszFileName, PSZ pszOut, ULONG cbOut);
 // The label of an external object: its file name cut at the last ".".
 void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -132,6 +133,36 @@ TEST(CnrNames, OutputIsCutToTheBufferAndTerminated)
   const std::string longName = std::string(40, 'A') + ".MNU";
   CnrLabelOf(longName.c_str(), label, sizeof label);
   EXPECT_EQ(std::string(label), std::string(31, 'A'));
+}
+
+TEST(CnrNames, ClassCodeOfEachLink)
+{
+  Container cnr;
+  ContainerItem item;
+  RMFData rmf;
+  CnrDefaultContainer(&cnr);
+  CnrDefaultContainerItem(&item, 0);
+  CnrDefaultRMFData(&rmf);
+  struct Case {
+    const void* record;
+    size_t offset;
+    const char* file;
+    const char* code;
+  };
+  const Case cases[] = {
+      {&cnr, offsetof(Container, lMenuObj), "POPUP.XYZ", "MNU"},
+      {&cnr, offsetof(Container, lReservedList1), "DATA.ABC", "DOB"},
+      {&item, offsetof(ContainerItem, lMenuObj), "ITEM.XYZ", "MNU"},
+      {&item, offsetof(ContainerItem, lOpnActObj), "EDIT.EXE", "EXE"},
+      {&item, offsetof(ContainerItem, lDatSrcObj), "T:\\A.B\\CUST.DOB", "DOB"},
+      {&item, offsetof(ContainerItem, lDatSrcObj), "T:\\A.B\\PLAIN", ""},
+      {&rmf, offsetof(RMFData, lActionObj), "DROP.ACTION.PRC", "PRC"},
+  };
+  for (const Case& c : cases) {
+    char code[16] = "junk";
+    CnrLinkClassCode(c.record, static_cast<ULONG>(c.offset), c.file, code, sizeof code);
+    EXPECT_STREQ(code, c.code) << c.file;
+  }
 }
 
 TEST(CnrNames, HeaderLabelsOfASave)
