@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -13,17 +12,8 @@
 #include <set>
 #include <system_error>
 
+#include "pm/dos.h"
 #include "pm/resources.h"
-
-// The control program's path mapping and the module's resources are used when
-// the platform provides them; until then the store maps paths itself and
-// attaches schemas only from bytes.
-namespace pm::dos {
-__attribute__((weak)) std::optional<std::filesystem::path> hostPath(std::string_view platformPath, APIRET* rc);
-}
-namespace pm::res {
-__attribute__((weak)) std::optional<std::span<const std::byte>> loadData(HMODULE hmod, ULONG type, ULONG id);
-}
 
 namespace dblstore {
 namespace fs = std::filesystem;
@@ -154,16 +144,11 @@ const Schema& builtinSchema() {
 
 // ---- host files ---------------------------------------------------------------
 
-// Platform path to host path: the control program's mapping when present,
-// else drive letters are dropped (every drive is the host root) and
-// backslashes become slashes.
+// Platform path (drive letter, backslashes) to host path, through the
+// control program's drive map.
 std::optional<fs::path> mapPath(PCSZ platformPath) {
   if (platformPath == nullptr || *platformPath == '\0') return std::nullopt;
-  if (&pm::dos::hostPath != nullptr) return pm::dos::hostPath(platformPath, nullptr);
-  std::string p(platformPath);
-  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) p.erase(0, 2);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return fs::path(p);
+  return pm::dos::hostPath(platformPath);
 }
 
 ULONG accessErrorOf(int err) {
@@ -1060,10 +1045,6 @@ ULONG dblCopyFile(PCSZ pszDestination, PCSZ pszSource) {
 }
 
 ULONG dblAttachSchema(HMODULE hmod, DBLHANDLE hdbl) {
-  if (&pm::res::loadData == nullptr) {
-    dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
-    return 1;
-  }
   const auto bytes = pm::res::loadData(hmod, RT_RCDATA, 1);
   auto lock = lockStore();
   if (!bytes) {
