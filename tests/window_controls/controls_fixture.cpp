@@ -31,6 +31,7 @@ MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
     case WM_COMMAND:
       if (rec) rec->events.push_back(cmd(SHORT1FROMMP(mp1), SHORT1FROMMP(mp2)));
+      if (rec && rec->dismissOnOk && SHORT1FROMMP(mp1) == CT_ID_OK) WinDismissDlg(hwnd, 1);
       return nullptr;
     case WM_HELP:
       if (rec) rec->events.push_back(help(SHORT1FROMMP(mp1)));

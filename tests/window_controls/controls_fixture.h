@@ -29,6 +29,7 @@ std::string pageSelected(ULONG from, ULONG to);   // BKN_PAGESELECTED of the not
 struct Recorder {
   std::vector<std::string> events;
   USHORT disableOnInitMenu = 0;   // an item the form disables when a menu opens
+  bool dismissOnOk = false;       // OK ends the dialog with 1
 };
 
 MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -120,6 +120,8 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_MATCHMNEMONIC:
+      return mrBool(hasMnemonic(hwnd, mp1));
     case WM_QUERYDLGCODE:
       return MRFROMLONG(dialogCode(hwnd));
     case WM_BUTTON1DOWN:

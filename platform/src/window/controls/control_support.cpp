@@ -1,6 +1,7 @@
 #include "window/controls/control_support.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace pm::controls {
@@ -35,6 +36,15 @@ MRESULT answerTextQuery(MPARAM mp1, std::string_view text) {
     wp->cchText = static_cast<ULONG>(text.size());
   }
   return mrBool(true);
+}
+
+bool hasMnemonic(HWND hwnd, MPARAM mp1) {
+  char text[256] = {};
+  WinQueryWindowText(hwnd, sizeof text, text);
+  const int wanted = std::tolower(SHORT1FROMMP(mp1) & 0xFF);
+  for (const char* p = std::strchr(text, '~'); p && p[1]; p = std::strchr(p + 1, '~'))
+    if (std::tolower(static_cast<unsigned char>(p[1])) == wanted) return true;
+  return false;
 }
 
 std::string createText(MPARAM mp2) {

@@ -59,6 +59,9 @@ bool textFromParams(MPARAM mp1, std::string& text);
 // Answers a WM_QUERYWINDOWPARAMS for a control that keeps its own text.
 MRESULT answerTextQuery(MPARAM mp1, std::string_view text);
 
+// WM_MATCHMNEMONIC: whether the window's text marks `ch` with a tilde.
+bool hasMnemonic(HWND hwnd, MPARAM mp1);
+
 // The text of a WM_CREATE's CREATESTRUCT (empty when none).
 std::string createText(MPARAM mp2);
 

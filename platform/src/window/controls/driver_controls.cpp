@@ -10,6 +10,9 @@ namespace {
 
 using pm::controls::windowId;
 
+// Lets what the last step posted run before the next one, as time passing would.
+void pump() { pm::win::dispatchPending(); }
+
 std::string className(HWND hwnd) {
   char cls[32] = {};
   WinQueryClassName(hwnd, sizeof cls, cls);
@@ -57,6 +60,7 @@ bool validIndex(HWND item, LONG index, const char* verb) {
 void focusLikeClick(HWND item) {
   const ULONG code = LONGFROMMR(WinSendMsg(item, WM_QUERYDLGCODE, nullptr, nullptr));
   if (!(code & (DLGC_STATIC | DLGC_NOPOINTERFOCUS))) WinSetFocus(HWND_DESKTOP, item);
+  pump();
 }
 
 MenuItemView viewOf(const pm::controls::MenuEntry& e, USHORT parentId) {
@@ -102,11 +106,14 @@ void chooseItem(HWND hwndDlg, USHORT id, LONG index) {
   focusLikeClick(item);
   if (className(item) == WC_COMBOBOX) {
     pm::controls::comboChoose(item, index);
+    pump();
     return;
   }
   const MPARAM at = pointOverItem(item, index);
   WinSendMsg(item, WM_BUTTON1DOWN, at, nullptr);
+  pump();
   WinSendMsg(item, WM_BUTTON1UP, at, nullptr);
+  pump();
 }
 
 void chooseItem(HWND hwndDlg, USHORT id, std::string_view text) {
@@ -132,10 +139,11 @@ void enterItem(HWND hwndDlg, USHORT id, LONG index) {
   }
   focusLikeClick(item);
   const MPARAM at = pointOverItem(item, index);
-  WinSendMsg(item, WM_BUTTON1DOWN, at, nullptr);
-  WinSendMsg(item, WM_BUTTON1UP, at, nullptr);
-  WinSendMsg(item, WM_BUTTON1DBLCLK, at, nullptr);
-  WinSendMsg(item, WM_BUTTON1UP, at, nullptr);
+  for (ULONG msg : {WM_BUTTON1DOWN, WM_BUTTON1UP, WM_BUTTON1DBLCLK, WM_BUTTON1UP}) {
+    if (!WinIsWindow(0, item)) return;
+    WinSendMsg(item, msg, at, nullptr);
+    pump();
+  }
 }
 
 std::vector<MenuItemView> menuItems(HWND hwndMenu) {
@@ -174,6 +182,7 @@ void pickMenuItem(HWND hwndFrameOrMenu, USHORT id) {
   }
   WinSendMsg(target, WM_MENUEND, MPFROMSHORT(pm::controls::menuResourceId(menu)), MPFROMLONG(menu));
   sendChoice(target, id, it->style);
+  pump();
 }
 
 bool popupShown() { return pm::controls::currentPopup().has_value(); }
@@ -210,6 +219,7 @@ void pickPopupItem(USHORT id) {
   pm::controls::endPopup();
   WinSendMsg(popup->owner, WM_MENUEND, MPFROMSHORT(popup->resourceId), MPFROMLONG(popup->menu));
   sendChoice(popup->owner, id, it->style);
+  pump();
 }
 
 void dismissPopup() {
@@ -256,7 +266,9 @@ void turnPage(HWND hwndBook, ULONG pageId) {
     return;
   }
   WinSetFocus(HWND_DESKTOP, hwndBook);
+  pump();
   WinSendMsg(hwndBook, BKM_TURNTOPAGE, MPFROMLONG(pageId), nullptr);
+  pump();
 }
 
 void turnPageByTab(HWND hwndBook, std::string_view tabText) {

@@ -52,20 +52,17 @@ bool handleListMessage(ItemList& list, ULONG msg, MPARAM mp1, MPARAM mp2, MRESUL
       return true;
     }
     case LM_DELETEITEM: {
+      // Deleting items changes no selection a person made: no notification.
       const auto i = indexParam(list, mp1);
-      const bool wasSelected = i && list.at(*i).selected;
       if (i) list.erase(*i);
       result = MRFROMLONG(list.size());
       if (i) notify(callbacks.itemsChanged);
-      if (wasSelected) notify(callbacks.selectionChanged);
       return true;
     }
     case LM_DELETEALL: {
-      const bool hadSelection = list.nextSelected(std::nullopt).has_value();
       list.clear();
       result = mrBool(true);
       notify(callbacks.itemsChanged);
-      if (hadSelection) notify(callbacks.selectionChanged);
       return true;
     }
     case LM_SELECTITEM: {
