@@ -282,6 +282,8 @@ bool dialogKey(HWND hwndDlg, USHORT fs, USHORT vkey) {
       return true;
     }
     case VK_ESC:
+      // A page inside another window leaves Esc to the dialog that holds it.
+      if (!isTopLevel(hwndDlg)) return false;
       WinSendMsg(hwndDlg, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
       return true;
     case VK_TAB:
