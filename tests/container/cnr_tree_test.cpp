@@ -311,7 +311,11 @@ TEST_F(CnrChildTree, ApplicationTreeIsDumpedDepthFirst)
   ItemSpec innerItem;
   innerItem.classCode = CNR_CLASS_CONTAINER;
   innerItem.openAction = LinkSpec::internal("T:\\INNER.CNR", "CNR");
-  app.items = {editor, subItem, innerItem};
+  ItemSpec brokenItem;   // a damaged container file: status 1, not expanded
+  brokenItem.classCode = CNR_CLASS_CONTAINER;
+  brokenItem.openAction = ext("BROKEN.CNR");
+  ASSERT_EQ(pm::dos::writeFileBytes(objectPath("BROKEN.CNR"), std::string(700, '\x7F')), NO_ERROR);
+  app.items = {editor, subItem, innerItem, brokenItem};
   app.messages = {ext("ACTION.PRC")};
   app.dataObject = LinkSpec::internal("T:\\EMPTYDOB.DOB", CNR_CLASS_DATAOBJ);
   cnrfixture::writeContainerFile(objectPath("APP.CNR"), app);
@@ -341,6 +345,7 @@ TEST_F(CnrChildTree, ApplicationTreeIsDumpedDepthFirst)
             "      INNER.ICO\n"
             "      CUST.DOB\n"
             "      DEFAULT.ICO\n"
+            "    BROKEN.CNR\n"
             "    ACTION.PRC\n"
             "    DEFAULT.ICO\n"
             "    Internal (DOB)\n");
@@ -348,9 +353,15 @@ TEST_F(CnrChildTree, ApplicationTreeIsDumpedDepthFirst)
   // The APP.CNR under SUB.CNR is marked recursive and not expanded.
   const GenTreeNode* appNode = tree.root->pFirstChild.get();
   const GenTreeNode* subNode = nullptr;
-  for (const GenTreeNode* child : childNodes(appNode))
+  const GenTreeNode* brokenNode = nullptr;
+  for (const GenTreeNode* child : childNodes(appNode)) {
     if (std::string(child->szName) == "SUB.CNR") subNode = child;
+    if (std::string(child->szName) == "BROKEN.CNR") brokenNode = child;
+  }
   ASSERT_NE(subNode, nullptr);
+  ASSERT_NE(brokenNode, nullptr);
+  EXPECT_EQ(+brokenNode->lStatus, 1);
+  EXPECT_EQ(brokenNode->pFirstChild.get(), nullptr);
   const GenTreeNode* again = subNode->pFirstChild.get();
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(+again->fRecursive, 1);
