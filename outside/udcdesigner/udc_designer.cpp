@@ -1,0 +1,174 @@
+// ZTUDC: keeps the code of user-code objects in their object files.
+#include "udc.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "dbl.h"
+#include "modules/resource_codec.h"
+#include "pm/modules.h"
+#include "records/records.h"
+#include "records/schema.h"
+#include "tree/zttree.h"
+#include "zts.h"
+
+namespace {
+
+#pragma pack(push, 1)
+struct UdcText {
+  DBLLINK lLink;
+  SHORT nType;
+  LONG lRecID;
+  char szText[490];
+};
+#pragma pack(pop)
+static_assert(sizeof(UdcText) == 512);
+
+constexpr ztrec::FieldDesc kUdcTextFields[] = {
+    {"lLink", ztrec::FieldKind::LINK, 0, 0},
+    {"nType", ztrec::FieldKind::SHORT, 16, 0},
+    {"lRecID", ztrec::FieldKind::LONG, 18, 0},
+    {"szText", ztrec::FieldKind::STRING, 22, 490},
+};
+constexpr ztrec::RecordDesc kUdcTextDesc{"UdcText", UDC_TYPE_TEXT, sizeof(UdcText),
+                                         std::span<const ztrec::FieldDesc>(kUdcTextFields)};
+static_assert(ztrec::isContiguous(kUdcTextDesc));
+
+constexpr USHORT kCodeList = offsetof(ObjHead, lReservedList);
+constexpr std::size_t kPieceChars = sizeof(UdcText::szText) - 1;
+
+const std::vector<std::byte>& schemaBlob() {
+  static const std::vector<std::byte> blob = [] {
+    const ztrec::RecordDesc* records[] = {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc,
+                                          &ztrec::kBrowserDesc, &kUdcTextDesc};
+    return ztrec::buildSchemaBlob(records);
+  }();
+  return blob;
+}
+
+// Closes the object file when it goes out of scope.
+class OpenObject {
+ public:
+  OpenObject(const char* path, ULONG mode) : handle_(dblOpen(path, mode, 0)) {}
+  ~OpenObject() { close(); }
+  OpenObject(const OpenObject&) = delete;
+  OpenObject& operator=(const OpenObject&) = delete;
+  DBLHANDLE handle() const { return handle_; }
+  bool close() {
+    bool closed = !handle_ || dblClose(handle_) != 0;
+    handle_ = 0;
+    return closed;
+  }
+
+ private:
+  DBLHANDLE handle_;
+};
+
+bool attachSchema(DBLHANDLE file) {
+  const auto& blob = schemaBlob();
+  return dblAttachSchemaData(blob.data(), blob.size(), file) == 0;
+}
+
+bool appendCode(ObjHead& head, std::string_view code) {
+  LONG id = 1;
+  while (!code.empty()) {
+    UdcText piece{};
+    piece.nType = UDC_TYPE_TEXT;
+    piece.lRecID = id++;
+    std::size_t n = code.size() < kPieceChars ? code.size() : kPieceChars;
+    std::memcpy(piece.szText, code.data(), n);
+    if (!dblAppendRecord(&head, kCodeList, &piece, sizeof piece)) return false;
+    code.remove_prefix(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) {
+  if (!pszCode || !pszObjectFile) return -1;
+  OpenObject file(pszObjectFile, DBL_MODE_EXISTING);
+  if (!file.handle() || !attachSchema(file.handle())) return -1;
+  ObjHead head{};
+  if (!dblReadHeader(&head, sizeof head, file.handle())) return -1;
+  // The new pieces are appended first and the old ones removed after, so a
+  // failed write leaves the old code readable.
+  ULONG cOld = 0;
+  UdcText piece{};
+  for (DBLCURSOR c = dblFirst(&head, kCodeList); c; c = dblNext(&piece, sizeof piece, c)) ++cOld;
+  if (!appendCode(head, pszCode)) return -2;
+  for (ULONG i = 0; i < cOld; ++i) {
+    DBLCURSOR c = dblFirst(&head, kCodeList);
+    if (!c || !dblNext(&piece, sizeof piece, c)) return -2;
+    if (!dblDeleteRecord(&piece)) return -2;
+  }
+  return file.close() ? 0 : -2;
+}
+
+std::optional<std::string> udc::readCode(const std::string& objectFile) {
+  OpenObject file(objectFile.c_str(), DBL_MODE_READONLY);
+  if (!file.handle()) return std::nullopt;
+  ObjHead head{};
+  if (!dblReadHeader(&head, sizeof head, file.handle())) return std::nullopt;
+  std::string code;
+  UdcText piece{};
+  DBLCURSOR cursor = dblFirst(&head, kCodeList);
+  while (cursor) {
+    cursor = dblNext(&piece, sizeof piece, cursor);
+    if (!cursor) break;
+    if (piece.nType != UDC_TYPE_TEXT) continue;
+    code.append(piece.szText, strnlen(piece.szText, sizeof piece.szText));
+  }
+  return code;
+}
+
+ZTEXPORT LONG ztUdcQueryCode(PCSZ pszObjectFile, PSZ pszOut, ULONG cbOut) {
+  if (!pszObjectFile) return -1;
+  auto code = udc::readCode(pszObjectFile);
+  if (!code) return -1;
+  if (pszOut && cbOut > code->size()) std::memcpy(pszOut, code->c_str(), code->size() + 1);
+  return static_cast<LONG>(code->size());
+}
+
+ZTEXPORT LONG ztUdcCreateObject(PCSZ pszObjectFile, PCSZ pszDescription, PCSZ pszCode) {
+  if (!pszObjectFile) return -1;
+  OpenObject file(pszObjectFile, DBL_MODE_CREATE);
+  if (!file.handle() || !attachSchema(file.handle())) return -1;
+  ObjHead head{};
+  head.nType = ZT_TYPE_OBJHEAD;
+  head.lRecID = static_cast<LONG>(ztsNewRecordId());
+  ztSetField(head.szStructureVersion, "1.000.000");
+  ztSetField(head.szDescription, pszDescription ? pszDescription : "");
+  if (!dblWriteHeader(file.handle(), &head, sizeof head)) return -1;
+  if (!appendCode(head, pszCode ? pszCode : "")) return -1;
+  return file.close() ? 0 : -1;
+}
+
+// A user-code object uses no other object: its node gets the header fields.
+ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG) {
+  if (!pNode) return 1;
+  OpenObject file(pNode->szPath, DBL_MODE_READONLY);
+  if (!file.handle()) return 1;
+  ObjHead head{};
+  if (!dblReadHeader(&head, sizeof head, file.handle())) return 1;
+  ztSetField(pNode->szDescription, ztFieldText(head.szDescription));
+  ztSetField(pNode->szAuthor, ztFieldText(head.szAuthor));
+  ztSetField(pNode->szCreationTime, ztFieldText(head.szCreationTime));
+  ztSetField(pNode->szModificationTime, ztFieldText(head.szModificationTime));
+  ztSetField(pNode->szUserVersionID, ztFieldText(head.szUserVersionID));
+  pNode->fIncomplete = head.fIncomplete;
+  return 0;
+}
+
+ZT_MODULE_EXPORTS(ZT_ENTRY(ztBuildChildTree, 4), ZT_ENTRY(ztUdcStoreCode, 5), ZT_ENTRY(ztUdcQueryCode, 6),
+                  ZT_ENTRY(ztUdcCreateObject, 7))
+
+// RCDATA 1: the record schema of user-code objects.
+extern "C" __attribute__((visibility("default"))) const pm::modules::ResourceData* ztModuleResourceData_v1() {
+  static const std::vector<std::byte> blob = pm::res::codec::buildBlob({{RT_RCDATA, 1, schemaBlob()}});
+  static const pm::modules::ResourceData data{pm::modules::kAbiVersion,
+                                              reinterpret_cast<const unsigned char*>(blob.data()), blob.size()};
+  return &data;
+}
