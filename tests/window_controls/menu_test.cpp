@@ -68,6 +68,21 @@ TEST_F(MenuTest, AttributesTextsAndDeletion) {
   EXPECT_THAT(take(), ElementsAre(initMenu(CT_SUB_FILE), cmd(CT_CMD_EXIT, CMDSRC_MENU)));
 }
 
+TEST_F(MenuTest, InsertedItemsAndSubmenusReachTheTopMenusOwner) {
+  const HWND menu = loadBar();
+  // A submenu built by code and hung into the bar.
+  const HWND extra = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_TOP, 300, nullptr, nullptr);
+  ASSERT_NE(extra, NULLHANDLE);
+  MENUITEM item{MIT_END, MIS_TEXT, 0, 301, 0, 0};
+  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(extra, MM_INSERTITEM, MPFROMP(&item), MPFROMP("~Show")))), 0);
+  MENUITEM holder{1, MIS_TEXT | MIS_SUBMENU, 0, 300, extra, 0};
+  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&holder), MPFROMP("~Example")))), 1);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(1), nullptr)), 300u);
+  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(CT_SUB_VIEW, FALSE), nullptr))), 2);
+  pm::driver::pickMenuItem(dlg_, 301);
+  EXPECT_THAT(take(), ElementsAre(initMenu(300), cmd(301, CMDSRC_MENU)));
+}
+
 TEST_F(MenuTest, DisabledItemsCannotBeChosen) {
   std::vector<std::string> failures;
   pm::driver::Session session([&](const std::string& m) { failures.push_back(m); });
