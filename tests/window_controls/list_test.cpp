@@ -127,6 +127,10 @@ TEST_F(ListTest, ClicksKeysAndDoubleClicksOfAPerson) {
   pm::driver::enterItem(dlg_, CT_ID_LIST, 0);
   EXPECT_THAT(selections(CT_ID_LIST), ElementsAre(0));
   EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_LIST, LN_SELECT), ctl(CT_ID_LIST, LN_ENTER)));
+
+  // Clicking the selected item again reports it again (the owner may refill from it).
+  pm::driver::chooseItem(dlg_, CT_ID_LIST, 0);
+  EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_LIST, LN_SELECT)));
 }
 
 TEST_F(ListTest, ItemsBelowTheVisibleOnesAreScrolledToBeforeTheClick) {

@@ -39,11 +39,12 @@ std::optional<std::size_t> itemAt(HWND hwnd, const ListState& st, MPARAM mp1) {
   return i;
 }
 
-// A person selects item i (a click, an arrow key or the space bar).
-void userSelect(HWND hwnd, ListState& st, std::size_t i, bool toggle) {
+// A person selects item i: a click (which reports even an item that was
+// selected already), an arrow key or the space bar (which report changes).
+void userSelect(HWND hwnd, ListState& st, std::size_t i, bool toggle, bool click = false) {
   st.cursor = i;
   const bool on = toggle && st.list.multipleSel() ? !st.list.at(i).selected : true;
-  if (st.list.select(i, on)) notifySelect(hwnd);
+  if (st.list.select(i, on) || click) notifySelect(hwnd);
 }
 
 bool navigationKey(HWND hwnd, ListState& st, const KeyEvent& key) {
@@ -102,7 +103,7 @@ MRESULT ListBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
       if (st && WinIsWindowEnabled(hwnd))
-        if (auto i = itemAt(hwnd, *st, mp1)) userSelect(hwnd, *st, *i, true);
+        if (auto i = itemAt(hwnd, *st, mp1)) userSelect(hwnd, *st, *i, true, true);
       return mrBool(true);
     case WM_BUTTON1UP:
       return mrBool(true);
