@@ -93,17 +93,8 @@ ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) {
   if (!file.handle() || !attachSchema(file.handle())) return -1;
   ObjHead head{};
   if (!dblReadHeader(&head, sizeof head, file.handle())) return -1;
-  // The new pieces are appended first and the old ones removed after, so a
-  // failed write leaves the old code readable.
-  ULONG cOld = 0;
-  UdcText piece{};
-  for (DBLCURSOR c = dblFirst(&head, kCodeList); c; c = dblNext(&piece, sizeof piece, c)) ++cOld;
+  if (!dblClearList(&head, kCodeList)) return -2;
   if (!appendCode(head, pszCode)) return -2;
-  for (ULONG i = 0; i < cOld; ++i) {
-    DBLCURSOR c = dblFirst(&head, kCodeList);
-    if (!c || !dblNext(&piece, sizeof piece, c)) return -2;
-    if (!dblDeleteRecord(&piece)) return -2;
-  }
   return file.close() ? 0 : -2;
 }
 
