@@ -269,6 +269,8 @@ class Store {
 
   std::optional<Located> locate(const void* record);
   bool fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image);
+  bool deliver(File& f, std::int64_t row, std::int64_t type, std::span<const std::byte> image, void* buffer,
+               ULONG size, ULONG& error);
   bool readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error);
   std::optional<std::int64_t> insert(File& f, std::int64_t owner, USHORT list, std::int64_t pos, USHORT type,
                                      std::span<const std::byte> image);
@@ -648,35 +650,35 @@ bool Store::fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& 
   return true;
 }
 
-bool Store::readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error) {
-  std::vector<std::byte> image;
-  const ztrec::SchemaStruct* layout = nullptr;
-  {
-    Query q = f.query(kSelectRecord);
-    if (q->bind(1, row).step() != SQLITE_ROW) {
-      error = DBL_ERR_BAD_RECORD;
-      return false;
-    }
-    const std::int64_t type = q->integer(0) == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
-    auto it = f.schema.find(static_cast<USHORT>(type));
-    if (type < 0 || type > 0xFFFF || it == f.schema.end() || q->blob(2).size() != it->second.size) {
-      error = DBL_ERR_IO;
-      return false;
-    }
-    layout = &it->second;
-    image.assign(q->blob(2).begin(), q->blob(2).end());
+// Hands a stored image to the caller's buffer with its link block and list heads.
+bool Store::deliver(File& f, std::int64_t row, std::int64_t type, std::span<const std::byte> image, void* buffer,
+                    ULONG size, ULONG& error) {
+  auto it = f.schema.find(static_cast<USHORT>(type));
+  if (type < 0 || type > 0xFFFF || it == f.schema.end() || image.size() != it->second.size) {
+    error = DBL_ERR_IO;
+    return false;
   }
-  if (size < layout->size) {
+  if (size < it->second.size) {
     error = DBL_ERR_BUFFER_SMALL;
     return false;
   }
   std::memcpy(buffer, image.data(), image.size());
   writeLink(buffer, f.id, row);
-  if (!fillListHeads(f, row, *layout, buffer)) {
+  if (!fillListHeads(f, row, it->second, buffer)) {
     error = DBL_ERR_IO;
     return false;
   }
   return true;
+}
+
+bool Store::readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error) {
+  Query q = f.query(kSelectRecord);
+  if (q->bind(1, row).step() != SQLITE_ROW) {
+    error = DBL_ERR_BAD_RECORD;
+    return false;
+  }
+  const std::int64_t type = q->integer(0) == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
+  return deliver(f, row, type, q->blob(2), buffer, size, error);
 }
 
 ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
@@ -781,26 +783,27 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
     }
     row = q->integer(0);
     pos = q->integer(1);
-  }
-  ULONG error = DBL_OK;
-  if (!readRow(*f, row, buffer, size, error)) {
-    cursors_.erase(it);
-    return fail<DBLCURSOR>(error);
+    ULONG error = DBL_OK;
+    if (!deliver(*f, row, q->integer(2), q->blob(3), buffer, size, error)) {
+      cursors_.erase(it);
+      return fail<DBLCURSOR>(error);
+    }
   }
   cursor.lastPos = pos;
+  std::int64_t& passed = f->passed[{cursor.owner, cursor.list}];
+  passed = std::max(passed, pos);
   succeed();
   return c;
 }
 
 // The position behind which a new element goes: after the list's last
-// element and after every position a cursor of the list has passed, so that
+// element and after every position a cursor of the list has reached, so that
 // a cursor whose last element was deleted still meets what is appended.
 bool Store::lastPosition(File& f, std::int64_t owner, USHORT list, std::int64_t& pos) {
   Query q = f.query(kMaxPos);
   if (q->bind(1, owner).bind(2, list).step() != SQLITE_ROW) return false;
   pos = q->integer(0);
-  for (const auto& [id, c] : cursors_)
-    if (c.file == f.id && c.owner == owner && c.list == list) pos = std::max(pos, c.lastPos);
+  if (auto it = f.passed.find({owner, list}); it != f.passed.end()) pos = std::max(pos, it->second);
   return true;
 }
 

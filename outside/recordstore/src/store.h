@@ -56,6 +56,8 @@ struct File {
   std::unique_ptr<Database> db;
   std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
   Schema schema;
+  // The highest list position any cursor has reached, per (owner, list).
+  std::map<std::pair<std::int64_t, USHORT>, std::int64_t> passed;
 
   // A prepared statement for fixed SQL text, cached per connection.
   Query query(const char* sql);
