@@ -64,6 +64,14 @@ TEST_F(NotebookTest, PageSelectedOnlyWhenTheTopPageChanges) {
   pm::driver::turnPageByTab(book(), "~Profile");
   EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_NAME, EN_KILLFOCUS), pageSelected(b, a)));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), book());
+
+  // From the keyboard: arrows step through the tabs, Alt+PgDn through all pages.
+  const ULONG noTab = insert(BKA_AUTOPAGESIZE, BKA_LAST);
+  press(VK_RIGHT);
+  press(VK_RIGHT);   // b is the last page with a tab: nothing to turn to
+  press(VK_PAGEDOWN, KC_ALT);
+  EXPECT_THAT(take(), ElementsAre(pageSelected(a, b), key(VK_RIGHT, true), key(VK_RIGHT, true), pageSelected(b, noTab),
+                                  key(VK_PAGEDOWN, true)));
 }
 
 TEST_F(NotebookTest, PageWindowsAreShownWhileOnTop) {

@@ -83,6 +83,21 @@ MRESULT deletePages(HWND hwnd, BookState& st, ULONG id, USHORT how) {
   return mrBool(true);
 }
 
+// Keys of a notebook with the focus: Alt+PgDn/PgUp turn to the next or
+// previous page, arrows to the next or previous page that has a tab.
+bool bookKey(HWND hwnd, BookState& st, const KeyEvent& key) {
+  if (!(key.fs & KC_VIRTUALKEY) || st.pages.top() == 0) return false;
+  const bool alt = (key.fs & KC_ALT) != 0;
+  USHORT direction = 0, kind = 0;
+  if (alt && key.vkey == VK_PAGEDOWN) direction = BKA_NEXT;
+  else if (alt && key.vkey == VK_PAGEUP) direction = BKA_PREV;
+  else if (!alt && (key.vkey == VK_RIGHT || key.vkey == VK_DOWN)) direction = BKA_NEXT, kind = BKA_MAJOR | BKA_MINOR;
+  else if (!alt && (key.vkey == VK_LEFT || key.vkey == VK_UP)) direction = BKA_PREV, kind = BKA_MAJOR | BKA_MINOR;
+  if (!direction) return false;
+  if (const ULONG next = st.pages.query(st.pages.top(), direction, kind)) turnTo(hwnd, st, next);
+  return true;
+}
+
 }  // namespace
 
 MRESULT NotebookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -97,6 +112,11 @@ MRESULT NotebookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_WANTARROWS);
+    case WM_CHAR: {
+      const KeyEvent key = keyEvent(mp1, mp2);
+      if (!key.up() && WinIsWindowEnabled(hwnd) && bookKey(hwnd, *st, key)) return mrBool(true);
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
     case BKM_INSERTPAGE: {
       const auto id = st->pages.insert(LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
       if (!id) return MRFROMLONG(0);
