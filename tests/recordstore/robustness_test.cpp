@@ -168,6 +168,31 @@ TEST_F(Robustness, KilledWhileSavingLeavesEveryFileOldOrNew) {
 namespace storetest {
 namespace {
 
+TEST_F(Robustness, SeededDamageToASchemaResourceIsRefusedOrRead) {
+  ObjHead head;
+  DBLHANDLE h = newFile("schema.cnr", head);
+  const auto good = ztrec::notebookSchemaBlob();
+  std::mt19937 rng(1492);
+  for (int iteration = 0; iteration < 400; ++iteration) {
+    auto bytes = good;
+    if (rng() % 3 == 0) bytes.resize(rng() % bytes.size());
+    for (unsigned n = rng() % 6; n > 0 && !bytes.empty(); --n) bytes[rng() % bytes.size()] = std::byte(rng());
+    std::string reason;
+    const auto parsed = ztrec::parseSchemaBlob(bytes, &reason);
+    if (parsed) {
+      // Whatever was read keeps every list head inside its record.
+      for (const auto& st : *parsed)
+        for (USHORT off : st.listOffsets) EXPECT_LE(off + 8u, st.size) << "iteration " << iteration;
+    } else {
+      EXPECT_FALSE(reason.empty());
+    }
+    (void)dblAttachSchemaData(bytes.data(), bytes.size(), h);
+  }
+  // The file still holds its header and is still valid.
+  close(h);
+  EXPECT_EQ(dblCheckFile(path("schema.cnr").c_str()), DBL_CHECK_VALID);
+}
+
 // A file written by an earlier build of the store (kept in the fuzzing
 // corpus) still reads: the file format is stable.
 TEST_F(Robustness, FileOfAnEarlierBuildStillReads) {

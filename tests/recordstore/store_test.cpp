@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "store_fixture.h"
 
@@ -457,6 +458,48 @@ TEST_F(Store, BrowserOfMessageTypeTwoIsStoredUntouched) {
   // Everything but the store's own bytes is as written.
   EXPECT_EQ(std::memcmp(reinterpret_cast<char*>(&read) + 16, reinterpret_cast<char*>(&keep) + 16, 100 - 16), 0);
   EXPECT_EQ(std::memcmp(reinterpret_cast<char*>(&read) + 108, reinterpret_cast<char*>(&keep) + 108, 184 - 108), 0);
+}
+
+TEST_F(Store, AnotherHandleOfTheSameFileSeesWhatWasWritten) {
+  ObjHead head;
+  newFile("shared.cnr", head);
+  Step s = makeStep(1, "first");
+  ASSERT_NE(dblAppendRecord(&head, kHeadChildren, &s, sizeof s), 0u);
+  DBLHANDLE reader = open("shared.cnr", DBL_MODE_READONLY);
+  ASSERT_NE(reader, 0u);
+  ObjHead readerHead;
+  ASSERT_EQ(dblReadHeader(&readerHead, sizeof readerHead, reader), sizeof readerHead);
+  EXPECT_EQ(stepLabels(&readerHead, kHeadChildren), std::vector<std::string>{"first"});
+  // Writing again through the first handle, then reading through the second.
+  Step t = makeStep(2, "second");
+  ASSERT_NE(dblAppendRecord(&head, kHeadChildren, &t, sizeof t), 0u);
+  EXPECT_EQ(stepLabels(&readerHead, kHeadChildren), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(Store, DesignersOnSeveralThreadsKeepTheirFilesApart) {
+  constexpr int kThreads = 4, kRecords = 40;
+  std::vector<std::thread> threads;
+  std::vector<std::vector<std::string>> seen(kThreads);
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string file = path("thread" + std::to_string(t) + ".cnr");
+      DBLHANDLE h = dblOpen(file.c_str(), DBL_MODE_CREATE, 0);
+      ObjHead head;
+      ztInitTempHeader(&head, t, "thread");
+      dblWriteHeader(h, &head, sizeof head);
+      for (int i = 0; i < kRecords; ++i) {
+        Step s = makeStep(i, (std::to_string(t) + "/" + std::to_string(i)).c_str());
+        dblAppendRecord(&head, kHeadChildren, &s, sizeof s);
+      }
+      seen[t] = stepLabels(&head, kHeadChildren);
+      dblClose(h);
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(seen[t].size(), size_t{kRecords}) << t;
+    for (int i = 0; i < kRecords; ++i) EXPECT_EQ(seen[t][i], std::to_string(t) + "/" + std::to_string(i));
+  }
 }
 
 }  // namespace
