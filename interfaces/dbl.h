@@ -14,6 +14,11 @@
 // - the 8-byte list heads: zero bytes for an empty list, otherwise a nonzero
 //   value maintained by the store. Callers never interpret either.
 //
+// Durability: the changes made through a handle reach the file together, at
+// dblClose, dblCopyFile, dblCheckFile, dblOpen and whenever another handle is
+// used; a crash or kill at any moment leaves every file as of its last such
+// point, never half-written.
+//
 // Every function may be called from any thread; calls are serialised inside.
 // On failure a function returns its failure value and dblLastError() tells
 // why (DBL_ERR_*).

@@ -9,11 +9,12 @@
 // in the list at byte offset `list` of record `owner`, ordered by `pos`.
 // Images are stored with their link block and list heads zeroed.
 //
-// Writes of a handle run in one open transaction that is committed at well
-// defined points: dblClose, dblCopyFile, dblCheckFile, dblOpen, and whenever
-// another handle is used. Each operation is a savepoint inside it, so a failed
-// operation changes nothing. With a rollback journal and full synchronous
-// mode a kill at any moment leaves the file as of its last commit.
+// The operations of a handle run in one open transaction that is committed
+// at well defined points: dblClose, dblCopyFile, dblCheckFile, dblOpen, and
+// whenever another handle is used (only one handle has a transaction at a
+// time). Each write is a savepoint inside it, so a failed operation changes
+// nothing. With a rollback journal and full synchronous mode a kill at any
+// moment leaves the file as of its last commit.
 #pragma once
 
 #include <cstdint>
