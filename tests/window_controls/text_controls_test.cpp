@@ -182,6 +182,18 @@ TEST_F(MleTest, NoLimitUntilOneIsSetThenImportIsCutAndReported) {
   EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_MLE, MLN_OVERFLOW), ctl(CT_ID_MLE, MLN_CHANGE)));
 }
 
+TEST_F(MleTest, LineQueries) {
+  importText("first\nsecond line\n\nlast");
+  auto q = [&](ULONG msg, LONG arg) { return static_cast<LONG>(LONGFROMMR(send(CT_ID_MLE, msg, MPFROMLONG(static_cast<ULONG>(arg))))); };
+  EXPECT_EQ(q(MLM_QUERYLINECOUNT, 0), 4);
+  EXPECT_EQ(q(MLM_CHARFROMLINE, 1), 6);
+  EXPECT_EQ(q(MLM_CHARFROMLINE, 3), 19);
+  EXPECT_EQ(q(MLM_CHARFROMLINE, 4), -1);
+  EXPECT_EQ(q(MLM_LINEFROMCHAR, 8), 1);
+  EXPECT_EQ(q(MLM_QUERYLINELENGTH, 8), 11);
+  EXPECT_EQ(q(MLM_QUERYLINELENGTH, 18), 0);
+}
+
 TEST_F(MleTest, ReadOnlyColoursAndTyping) {
   focus(CT_ID_MLE);
   type("ab");

@@ -135,8 +135,8 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrBool(true);
     }
     case WM_BUTTON1DBLCLK:
-      // The second click of a double click presses again.
-      if (WinIsWindowEnabled(hwnd)) press(hwnd);
+      // The second click of a double click goes down like the first.
+      if (auto* st = states().find(hwnd)) st->pressing = true;
       return mrBool(true);
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);

@@ -3,7 +3,9 @@
 // a menu window of its own, owned by the menu that holds it. Choosing an
 // item sends WM_COMMAND (source menu) to the owner of the top menu; opening a
 // submenu or a popup sends WM_INITMENU first.
+#include <map>
 #include <mutex>
+#include <thread>
 
 #include "pm/resources.h"
 #include "window/controls/controls.h"
@@ -94,8 +96,16 @@ void destroySubmenu(const MenuEntry& e) {
   if (e.submenu && WinIsWindow(0, e.submenu)) WinDestroyWindow(e.submenu);
 }
 
+// The popup on screen, per thread: a popup belongs to the thread that showed it.
 std::mutex popupMutex;
-std::optional<PopupSnapshot> popup;
+std::map<std::thread::id, PopupSnapshot> popups;
+
+// The calling thread's popup, else the only one on screen.
+std::map<std::thread::id, PopupSnapshot>::iterator popupForCaller() {
+  auto it = popups.find(std::this_thread::get_id());
+  if (it == popups.end() && popups.size() == 1) it = popups.begin();
+  return it;
+}
 
 void snapshotItems(HWND hwndMenu, USHORT parentId, std::vector<PopupItem>& out, int depth = 0) {
   if (depth > 16) return;
@@ -136,12 +146,14 @@ HWND menuCommandTarget(HWND hwndMenu) {
 
 std::optional<PopupSnapshot> currentPopup() {
   std::lock_guard lock(popupMutex);
-  return popup;
+  const auto it = popupForCaller();
+  if (it == popups.end()) return std::nullopt;
+  return it->second;
 }
 
 void endPopup() {
   std::lock_guard lock(popupMutex);
-  popup.reset();
+  if (const auto it = popupForCaller(); it != popups.end()) popups.erase(it);
 }
 
 MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -285,6 +297,6 @@ BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y
   PopupSnapshot snap{hwndMenu, hwndOwner, hwndParent, x, y, idItem, fs, menuResourceId(hwndMenu), {}};
   snapshotItems(hwndMenu, 0, snap.items);
   std::lock_guard lock(popupMutex);
-  popup = std::move(snap);
+  popups.insert_or_assign(std::this_thread::get_id(), std::move(snap));
   return TRUE;
 }

@@ -90,6 +90,11 @@ ULONG exportInto(MleState& st, IPT* pipt, ULONG* pcb) {
   return written;
 }
 
+std::size_t lineStart(const std::string& text, std::size_t pos) {
+  const auto nl = pos ? text.rfind('\n', pos - 1) : std::string::npos;
+  return nl == std::string::npos ? 0 : nl + 1;
+}
+
 bool editKey(HWND hwnd, MleState& st, const KeyEvent& key) {
   auto moveTo = [&](std::size_t pos) {
     st.cursor = std::min(pos, st.text.size());
@@ -105,11 +110,9 @@ bool editKey(HWND hwnd, MleState& st, const KeyEvent& key) {
     switch (key.vkey) {
       case VK_LEFT: moveTo(st.cursor ? st.cursor - 1 : 0); return true;
       case VK_RIGHT: moveTo(st.cursor + 1); return true;
-      case VK_HOME: {
-        const auto nl = st.cursor ? st.text.rfind('\n', st.cursor - 1) : std::string::npos;
-        moveTo(nl == std::string::npos ? 0 : nl + 1);
+      case VK_HOME:
+        moveTo(lineStart(st.text, st.cursor));
         return true;
-      }
       case VK_END: {
         const auto nl = st.text.find('\n', st.cursor);
         moveTo(nl == std::string::npos ? st.text.size() : nl);
@@ -229,6 +232,28 @@ MRESULT MleWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case MLM_QUERYLINECOUNT:
       return MRFROMLONG(1 + std::count(st->text.begin(), st->text.end(), '\n'));
+    case MLM_CHARFROMLINE: {
+      // mp1 = line (-1: the cursor's line) -> offset of its first character.
+      const LONG line = static_cast<LONG>(LONGFROMMP(mp1));
+      if (line < 0) return MRFROMLONG(lineStart(st->text, st->cursor));
+      std::size_t at = 0;
+      for (LONG k = 0; k < line; ++k) {
+        const auto nl = st->text.find('\n', at);
+        if (nl == std::string::npos) return mrLong(-1);
+        at = nl + 1;
+      }
+      return MRFROMLONG(at);
+    }
+    case MLM_LINEFROMCHAR: {
+      const std::size_t at = iptParam(*st, static_cast<LONG>(LONGFROMMP(mp1)));
+      return MRFROMLONG(std::count(st->text.begin(), st->text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    }
+    case MLM_QUERYLINELENGTH: {
+      // The length of the line holding the point, without its line end.
+      const std::size_t start = lineStart(st->text, iptParam(*st, static_cast<LONG>(LONGFROMMP(mp1))));
+      const auto nl = st->text.find('\n', start);
+      return MRFROMLONG((nl == std::string::npos ? st->text.size() : nl) - start);
+    }
     case MLM_FORMAT:
       st->format = LONGFROMMP(mp1);
       return mrBool(true);
