@@ -214,3 +214,30 @@ TEST_F(Robustness, FileOfAnEarlierBuildStillReads) {
 
 }  // namespace
 }  // namespace storetest
+
+namespace storetest {
+namespace {
+
+TEST_F(Robustness, ProgramEndingWithoutCloseKeepsItsWrites) {
+  const std::string file = path("unclosed.cnr");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    DBLHANDLE h = dblOpen(file.c_str(), DBL_MODE_CREATE, 0);
+    ObjHead head;
+    ztInitTempHeader(&head, 1, "unclosed");
+    Step s = makeStep(1, "kept");
+    const bool ok = h && dblWriteHeader(h, &head, sizeof head) && dblAppendRecord(&head, kHeadChildren, &s, sizeof s);
+    std::exit(ok ? 0 : 1);  // normal end of the program, no dblClose
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  DBLHANDLE h = open("unclosed.cnr", DBL_MODE_READONLY);
+  ObjHead head;
+  ASSERT_EQ(dblReadHeader(&head, sizeof head, h), sizeof head);
+  EXPECT_EQ(stepLabels(&head, kHeadChildren), std::vector<std::string>{"kept"});
+}
+
+}  // namespace
+}  // namespace storetest

@@ -217,6 +217,9 @@ class Store {
 
   std::mutex mutex;
 
+  // A program that ends without closing its files still keeps what it wrote.
+  ~Store() { commitAll(); }
+
   // ---- files ----
   DBLHANDLE open(PCSZ name, ULONG mode);
   ULONG close(DBLHANDLE h);
