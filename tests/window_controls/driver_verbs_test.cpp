@@ -49,6 +49,26 @@ TEST_F(DriverVerbsTest, AScriptFillsInTheFormAndPressesOk) {
   EXPECT_EQ(rec.events.back(), cmd(CT_ID_OK));
 }
 
+TEST_F(DriverVerbsTest, AcceleratorKeysReachTheDialogAsCommands) {
+  std::vector<std::string> failures;
+  pm::driver::Session session([&](const std::string& m) { failures.push_back(m); });
+  Recorder rec;
+  rec.dismissOnOk = true;
+  std::string textAfter;
+  pm::driver::onDialog(CT_DLG_FORM, [&](pm::driver::Window& w) {
+    WinSetAccelTable(0, WinLoadAccelTable(0, module(), CT_ACCEL), w.hwnd());
+    w.typeInto(CT_ID_NAME, "ab");
+    w.press(VK_INSERT, KC_CTRL);   // the table's, not the field's insert-mode key
+    w.type("c");
+    textAfter = w.text(CT_ID_NAME);
+    w.click(CT_ID_OK);
+  });
+  WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, FormProc, module(), CT_DLG_FORM, &rec);
+  EXPECT_THAT(failures, IsEmpty());
+  EXPECT_THAT(rec.events, Contains(cmd(CT_CMD_COPY, CMDSRC_ACCELERATOR)));
+  EXPECT_EQ(textAfter, "abc");
+}
+
 TEST_F(DriverVerbsTest, ChoosingWhatIsNotThereFails) {
   std::vector<std::string> failures;
   pm::driver::Session session([&](const std::string& m) { failures.push_back(m); });
