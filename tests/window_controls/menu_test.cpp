@@ -112,6 +112,19 @@ TEST_F(MenuTest, PopupShowsWhatTheOwnerSetAtInitMenuAndSendsTheChoice) {
   EXPECT_FALSE(pm::driver::popupShown());
 }
 
+TEST_F(MenuTest, AConditionalCascadeChosenItselfGivesItsDefaultItem) {
+  const HWND popup = WinLoadMenu(HWND_OBJECT, module(), CT_MENU_BAR);
+  MENUITEM mi{};
+  ASSERT_TRUE(LONGFROMMR(WinSendMsg(popup, MM_QUERYITEM, MPFROM2SHORT(CT_SUB_SORT, TRUE), MPFROMP(&mi))));
+  WinSetWindowBits(mi.hwndSubMenu, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
+  WinSendMsg(mi.hwndSubMenu, MM_SETDEFAULTITEMID, MPFROMSHORT(CT_CMD_BYDATE), nullptr);
+  WinPopupMenu(dlg_, dlg_, popup, 0, 0, CT_CMD_OPEN, PU_KEYBOARD | PU_MOUSEBUTTON1);
+  take();
+  pm::driver::pickPopupItem(CT_SUB_SORT);
+  EXPECT_THAT(take(), ElementsAre(initMenu(CT_SUB_SORT), cmd(CT_CMD_BYDATE, CMDSRC_MENU)));
+  WinDestroyWindow(popup);
+}
+
 TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
   const HACCEL table = WinLoadAccelTable(0, module(), CT_ACCEL);
   ASSERT_NE(table, NULLHANDLE);

@@ -201,12 +201,25 @@ USHORT popupPreselected() {
   return popup ? static_cast<USHORT>(popup->idPreselect) : 0;
 }
 
+namespace {
+// A conditional cascade chosen itself stands for its default item.
+USHORT resolveCascade(const pm::controls::PopupSnapshot& popup, USHORT id) {
+  for (const auto& item : popup.items)
+    if (item.id == id && item.submenu && WinIsWindow(0, item.submenu) &&
+        (WinQueryWindowULong(item.submenu, QWL_STYLE) & MS_CONDITIONALCASCADE))
+      if (const auto def = LONGFROMMR(WinSendMsg(item.submenu, MM_QUERYDEFAULTITEMID, nullptr, nullptr)))
+        return static_cast<USHORT>(def);
+  return id;
+}
+}  // namespace
+
 void pickPopupItem(USHORT id) {
   const auto popup = pm::controls::currentPopup();
   if (!popup) {
     fail("pickPopupItem: no popup menu is shown");
     return;
   }
+  id = resolveCascade(*popup, id);
   const auto it = std::find_if(popup->items.begin(), popup->items.end(), [id](const auto& i) { return i.id == id; });
   if (it == popup->items.end() || (it->attr & MIA_DISABLED) || (it->style & (MIS_SEPARATOR | MIS_SUBMENU | MIS_STATIC))) {
     fail("pickPopupItem: item " + std::to_string(id) + " is not in the popup, disabled or not a command");
