@@ -130,6 +130,28 @@ void Table::addClass(std::shared_ptr<const WindowClass> cls) { classes_[upper(cl
 
 // ---------------------------------------------------------------------------
 
+void closeQueue(Queue& q) {
+  std::deque<std::shared_ptr<SentMessage>> orphans;
+  {
+    std::lock_guard lock(q.m);
+    q.alive = false;
+    orphans.swap(q.sent);
+    q.posted.clear();
+    q.timers.clear();
+  }
+  for (auto& sm : orphans) {
+    {
+      std::lock_guard lock(sm->waiter->m);
+      sm->done = true;
+    }
+    sm->waiter->cv.notify_all();
+  }
+}
+
+ThreadState::~ThreadState() {
+  if (queue) closeQueue(*queue);
+}
+
 ThreadState& thread() {
   thread_local ThreadState state;
   return state;
@@ -431,21 +453,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
     }
   }
   for (HWND h : mine) WinDestroyWindow(h);
-  std::deque<std::shared_ptr<SentMessage>> orphans;
-  {
-    std::lock_guard lock(t.queue->m);
-    t.queue->alive = false;
-    orphans.swap(t.queue->sent);
-    t.queue->posted.clear();
-    t.queue->timers.clear();
-  }
-  for (auto& sm : orphans) {
-    {
-      std::lock_guard lock(sm->waiter->m);
-      sm->done = true;
-    }
-    sm->waiter->cv.notify_all();
-  }
+  closeQueue(*t.queue);
   t.queue.reset();
   t.focus = 0;
   t.modalStack.clear();

@@ -125,7 +125,10 @@ struct ThreadState {
   HWND active = 0;
   std::vector<HWND> modalStack;
   int inSend = 0;                    // depth of cross-thread sends being handled
+  ~ThreadState();                    // a thread ending without WinDestroyMsgQueue releases its senders
 };
+// Marks the queue dead and answers every message still waiting in it with 0.
+void closeQueue(Queue& q);
 ThreadState& thread();
 
 void setError(ERRORID e);

@@ -332,6 +332,12 @@ BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
     setError(PMERR_INVALID_HWND);
     return FALSE;
   }
+  // Keys and help climb the owner chain: it must not loop.
+  for (Window* o = Table::get().find(hwndNewOwner); o; o = Table::get().find(o->owner))
+    if (o->hwnd == hwnd) {
+      setError(PMERR_INVALID_PARAMETER);
+      return FALSE;
+    }
   w->owner = hwndNewOwner;
   return TRUE;
 }
