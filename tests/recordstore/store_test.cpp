@@ -422,6 +422,9 @@ TEST_F(Store, CheckFileTellsStoreFilesFromOthers) {
   }
   EXPECT_EQ(dblCheckFile(path("missing.cnr").c_str()), static_cast<LONG>(DBL_ERR_FILE_NOT_FOUND));
   EXPECT_EQ(dblCheckFile(path("nodir/x.cnr").c_str()), static_cast<LONG>(DBL_ERR_FILE_NOT_FOUND));
+  // A drive that is not mapped is an access error, not "not a DBL file".
+  EXPECT_GT(dblCheckFile("Q:\\NOWHERE\\X.CNR"), 0);
+  EXPECT_EQ(dblOpen("Q:\\NOWHERE\\X.CNR", DBL_MODE_UPDATE, 0), 0u);
 }
 
 TEST_F(Store, SchemaKnowledgeStaysInTheFile) {

@@ -146,9 +146,15 @@ const Schema& builtinSchema() {
 
 // Platform path (drive letter, backslashes) to host path, through the
 // control program's drive map.
-std::optional<fs::path> mapPath(PCSZ platformPath) {
+// `error` gets the control program's reason when the path cannot be mapped
+// (file not found for an empty name).
+std::optional<fs::path> mapPath(PCSZ platformPath, ULONG* error = nullptr) {
+  if (error) *error = DBL_ERR_FILE_NOT_FOUND;
   if (platformPath == nullptr || *platformPath == '\0') return std::nullopt;
-  return pm::dos::hostPath(platformPath);
+  APIRET rc = NO_ERROR;
+  auto host = pm::dos::hostPath(platformPath, &rc);
+  if (!host && error && rc != NO_ERROR) *error = rc;
+  return host;
 }
 
 ULONG accessErrorOf(int err) {
@@ -440,8 +446,9 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
 DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   if (mode != DBL_MODE_CREATE && mode != DBL_MODE_UPDATE && mode != DBL_MODE_EXISTING && mode != DBL_MODE_READONLY)
     return fail<DBLHANDLE>(DBL_ERR_BAD_MODE);
-  const auto host = mapPath(name);
-  if (!host) return fail<DBLHANDLE>(DBL_ERR_FILE_NOT_FOUND);
+  ULONG mapError = DBL_OK;
+  const auto host = mapPath(name, &mapError);
+  if (!host) return fail<DBLHANDLE>(mapError);
   if (!commitAll()) return fail<DBLHANDLE>(DBL_ERR_IO);
 
   std::error_code ec;
@@ -489,8 +496,9 @@ ULONG Store::close(DBLHANDLE h) {
 }
 
 LONG Store::check(PCSZ name) {
-  const auto host = mapPath(name);
-  if (!host) return static_cast<LONG>(DBL_ERR_FILE_NOT_FOUND);
+  ULONG mapError = DBL_OK;
+  const auto host = mapPath(name, &mapError);
+  if (!host) return static_cast<LONG>(mapError);
   commitAll();
   if (::access(host->c_str(), R_OK) != 0) return static_cast<LONG>(accessErrorOf(errno));
   std::error_code ec;
