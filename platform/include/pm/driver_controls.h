@@ -2,7 +2,8 @@
 // and the read-back of their state. Like the rest of the driver they act
 // through the real input path (focus, mouse and keyboard messages) and
 // report what a person could not do (a hidden or disabled control, an item
-// that is not there) through pm::driver::fail.
+// that is not there) through pm::driver::fail. Call them on the thread that
+// owns the windows, as the driver's scripts run.
 #pragma once
 
 #include <string>
