@@ -1,0 +1,237 @@
+// Services of the file picker and the shared dialogs: drive and directory
+// lists, file-name characters, path validation, the workbench main window and
+// dialog placement.
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pm/dos.h"
+#include "pm/win.h"
+#include "pm/win_controls.h"
+#include "workbench.h"
+#include "zts_pickers.h"
+
+namespace {
+
+constexpr std::size_t kIndent = 2;
+
+struct CurrentDirectory {
+  char drive = 0;
+  std::vector<std::string> components;  // below the root, in order
+
+  std::string path(std::size_t depth) const {
+    std::string out = std::string(1, drive) + ":\\";
+    for (std::size_t i = 0; i < depth && i < components.size(); ++i) {
+      if (i) out += '\\';
+      out += components[i];
+    }
+    return out;
+  }
+  std::string full() const { return path(components.size()); }
+};
+
+std::optional<CurrentDirectory> currentDirectory() {
+  ULONG disk = 0, logical = 0;
+  if (DosQueryCurrentDisk(&disk, &logical) != NO_ERROR || disk < 1 || disk > 26) return std::nullopt;
+  char dir[CCHMAXPATH] = {};
+  ULONG cb = sizeof dir;
+  if (DosQueryCurrentDir(0, dir, &cb) != NO_ERROR) return std::nullopt;
+  CurrentDirectory current;
+  current.drive = static_cast<char>('A' + disk - 1);
+  std::string_view rest = dir;
+  while (!rest.empty()) {
+    auto slash = rest.find('\\');
+    std::string_view part = rest.substr(0, slash);
+    if (!part.empty()) current.components.emplace_back(part);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return current;
+}
+
+std::vector<std::string> subDirectories() {
+  std::vector<std::string> names;
+  HDIR hdir = HDIR_CREATE;
+  FILEFINDBUF3 found{};
+  ULONG count = 1;
+  APIRET rc = DosFindFirst("*", &hdir, MUST_HAVE_DIRECTORY | FILE_DIRECTORY, &found, sizeof found, &count,
+                           FIL_STANDARD);
+  while (rc == NO_ERROR && count == 1) {
+    std::string name(found.achName, found.cchName);
+    if (name != "." && name != "..") names.push_back(std::move(name));
+    count = 1;
+    rc = DosFindNext(hdir, &found, sizeof found, &count);
+  }
+  if (hdir != HDIR_CREATE) DosFindClose(hdir);
+  return names;
+}
+
+// Sorted through the dialog's scratch list when it has one, as the list box
+// itself orders its entries.
+std::vector<std::string> sorted(HWND hwndDlg, ULONG idScratch, std::vector<std::string> names) {
+  HWND scratch = idScratch ? WinWindowFromID(hwndDlg, idScratch) : NULLHANDLE;
+  if (!scratch) {
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  WinSendMsg(scratch, LM_DELETEALL, nullptr, nullptr);
+  for (const auto& n : names) WinSendMsg(scratch, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(n.c_str()));
+  std::vector<std::string> out;
+  LONG count = LONGFROMMR(WinSendMsg(scratch, LM_QUERYITEMCOUNT, nullptr, nullptr));
+  for (LONG i = 0; i < count; ++i) {
+    char text[CCHMAXPATHCOMP] = {};
+    WinSendMsg(scratch, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
+    out.emplace_back(text);
+  }
+  WinSendMsg(scratch, LM_DELETEALL, nullptr, nullptr);
+  return out;
+}
+
+APIRET changeDirectory(const std::string& fullPath) {
+  // fullPath: "X:\..." on the current drive.
+  return DosSetCurrentDir(fullPath.c_str() + 2);
+}
+
+bool isNameCharacterAllowed(unsigned char c) {
+  return c >= 32 && !std::strchr("<>|\"*?:", c);
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsFillDriveList(HWND hwndDlg, ULONG idDrives) {
+  HWND list = WinWindowFromID(hwndDlg, idDrives);
+  if (!list) return 0;
+  WinSendMsg(list, LM_DELETEALL, nullptr, nullptr);
+  ULONG disk = 0, logical = 0;
+  DosQueryCurrentDisk(&disk, &logical);
+  LONG inserted = 0;
+  LONG selected = -1;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (!pm::dos::driveRoot(letter)) continue;
+    char text[3] = {letter, ':', '\0'};
+    WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(text));
+    if (static_cast<ULONG>(letter - 'A' + 1) == disk) selected = inserted;
+    ++inserted;
+  }
+  if (selected >= 0) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(selected), MPFROMLONG(TRUE));
+  return inserted;
+}
+
+ZTEXPORT LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) {
+  HWND list = WinWindowFromID(hwndDlg, idDirs);
+  auto current = currentDirectory();
+  if (!list || !current) return -1;
+  WinSendMsg(list, LM_DELETEALL, nullptr, nullptr);
+  std::vector<std::string> entries{current->path(0)};
+  for (std::size_t i = 0; i < current->components.size(); ++i)
+    entries.push_back(std::string(kIndent * (i + 1), ' ') + current->components[i]);
+  std::string childIndent(kIndent * (current->components.size() + 1), ' ');
+  for (const auto& name : sorted(hwndDlg, idScratch, subDirectories())) entries.push_back(childIndent + name);
+  for (const auto& e : entries) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(e.c_str()));
+  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(current->components.size()), MPFROMLONG(TRUE));
+  if (idLocation) WinSetDlgItemText(hwndDlg, idLocation, current->full().c_str());
+  return static_cast<LONG>(entries.size());
+}
+
+ZTEXPORT LONG ztsDirListDescend(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) {
+  HWND list = WinWindowFromID(hwndDlg, idDirs);
+  auto current = currentDirectory();
+  if (!list || !current) return -1;
+  SHORT index = SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
+  if (index < 0) return -1;
+  std::string target;
+  std::size_t depth = current->components.size();
+  if (static_cast<std::size_t>(index) <= depth) {
+    target = current->path(static_cast<std::size_t>(index));
+  } else {
+    char text[CCHMAXPATH] = {};
+    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
+    std::string_view name = text;
+    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+    target = current->full();
+    if (target.back() != '\\') target += '\\';
+    target += name;
+  }
+  if (changeDirectory(target) != NO_ERROR) return -2;
+  ztsFillDirList(hwndDlg, idDirs, idLocation, idScratch);
+  return 0;
+}
+
+ZTEXPORT LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut) {
+  if (!pszOut || cbOut == 0) return 0;
+  ULONG n = 0;
+  for (PCSZ p = pszIn ? pszIn : ""; *p && n + 1 < cbOut; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x80 && (std::isalnum(c) || c == '_'))
+      pszOut[n++] = static_cast<char>(c);
+    else if (c == ' ' || c == '-' || c == '+' || c == '=')
+      pszOut[n++] = '_';
+  }
+  pszOut[n] = '\0';
+  return static_cast<LONG>(n);
+}
+
+ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) {
+  if (!pszPath || !*pszPath) return -1;
+  std::string_view path = pszPath;
+  if (path.size() >= CCHMAXPATH) return -2;
+  if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\')
+    return -3;
+  std::string_view rest = path.substr(3);
+  if (rest.empty() || rest.back() == '\\') return -4;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    auto end = rest.find('\\', start);
+    std::string_view part = rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) {
+          return isNameCharacterAllowed(static_cast<unsigned char>(c));
+        }))
+      return -4;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  if (!pm::dos::driveRoot(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))))) return -5;
+  std::string directory(path.substr(0, path.find_last_of('\\') + 1));
+  FILESTATUS3 status{};
+  if (directory.size() > 3) directory.pop_back();
+  if (DosQueryPathInfo(directory.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR ||
+      !(status.attrFile & FILE_DIRECTORY))
+    return -6;
+  if (DosQueryPathInfo(pszPath, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return -10;
+  return (status.attrFile & FILE_DIRECTORY) ? -7 : 0;
+}
+
+namespace {
+std::atomic<HWND> registeredMainWindow{NULLHANDLE};
+}
+
+ZTEXPORT void ztsRegisterMainWindow(HWND hwnd) { registeredMainWindow = hwnd; }
+
+ZTEXPORT HWND ztsQueryMainWindow() {
+  HWND hwnd = registeredMainWindow;
+  return (hwnd && WinQueryAnchorBlock(hwnd)) ? hwnd : NULLHANDLE;
+}
+
+ZTEXPORT void ztsPositionDialog(HWND hwndDlg) {
+  SWP dialog{};
+  if (!WinQueryWindowPos(hwndDlg, &dialog)) return;
+  RECTL desktop{};
+  WinQueryWindowRect(HWND_DESKTOP, &desktop);
+  RECTL area = desktop;
+  HWND owner = WinQueryWindow(hwndDlg, QW_OWNER);
+  SWP ownerPos{};
+  if (owner && owner != HWND_DESKTOP && WinQueryWindowPos(owner, &ownerPos)) {
+    POINTL corner{0, 0};
+    WinMapWindowPoints(owner, HWND_DESKTOP, &corner, 1);
+    area = {corner.x, corner.y, corner.x + ownerPos.cx, corner.y + ownerPos.cy};
+  }
+  LONG x = area.xLeft + (area.xRight - area.xLeft - dialog.cx) / 2;
+  LONG y = area.yBottom + (area.yTop - area.yBottom - dialog.cy) / 2;
+  x = std::clamp(x, desktop.xLeft, std::max(desktop.xLeft, desktop.xRight - dialog.cx));
+  y = std::clamp(y, desktop.yBottom, std::max(desktop.yBottom, desktop.yTop - dialog.cy));
+  WinSetWindowPos(hwndDlg, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
+}
