@@ -323,6 +323,27 @@ TEST_F(DialogTest, AMessageSentFromAnotherThreadIsServedInsideTheModalLoop) {
   EXPECT_EQ(text, "from the worker");
 }
 
+TEST_F(DialogTest, AScriptForAnyThreadDrivesADialogOnAThreadTheTestDidNotStartItself) {
+  std::thread::id ranOn;
+  pm::driver::onDialogTitled("Name", [&](Window& w) {
+    ranOn = std::this_thread::get_id();
+    w.click(ID_APPLY);
+  }, pm::driver::kAnyThread);
+  ULONG result = 0;
+  std::thread designer([&] {
+    HAB h = WinInitialize(0);
+    HMQ q = WinCreateMsgQueue(h, 0);
+    DlgParams p;
+    p.hmod = hmod;
+    result = WinDlgBox(HWND_DESKTOP, 0, testDlgProc, hmod, 500, &p);
+    WinDestroyMsgQueue(q);
+  });
+  const auto designerId = designer.get_id();
+  designer.join();
+  EXPECT_EQ(result, ID_APPLY);
+  EXPECT_EQ(ranOn, designerId);
+}
+
 TEST_F(DialogTest, AMessageBoxTakesTheFocusAndGivesItBack) {
   std::vector<std::string> order;
   pm::driver::onDialog(500, [&](Window& w) {

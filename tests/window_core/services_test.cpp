@@ -285,11 +285,16 @@ TEST_F(HelpTest, APageUsesItsOwnersInstanceAndDisplayHelpIsRecorded) {
     pm::driver::Window(page).focus(811);
     pm::driver::Window(page).help();
     WinSendMsg(help, HM_DISPLAY_HELP, MPFROMSHORT(6000), MPFROMSHORT(HM_RESOURCEID));
+    WinSendMsg(help, HM_EXT_HELP, nullptr, nullptr);
+    WinSendMsg(help, HM_HELP_INDEX, nullptr, nullptr);
     w.escape();
   });
   WinDlgBox(HWND_DESKTOP, 0, helpDlgProc, hmod, 800, MPFROMLONG(help));
   auto r = pm::driver::helpRequests();
-  ASSERT_EQ(r.size(), 2u);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[2].kind, HelpKind::Extended);
+  EXPECT_EQ(r[2].panel, 8000u) << "the extended help of the associated dialog";
+  EXPECT_EQ(r[3].kind, HelpKind::Index);
   EXPECT_EQ(r[0].kind, HelpKind::Contextual);
   EXPECT_EQ(r[0].panel, 8110u);
   EXPECT_EQ(r[1].kind, HelpKind::DisplayPanel);

@@ -81,7 +81,8 @@ class Window {
 
   void close() const;   // the system menu's Close: WM_SYSCOMMAND SC_CLOSE -> WM_CLOSE
 
-  // Reading back.
+  // Reading back (the focus as the calling thread sees it: read it from a
+  // script, which runs on the dialog's thread).
   std::string title() const;
   std::string text(USHORT id) const;
   bool enabled(USHORT id) const;
@@ -121,7 +122,10 @@ struct MessageBoxView {
 
 // ---------------------------------------------------------------------------
 // Scripts. `thread` is the thread whose loops run the script (default: the
-// calling thread).
+// calling thread). kAnyThread: whichever thread first has the awaited dialog
+// or message box modal (a designer thread the test did not start itself);
+// each thread serves its own scripts before those.
+inline const std::thread::id kAnyThread{};
 using DialogAction = std::function<void(Window&)>;
 using MessageBoxAction = std::function<ULONG(const MessageBoxView&)>;
 using IdleAction = std::function<void()>;

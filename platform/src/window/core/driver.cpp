@@ -81,7 +81,10 @@ void queue(std::thread::id thread, Script s) {
     std::lock_guard lock(session().m);
     session().scripts[thread].push_back(std::move(s));
   }
-  pm::win::core::wakeThread(thread);
+  if (thread == kAnyThread)
+    pm::win::core::wakeAllThreads();
+  else
+    pm::win::core::wakeThread(thread);
 }
 
 void pump() { pm::win::dispatchPending(); }
@@ -196,45 +199,55 @@ std::size_t pendingScripts(std::thread::id thread) {
 
 namespace detail {
 
+// What a script can wait for: the thread's innermost modal window.
+struct ModalState {
+  HWND hwnd = 0;
+  ULONG templateId = 0;
+  bool messageBox = false;
+  std::string title;
+};
+
+bool runnable(const Script& front, const ModalState& modal) {
+  switch (front.kind) {
+    case ScriptKind::Idle:
+      return true;
+    case ScriptKind::Dialog:
+      return modal.hwnd && !modal.messageBox && modal.templateId == front.templateId;
+    case ScriptKind::DialogTitled:
+      return modal.hwnd && !modal.messageBox && modal.title == front.title;
+    case ScriptKind::MessageBox:
+      return modal.hwnd && modal.messageBox;
+  }
+  return false;
+}
+
 bool runIdleScript() {
   const auto self = std::this_thread::get_id();
-  HWND modal = pm::win::currentModal();
+  // Looked at before the session lock is taken: reading a title calls a window procedure.
+  ModalState state;
+  state.hwnd = pm::win::currentModal();
+  if (state.hwnd) {
+    state.templateId = pm::win::dialogTemplateId(state.hwnd);
+    state.messageBox = pm::win::core::messageBoxView(state.hwnd).has_value();
+    char title[256] = "";
+    WinQueryWindowText(state.hwnd, sizeof title, title);
+    state.title = title;
+  }
+  const HWND modal = state.hwnd;
   std::optional<Script> script;
   {
     std::lock_guard lock(session().m);
     if (!session().active) return false;
-    auto it = session().scripts.find(self);
-    if (it == session().scripts.end() || it->second.empty()) return false;
-    const Script& front = it->second.front();
-    bool runs = false;
-    switch (front.kind) {
-      case ScriptKind::Idle:
-        runs = true;
-        break;
-      case ScriptKind::Dialog:
-        runs = modal && pm::win::dialogTemplateId(modal) == front.templateId &&
-               !pm::win::core::messageBoxView(modal);
-        break;
-      case ScriptKind::DialogTitled:
-        runs = modal && !pm::win::core::messageBoxView(modal);
-        break;
-      case ScriptKind::MessageBox:
-        runs = modal && pm::win::core::messageBoxView(modal).has_value();
-        break;
+    for (auto key : {self, kAnyThread}) {
+      auto it = session().scripts.find(key);
+      if (it == session().scripts.end() || it->second.empty()) continue;
+      if (key == kAnyThread && it->second.front().kind == ScriptKind::Idle) continue;
+      if (!runnable(it->second.front(), state)) continue;
+      script = std::move(it->second.front());
+      it->second.pop_front();
+      break;
     }
-    if (!runs) return false;
-    script = std::move(it->second.front());
-    it->second.pop_front();
-  }
-  if (script->kind == ScriptKind::DialogTitled) {
-    char title[256] = "";
-    WinQueryWindowText(modal, sizeof title, title);
-    if (script->title != title) {
-      // Not this one: put it back and keep waiting.
-      std::lock_guard lock(session().m);
-      session().scripts[self].push_front(std::move(*script));
-      return false;
-    }
+    if (!script) return false;
   }
   switch (script->kind) {
     case ScriptKind::Idle:
@@ -673,8 +686,11 @@ void driverIdleFailure(HWND modal) {
   std::string waiting;
   {
     std::lock_guard lock(pm::driver::session().m);
-    auto it = pm::driver::session().scripts.find(std::this_thread::get_id());
-    if (it != pm::driver::session().scripts.end() && !it->second.empty()) waiting = it->second.front().describe();
+    for (auto key : {std::this_thread::get_id(), pm::driver::kAnyThread}) {
+      auto it = pm::driver::session().scripts.find(key);
+      if (waiting.empty() && it != pm::driver::session().scripts.end() && !it->second.empty())
+        waiting = it->second.front().describe();
+    }
   }
   std::string what = modal ? pm::driver::windowName(modal) + " is modal and waits for input"
                            : std::string("the message loop waits for input");

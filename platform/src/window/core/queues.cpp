@@ -207,6 +207,20 @@ void wakeThread(std::thread::id id) {
   }
 }
 
+void wakeAllThreads() {
+  std::vector<std::shared_ptr<Queue>> all;
+  {
+    std::lock_guard lock(queuesMutex());
+    for (auto& weak : queues())
+      if (auto q = weak.lock()) all.push_back(q);
+  }
+  for (auto& q : all) {
+    std::lock_guard lock(q->m);
+    ++q->activity;
+    q->cv.notify_all();
+  }
+}
+
 MRESULT callProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PFNWP proc;
   {

@@ -142,6 +142,7 @@ MRESULT callProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 std::shared_ptr<Queue> queueOf(HWND hwnd);
 std::shared_ptr<Queue> queueOfThread(std::thread::id id);
 void wakeThread(std::thread::id id);
+void wakeAllThreads();
 // Serves one message sent from another thread; false when none waits.
 bool serveOneSent(Queue& q);
 // Next posted message of the calling thread. block = wait; the loop serves
