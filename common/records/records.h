@@ -206,21 +206,6 @@ ZT_CHECK_RECORD(Browser, ZT_FIELDS_BROWSER, 192);
 // The szStructureVersion of headers written for temporary files of internal objects.
 #define ZT_TEMP_HEADER_VERSION "1.000.000"
 
-// Forward declaration for the helper below.
-inline void ztSetField(char* pszField, size_t cbField, const char* pszSource);
-
-// The header written for the temporary file of an internal object: nType 1,
-// the given record id, szStructureVersion "1.000.000", the using Step's
-// description, fIncomplete 0, and every other byte zero.
-inline void ztInitTempHeader(ObjHead* pHead, LONG lRecID, const char* pszDescription) {
-  std::memset(pHead, 0, sizeof(ObjHead));
-  pHead->nType = ZT_TYPE_OBJHEAD;
-  pHead->lRecID = lRecID;
-  ztSetField(pHead->szStructureVersion, sizeof pHead->szStructureVersion, ZT_TEMP_HEADER_VERSION);
-  ztSetField(pHead->szDescription, sizeof pHead->szDescription, pszDescription);
-  pHead->fIncomplete = 0;
-}
-
 // Bounded, terminated copy into a fixed-width string field: at most width-1
 // characters, zero-filled behind the text. A null source empties the field.
 inline void ztSetField(char* pszField, size_t cbField, const char* pszSource) {
@@ -263,4 +248,16 @@ template <size_t N>
 inline void ztTerminateField(char (&szField)[N]) {
   static_assert(N > 0);
   szField[N - 1] = '\0';
+}
+
+// The header written for the temporary file of an internal object: nType 1,
+// the given record id, szStructureVersion "1.000.000", the using Step's
+// description, fIncomplete 0, and every other byte zero.
+inline void ztInitTempHeader(ObjHead* pHead, LONG lRecID, const char* pszDescription) {
+  std::memset(pHead, 0, sizeof(ObjHead));
+  pHead->nType = ZT_TYPE_OBJHEAD;
+  pHead->lRecID = lRecID;
+  ztSetField(pHead->szStructureVersion, sizeof pHead->szStructureVersion, ZT_TEMP_HEADER_VERSION);
+  ztSetField(pHead->szDescription, sizeof pHead->szDescription, pszDescription);
+  pHead->fIncomplete = 0;
 }
