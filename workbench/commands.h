@@ -1,0 +1,36 @@
+// The subcommands of the workbench host program. Each takes the running
+// workbench and its arguments, writes what it did to `out` and every failure
+// to `err`, and returns the program's exit status (0 = success).
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "host.h"
+
+namespace wb {
+
+struct Streams {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// Exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;       // the command could not do its work
+inline constexpr int kExitUsage = 2;         // the command line is wrong (CLI11 uses it too)
+inline constexpr int kExitIncomplete = 3;    // done, but with problems (tree nodes not built, check findings)
+
+// How the generation dialogs are answered.
+enum class Answer { Generate, Regenerate, GenerateRefresh, RegenerateRefresh, Cancel };
+std::optional<Answer> answerNamed(const std::string& name);
+
+int runTree(Host& host, const std::string& object, const std::string& dumpFile, Streams io);
+int runGenerate(Host& host, const std::string& object, Answer answer, Streams io);
+int runRefresh(Host& host, const std::string& object, Streams io);
+int runExport(Host& host, const std::string& object, const std::string& outputFile, Streams io);
+int runImport(Host& host, const std::string& textFile, const std::string& object, Streams io);
+int runCheck(Host& host, const std::string& object, Streams io);
+
+}  // namespace wb

@@ -1,0 +1,104 @@
+#include "host.h"
+
+#include "pm/dos.h"
+#include "pm/memory.h"
+#include "pm/win.h"
+
+namespace wb {
+namespace {
+
+// The main window's client. The designers and the generator report to it;
+// the command line has nothing to show, so every message gets the default.
+MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_CLOSE:
+      return MRFROMLONG(0);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace
+
+template <typename T>
+void ArenaFree<T>::operator()(T* p) const {
+  if (p) DosFreeMem(p);
+}
+template struct ArenaFree<ZtsSystemInfo>;
+template struct ArenaFree<ZtsDllInfo>;
+
+std::optional<Module> Module::load(const std::string& name, std::string* reason) {
+  char failName[CCHMAXPATH] = "";
+  HMODULE hmod = NULLHANDLE;
+  if (DosLoadModule(failName, sizeof failName, name.c_str(), &hmod) != NO_ERROR) {
+    if (reason) {
+      *reason = "cannot load the module " + name;
+      if (failName[0] && name != failName) *reason += " (" + std::string(failName) + " is missing)";
+      const std::string why = pm::modules::lastLoadError();
+      if (!why.empty()) *reason += ": " + why;
+    }
+    return std::nullopt;
+  }
+  return Module(name, hmod);
+}
+
+Module::~Module() {
+  if (hmod_) DosFreeModule(hmod_);
+}
+
+std::unique_ptr<Host> Host::open(const std::string& workbenchFolder, std::string* reason) {
+  std::unique_ptr<Host> host(new Host());
+  if (!host->start(workbenchFolder, reason)) return nullptr;
+  return host;
+}
+
+bool Host::start(const std::string& workbenchFolder, std::string* reason) {
+  const LONG rc = ztsOpenWorkbench(workbenchFolder.c_str());
+  if (rc != 0) {
+    const std::string why = ztsLastConfigError();
+    *reason = "cannot open the workbench " + workbenchFolder + ": " +
+              (why.empty() ? (rc == -1 ? std::string("no readable VORN.INI") : "error " + std::to_string(rc)) : why);
+    return false;
+  }
+  workbenchOpen_ = true;
+  hab_ = WinInitialize(0);
+  hmq_ = hab_ ? WinCreateMsgQueue(hab_, 0) : NULLHANDLE;
+  if (!hmq_) {
+    *reason = "cannot start the window system";
+    return false;
+  }
+  if (!WinRegisterClass(hab_, kMainWindowClass, mainClientProc, CS_SIZEREDRAW, 0)) {
+    *reason = "cannot register the main window class";
+    return false;
+  }
+  ULONG flCreate = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_SHELLPOSITION | FCF_TASKLIST;
+  HWND hwndClient = NULLHANDLE;
+  hwndFrame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, kMainWindowClass, kMainWindowTitle, 0,
+                                  NULLHANDLE, 0, &hwndClient);
+  if (!hwndFrame_) {
+    *reason = "cannot create the workbench main window";
+    return false;
+  }
+  return true;
+}
+
+Host::~Host() {
+  if (hwndFrame_) WinDestroyWindow(hwndFrame_);
+  if (hmq_) WinDestroyMsgQueue(hmq_);
+  if (hab_) WinTerminate(hab_);
+  if (workbenchOpen_) ztsCloseWorkbench();
+}
+
+ArenaCopy<ZtsSystemInfo> Host::systemInfo() const {
+  PZTSSYSINFO p = nullptr;
+  if (ztsGetSystemInfo(hwndFrame_, &p) != 0) return nullptr;
+  return ArenaCopy<ZtsSystemInfo>(p);
+}
+
+ArenaCopy<ZtsDllInfo> Host::dllInfo() const {
+  PZTSDLLINFO p = nullptr;
+  if (ztsGetDllInfo(hwndFrame_, &p) != 0) return nullptr;
+  return ArenaCopy<ZtsDllInfo>(p);
+}
+
+}  // namespace wb

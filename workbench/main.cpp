@@ -1,0 +1,83 @@
+// workbench: the host program of the workbench. It opens a workbench folder,
+// creates the workbench main window and runs the system's functions on
+// object files.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+
+#include "commands.h"
+#include "host.h"
+
+#ifndef ZT_SAMPLE_WORKBENCH
+#define ZT_SAMPLE_WORKBENCH "sample"
+#endif
+
+namespace {
+
+struct Arguments {
+  std::string workbench = ZT_SAMPLE_WORKBENCH;
+  std::string object;
+  std::string text;
+  std::string dump;
+  std::string output;
+  std::string answer = "generate";
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  CLI::App app{"The workbench host program: builds generation trees, generates code, refreshes user code, and "
+               "turns object files into text and back.\nOBJECT is a platform path (W:\\OBJECTS\\MAIN.CNR), a host "
+               "path, or a bare name found through the workbench's object search.",
+               "workbench"};
+  app.require_subcommand(1);
+  app.add_option("--workbench", args.workbench, "the workbench folder (a host path)")
+      ->capture_default_str()
+      ->check(CLI::ExistingDirectory);
+
+  auto* tree = app.add_subcommand("tree", "build the generation tree of an object and dump it");
+  tree->add_option("OBJECT", args.object, "the object file")->required();
+  tree->add_option("--dump", args.dump, "write the dump to this file instead of standard output");
+
+  auto* generate = app.add_subcommand("generate", "generate code from an object");
+  generate->add_option("OBJECT", args.object, "the object file")->required();
+  generate->add_option("--answer", args.answer, "how the generation dialogs are answered")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"generate", "regenerate", "generate-refresh", "regenerate-refresh", "cancel"}));
+
+  auto* refresh = app.add_subcommand("refresh", "copy edited user code from the generated files back");
+  refresh->add_option("OBJECT", args.object, "the object file")->required();
+
+  auto* exportCmd = app.add_subcommand("export", "write an object file as text");
+  exportCmd->add_option("OBJECT", args.object, "the object file")->required();
+  exportCmd->add_option("-o,--output", args.output, "write the text to this file instead of standard output");
+
+  auto* importCmd = app.add_subcommand("import", "make an object file from its text");
+  importCmd->add_option("TEXT", args.text, "the text file (- for standard input)")->required();
+  importCmd->add_option("OBJECT", args.object, "the object file to write")->required();
+
+  auto* check = app.add_subcommand("check", "check an object file and its records");
+  check->add_option("OBJECT", args.object, "the object file")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+
+  std::string reason;
+  auto host = wb::Host::open(args.workbench, &reason);
+  if (!host) {
+    std::cerr << "workbench: " << reason << "\n";
+    return wb::kExitFailure;
+  }
+  const wb::Streams io{std::cout, std::cerr};
+  if (*tree) return wb::runTree(*host, args.object, args.dump, io);
+  if (*generate) return wb::runGenerate(*host, args.object, *wb::answerNamed(args.answer), io);
+  if (*refresh) return wb::runRefresh(*host, args.object, io);
+  if (*exportCmd) return wb::runExport(*host, args.object, args.output, io);
+  if (*importCmd) return wb::runImport(*host, args.text, args.object, io);
+  if (*check) return wb::runCheck(*host, args.object, io);
+  return wb::kExitUsage;
+}

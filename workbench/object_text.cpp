@@ -1,0 +1,318 @@
+#include "object_text.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "records/records.h"
+
+namespace wb {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kTypeKey = "type";
+constexpr const char* kHexKey = "hex";
+
+// Thrown inside the text reader with the place of the fault.
+struct TextError {
+  std::string where;
+  std::string what;
+};
+
+std::string childPlace(const std::string& place, const std::string& name) {
+  return place.empty() ? name : place + "." + name;
+}
+
+// ---- bytes and numbers ------------------------------------------------------
+
+std::string hexOf(const std::byte* p, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned b = std::to_integer<unsigned>(p[i]);
+    out.push_back(digits[b >> 4]);
+    out.push_back(digits[b & 15]);
+  }
+  return out;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+long long readSigned(const std::byte* p, size_t n) {
+  unsigned long long v = 0;
+  for (size_t i = 0; i < n; ++i) v |= static_cast<unsigned long long>(std::to_integer<unsigned>(p[i])) << (8 * i);
+  const unsigned long long sign = 1ull << (8 * n - 1);
+  return (v & sign) ? static_cast<long long>(v) - static_cast<long long>(sign << 1) : static_cast<long long>(v);
+}
+
+void writeLittleEndian(std::byte* p, size_t n, long long value) {
+  const auto v = static_cast<unsigned long long>(value);
+  for (size_t i = 0; i < n; ++i) p[i] = static_cast<std::byte>((v >> (8 * i)) & 0xFF);
+}
+
+// ---- text: bytes 1..255 as the code points U+0001..U+00FF -------------------
+
+std::string utf8OfBytes(const std::byte* p, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned b = std::to_integer<unsigned>(p[i]);
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      out.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  return out;
+}
+
+// The bytes of a text whose every character is U+0001..U+00FF.
+std::optional<std::string> bytesOfUtf8(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == 0) return std::nullopt;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size()) {
+      const auto d = static_cast<unsigned char>(text[++i]);
+      if ((d & 0xC0) != 0x80) return std::nullopt;
+      out.push_back(static_cast<char>(((c & 0x1F) << 6) | (d & 0x3F)));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// ---- writing text --------------------------------------------------------------
+
+// A string field is written as text when everything behind its terminator is
+// zero; otherwise as its bytes.
+Json stringValue(const std::byte* p, size_t width) {
+  const void* nul = std::memchr(p, 0, width);
+  const size_t length = nul ? static_cast<size_t>(static_cast<const std::byte*>(nul) - p) : width;
+  for (size_t i = length; i < width; ++i)
+    if (p[i] != std::byte{0}) return Json{{kHexKey, hexOf(p, width)}};
+  return utf8OfBytes(p, length);
+}
+
+Json charValue(std::byte b) {
+  const unsigned c = std::to_integer<unsigned>(b);
+  if (c >= 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
+  return c;
+}
+
+Json recordValue(const ztrec::ObjRecord& record, const Layouts& layouts, const std::string& place);
+
+Json fieldValue(const FieldLayout& field, const ztrec::ObjRecord& record, const Layouts& layouts,
+                const std::string& place) {
+  const std::byte* p = record.image.data() + field.offset;
+  switch (field.type) {
+    case FieldType::List: {
+      Json list = Json::array();
+      auto it = record.lists.find(field.offset);
+      if (it != record.lists.end())
+        for (size_t i = 0; i < it->second.size(); ++i)
+          list.push_back(recordValue(it->second[i], layouts, place + "[" + std::to_string(i) + "]"));
+      return list;
+    }
+    case FieldType::Char: return charValue(p[0]);
+    case FieldType::Short:
+    case FieldType::Long: return readSigned(p, field.size);
+    case FieldType::String: return stringValue(p, field.size);
+    case FieldType::Link:
+    case FieldType::Bytes: break;
+  }
+  return Json{{kHexKey, hexOf(p, field.size)}};
+}
+
+bool storeOwned(const FieldLayout& field) {
+  return field.type == FieldType::Link || (field.name == "nType" && field.offset == 16);
+}
+
+Json recordValue(const ztrec::ObjRecord& record, const Layouts& layouts, const std::string& place) {
+  const RecordLayout* layout = layouts.byType(record.type());
+  if (!layout || record.image.size() != layout->size)
+    throw TextError{place, "a record of type " + std::to_string(record.type()) + " that no schema describes"};
+  Json out = Json::object();
+  out[kTypeKey] = layout->name;
+  for (const FieldLayout& field : layout->fields)
+    if (!storeOwned(field)) out[field.name] = fieldValue(field, record, layouts, childPlace(place, field.name));
+  return out;
+}
+
+// ---- reading text ----------------------------------------------------------------
+
+long long integerOf(const Json& value, long long low, long long high, const std::string& place) {
+  if (!value.is_number_integer())
+    throw TextError{place, "expected a whole number, found " + std::string(value.type_name())};
+  long long v = 0;
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<unsigned long long>();
+    if (u > static_cast<unsigned long long>(high)) throw TextError{place, "the number " + std::to_string(u) + " is out of range"};
+    v = static_cast<long long>(u);
+  } else {
+    v = value.get<long long>();
+  }
+  if (v < low || v > high)
+    throw TextError{place, "the number " + std::to_string(v) + " is out of range " + std::to_string(low) + " to " +
+                               std::to_string(high)};
+  return v;
+}
+
+void readHex(const Json& value, std::byte* p, size_t n, const std::string& place) {
+  if (!value.is_object() || value.size() != 1 || !value.contains(kHexKey) || !value[kHexKey].is_string())
+    throw TextError{place, "expected {\"hex\": \"...\"}"};
+  const std::string& hex = value[kHexKey].get_ref<const std::string&>();
+  if (hex.size() != 2 * n)
+    throw TextError{place, "expected " + std::to_string(2 * n) + " hexadecimal digits, found " + std::to_string(hex.size())};
+  for (size_t i = 0; i < n; ++i) {
+    const int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
+    if (hi < 0 || lo < 0) throw TextError{place, "not a hexadecimal digit in \"" + hex + "\""};
+    p[i] = static_cast<std::byte>(hi * 16 + lo);
+  }
+}
+
+void readString(const Json& value, std::byte* p, size_t width, const std::string& place) {
+  if (value.is_object()) return readHex(value, p, width, place);
+  if (!value.is_string()) throw TextError{place, "expected a text, found " + std::string(value.type_name())};
+  auto bytes = bytesOfUtf8(value.get<std::string>());
+  if (!bytes) throw TextError{place, "the text holds a character outside U+0001 to U+00FF"};
+  if (bytes->size() > width)
+    throw TextError{place, "the text has " + std::to_string(bytes->size()) + " characters, the field holds " +
+                               std::to_string(width)};
+  std::memcpy(p, bytes->data(), bytes->size());
+}
+
+void readChar(const Json& value, std::byte* p, const std::string& place) {
+  if (value.is_string()) {
+    auto bytes = bytesOfUtf8(value.get<std::string>());
+    if (!bytes || bytes->size() != 1) throw TextError{place, "expected one character"};
+    p[0] = static_cast<std::byte>((*bytes)[0]);
+    return;
+  }
+  p[0] = static_cast<std::byte>(integerOf(value, 0, 255, place));
+}
+
+ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, const std::string& place);
+
+void readField(const FieldLayout& field, const Json& value, ztrec::ObjRecord& record, const Layouts& layouts,
+               const std::string& place) {
+  std::byte* p = record.image.data() + field.offset;
+  switch (field.type) {
+    case FieldType::List: {
+      if (!value.is_array()) throw TextError{place, "expected a list, found " + std::string(value.type_name())};
+      std::vector<ztrec::ObjRecord> elements;
+      for (size_t i = 0; i < value.size(); ++i)
+        elements.push_back(recordFromValue(value[i], layouts, place + "[" + std::to_string(i) + "]"));
+      if (!elements.empty()) record.lists[field.offset] = std::move(elements);
+      return;
+    }
+    case FieldType::Char: return readChar(value, p, place);
+    case FieldType::Short: return writeLittleEndian(p, 2, integerOf(value, -32768, 65535, place));
+    case FieldType::Long: return writeLittleEndian(p, 4, integerOf(value, -2147483648LL, 4294967295LL, place));
+    case FieldType::String: return readString(value, p, field.size, place);
+    case FieldType::Link:
+    case FieldType::Bytes: return readHex(value, p, field.size, place);
+  }
+}
+
+ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, const std::string& place) {
+  const std::string where = place.empty() ? "the top" : place;
+  if (!value.is_object()) throw TextError{where, "expected a record, found " + std::string(value.type_name())};
+  auto type = value.find(kTypeKey);
+  if (type == value.end() || !type->is_string()) throw TextError{where, "the record has no \"type\""};
+  const RecordLayout* layout = layouts.byName(type->get<std::string>());
+  if (!layout) throw TextError{where, "no schema of this object describes a record of type \"" + type->get<std::string>() + "\""};
+
+  ztrec::ObjRecord record;
+  record.image.assign(layout->size, std::byte{0});
+  writeLittleEndian(record.image.data() + 16, 2, layout->type);
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    if (it.key() == kTypeKey) continue;
+    auto field = std::find_if(layout->fields.begin(), layout->fields.end(),
+                              [&](const FieldLayout& f) { return f.name == it.key() && !storeOwned(f); });
+    if (field == layout->fields.end())
+      throw TextError{childPlace(place, it.key()), "a " + layout->name + " record has no such field"};
+    readField(*field, it.value(), record, layouts, childPlace(place, it.key()));
+  }
+  return record;
+}
+
+void checkRecord(const ztrec::ObjRecord& record, const Layouts& layouts, const std::string& place,
+                 std::vector<std::string>& problems) {
+  const std::string where = place.empty() ? "header" : place;
+  const RecordLayout* layout = layouts.byType(record.type());
+  if (!layout) {
+    problems.push_back(where + ": a record of type " + std::to_string(record.type()) + " that no schema describes");
+    return;
+  }
+  for (const FieldLayout& field : layout->fields) {
+    if (field.type == FieldType::String &&
+        !std::memchr(record.image.data() + field.offset, 0, field.size))
+      problems.push_back(childPlace(where, field.name) + ": the text has no terminator within its " +
+                         std::to_string(field.size) + " bytes");
+    if (field.type != FieldType::List) continue;
+    auto it = record.lists.find(field.offset);
+    if (it == record.lists.end()) continue;
+    for (size_t i = 0; i < it->second.size(); ++i)
+      checkRecord(it->second[i], layouts, childPlace(place, field.name) + "[" + std::to_string(i) + "]", problems);
+  }
+}
+
+size_t countRecords(const ztrec::ObjRecord& record) {
+  size_t n = 1;
+  for (const auto& [offset, elements] : record.lists)
+    for (const auto& element : elements) n += countRecords(element);
+  return n;
+}
+
+}  // namespace
+
+std::optional<std::string> objectToText(const ztrec::ObjFile& object, const Layouts& layouts, std::string* reason) {
+  try {
+    return recordValue(object.header, layouts, "").dump(2) + "\n";
+  } catch (const TextError& e) {
+    if (reason) *reason = (e.where.empty() ? "header" : e.where) + ": " + e.what;
+    return std::nullopt;
+  }
+}
+
+std::optional<ztrec::ObjFile> objectFromText(const std::string& text, const Layouts& layouts, std::string* reason) {
+  Json json;
+  try {
+    json = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    if (reason) *reason = std::string("not valid JSON: ") + e.what();
+    return std::nullopt;
+  }
+  try {
+    ztrec::ObjFile object;
+    object.header = recordFromValue(json, layouts, "");
+    if (object.header.type() != ZT_TYPE_OBJHEAD) throw TextError{"the top", "the outermost record must be an ObjHead"};
+    return object;
+  } catch (const TextError& e) {
+    if (reason) *reason = e.where + ": " + e.what;
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> checkRecords(const ztrec::ObjFile& object, const Layouts& layouts) {
+  std::vector<std::string> problems;
+  if (object.header.type() != ZT_TYPE_OBJHEAD)
+    problems.push_back("header: the root record has type " + std::to_string(object.header.type()) +
+                       ", not ObjHead (1)");
+  checkRecord(object.header, layouts, "", problems);
+  return problems;
+}
+
+size_t recordCount(const ztrec::ObjFile& object) { return countRecords(object.header); }
+
+}  // namespace wb
