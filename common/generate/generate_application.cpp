@@ -83,7 +83,9 @@ ULONG askUser(GENERATECALL* pCall, PGENERATEDIALOGBLOCK pBlock, PCSZ pszObjectFi
     std::memcpy(pBlock->szPreviousKbSet, szPrevious, sizeof pBlock->szPreviousKbSet);
     pBlock->szPreviousKbSet[sizeof pBlock->szPreviousKbSet - 1] = '\0';
     std::snprintf(pBlock->szCurrentKbSet, sizeof pBlock->szCurrentKbSet, "%s", szCurrent);
-    if (pBlock->szPreviousKbSet[0]) {
+    // Dialog 1450 tells of a change of sets; the same set again is the
+    // usual regeneration question.
+    if (pBlock->szPreviousKbSet[0] && strcasecmp(pBlock->szPreviousKbSet, pBlock->szCurrentKbSet) != 0) {
       ULONG ulAnswer = WinDlgBox(HWND_DESKTOP, pCall->hwndOwner, GENMSGMsgProc, pCall->hmod, DLG_GENERATE_KB, pBlock);
       return ulAnswer == GENRESULT_GENERATE ? GENRESULT_GENERATE : GENRESULT_CANCEL;
     }

@@ -183,6 +183,12 @@ class Log {
   std::string text_;
 };
 
+void logTree(Log& log, const GenTreeNode* node, int depth) {
+  log.line("object: " + std::string(2 * depth, ' ') + node->szName + " (" + node->szClassName + ") status " +
+           std::to_string(node->lStatus));
+  for (const GenTreeNode* c = node->pFirstChild.get(); c; c = c->pNextSibling.get()) logTree(log, c, depth + 1);
+}
+
 int run(const std::vector<std::string>& args) {
   Log log;
   std::string cwd = currentDirectory();
@@ -233,7 +239,8 @@ int run(const std::vector<std::string>& args) {
   root->cContainment = 'E';
   ztsClassNameOfExtension(extensionOf(name).c_str(), root->szClassName, sizeof root->szClassName);
   root->lStatus = ztsnBuildChildTree(root, 1, extensionOf(name).c_str());
-  log.line("tree status: " + std::to_string(root->lStatus));
+
+  logTree(log, root, 0);
 
   Generator generator(options, kbSet);
   generator.generate(root);

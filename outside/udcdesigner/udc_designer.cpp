@@ -137,8 +137,12 @@ ZTEXPORT LONG ztUdcCreateObject(PCSZ pszObjectFile, PCSZ pszDescription, PCSZ ps
   return file.close() ? 0 : -1;
 }
 
+namespace {
+
 // A user-code object uses no other object: its node gets the header fields.
-ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG) {
+// Published only through the export table (entry 4): a global symbol of this
+// name would stand in for the entry of every designer library loaded later.
+SHORT buildChildTree(PGENTREENODE pNode, LONG) {
   if (!pNode) return 1;
   OpenObject file(pNode->szPath, DBL_MODE_READONLY);
   if (!file.handle()) return 1;
@@ -153,8 +157,10 @@ ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG) {
   return 0;
 }
 
-ZT_MODULE_EXPORTS(ZT_ENTRY(ztBuildChildTree, 4), ZT_ENTRY(ztUdcStoreCode, 5), ZT_ENTRY(ztUdcQueryCode, 6),
-                  ZT_ENTRY(ztUdcCreateObject, 7))
+}  // namespace
+
+ZT_MODULE_EXPORTS(::pm::modules::ExportEntry{"ztBuildChildTree", 4, reinterpret_cast<void*>(&buildChildTree)},
+                  ZT_ENTRY(ztUdcStoreCode, 5), ZT_ENTRY(ztUdcQueryCode, 6), ZT_ENTRY(ztUdcCreateObject, 7))
 
 // RCDATA 1: the record schema of user-code objects.
 extern "C" __attribute__((visibility("default"))) const pm::modules::ResourceData* ztModuleResourceData_v1() {
