@@ -46,6 +46,7 @@ Directories=W:\OBJ
 [Class No Schema]
 Module=ZTSUPORT
 Extension=NSC
+Directories=W:\OBJ
 
 [Class Plain]
 Extension=PLN
@@ -269,15 +270,16 @@ TEST_F(TreeTest, FailuresStayInTheTreeWithTheirStatus) {
   ObjectSpec root;
   root.children = {external("GONE.TST"), external("BAD.TST"), external("Z.BRK", "Broken"),
                    external("F.PLN", "Plain"), internal("broken inside", {}, "Broken"),
-                   internal("unknown", {}, "Nobody")};
+                   internal("unknown", {}, "Nobody"), external("Y.NSC", "No Schema")};
   write("ROOT.TST", root);
+  zttest::writeFile(workbench_->folder() / "OBJ" / "Y.NSC", "x");
   zttest::writeFile(workbench_->folder() / "OBJ" / "BAD.TST", "this is not an object file");
   zttest::writeFile(workbench_->folder() / "OBJ" / "Z.BRK", "x");
   zttest::writeFile(workbench_->folder() / "OBJ" / "F.PLN", "x");
 
   GenTreeNode* tree = generate("ROOT.TST");
   auto children = childrenOf(tree);
-  ASSERT_EQ(children.size(), 6u);
+  ASSERT_EQ(children.size(), 7u);
   EXPECT_EQ(+children[0]->lStatus, -5) << "not found";
   EXPECT_STREQ(children[0]->szPath, "");
   EXPECT_EQ(+children[1]->lStatus, 1) << "the designer cannot open it";
@@ -286,6 +288,7 @@ TEST_F(TreeTest, FailuresStayInTheTreeWithTheirStatus) {
   EXPECT_STREQ(children[4]->szName, "Internal (BRK)") << "the temporary file was made and deleted";
   EXPECT_STREQ(children[5]->szPath, "") << "a class missing from the table gives no temporary file";
   EXPECT_STREQ(children[5]->szName, "");
+  EXPECT_EQ(+children[6]->lStatus, -10) << "the module has no ztBuildChildTree";
   for (const auto* c : children) EXPECT_TRUE(childrenOf(c).empty());
   EXPECT_TRUE(temporaryFiles().empty());
 }
