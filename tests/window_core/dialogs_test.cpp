@@ -114,6 +114,11 @@ class DialogTest : public WindowTest {
                                {entry(ID_NAME), control("LTEXT", "x", ID_LABEL, {"WS_VISIBLE"}),
                                 entry(ID_OTHER, {"WS_DISABLED"}), button("DEFPUSHBUTTON", "~OK", DID_OK),
                                 control("PUSHBUTTON", "Hidden", ID_APPLY, {})}));
+    // 540: a group of three radio buttons (the third disabled), then a new group.
+    c.dialogs.push_back(dialog(540, "Radios",
+                               {button("AUTORADIOBUTTON", "~One", 201, {"WS_GROUP"}),
+                                button("AUTORADIOBUTTON", "~Two", 202), button("AUTORADIOBUTTON", "T~hree", 203, {"WS_DISABLED"}),
+                                button("DEFPUSHBUTTON", "~OK", DID_OK, {"WS_GROUP"})}));
     c.dialogs.push_back(dialog(530, "Broken", {control("NOSUCHCLASS", "", 1, {"WS_VISIBLE"})}));
     c.dialogs.push_back(dialog(531, "Broken style", {control("PUSHBUTTON", "", 1, {"BS_NOSUCHSTYLE"})}));
     for (USHORT level = 601; level <= 605; ++level)
@@ -234,6 +239,28 @@ TEST_F(DialogTest, TabSkipsStaticDisabledAndHiddenControls) {
   });
   run(520);
   EXPECT_EQ(order, (std::vector<USHORT>{ID_NAME, DID_OK, ID_NAME, DID_OK}));
+}
+
+TEST_F(DialogTest, ArrowsMoveInsideTheGroupAndPressTheRadioButtonReached) {
+  std::vector<std::pair<USHORT, USHORT>> steps;   // (focus, checked button of the group)
+  pm::driver::onDialog(540, [&](Window& w) {
+    auto note = [&] {
+      USHORT checked = 0;
+      for (USHORT id : {201, 202, 203})
+        if (w.checked(id)) checked = id;
+      steps.emplace_back(w.focusId(), checked);
+    };
+    w.click(201);
+    note();
+    for (USHORT vk : {VK_DOWN, VK_DOWN, VK_UP}) {
+      w.press(vk);
+      note();
+    }
+    w.click(DID_OK);
+  });
+  run(540);
+  const std::vector<std::pair<USHORT, USHORT>> expected = {{201, 201}, {202, 202}, {201, 201}, {202, 202}};
+  EXPECT_EQ(steps, expected) << "the disabled third button is skipped and the group wraps round";
 }
 
 PFNWP oldEntryProc = nullptr;
