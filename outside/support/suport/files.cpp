@@ -1,9 +1,9 @@
 // Record ids, temporary files and finding object files.
 //
 // Record ids: the workbench folder holds "ZTRECID.DAT", the next free id as
-// decimal text. A process reserves a block of ids at a time under an
-// exclusive lock of that file, so ids are unique across the processes and
-// the runs that share a workbench. Without an open workbench (or when the
+// ten decimal digits and a newline, rewritten in place. A process reserves a
+// block of ids at a time under an exclusive lock of that file, so ids are
+// unique across the processes and the runs that share a workbench. Without an open workbench (or when the
 // file cannot be used) ids count up from a random start: unique in the
 // process, and across runs with high probability.
 //
@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -61,10 +62,10 @@ std::optional<ULONG> reserveBlock(const std::filesystem::path& file) {
   if (first == 0) first = randomStart();
   ULONG next = first + kIdBlock;
   if (next < first || next == 0) next = 1;  // wrapped: start again at 1
-  auto [end, ec] = std::to_chars(text, text + sizeof text, next);
-  *end++ = '\n';
-  bool written = ec == std::errc() && ::ftruncate(fd.get(), 0) == 0 &&
-                 ::pwrite(fd.get(), text, end - text, 0) == end - text && ::fsync(fd.get()) == 0;
+  // Always ten digits: the new value overwrites the old one in place, so the
+  // file never passes through an empty state.
+  int length = std::snprintf(text, sizeof text, "%010lu\n", static_cast<unsigned long>(next));
+  bool written = length == 11 && ::pwrite(fd.get(), text, 11, 0) == 11 && ::fsync(fd.get()) == 0;
   ::flock(fd.get(), LOCK_UN);
   if (!written) return std::nullopt;
   return first;
