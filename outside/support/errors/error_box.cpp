@@ -1,15 +1,11 @@
-// ZTERRDY: the workbench's error box.
+// ZTERRDY: the workbench's error box, shown through the window system; an
+// installed observer sees every error as well.
 #include <mutex>
 
 #include "zte.h"
 #include "zts.h"
 
 #include "pm/win.h"
-
-// The box goes through the window system when the platform has one linked in;
-// the observer below sees every error in any case.
-extern ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
-                           ULONG flStyle) __attribute__((weak));
 
 namespace {
 
@@ -58,6 +54,6 @@ ZTEXPORT LONG zteShowError(HWND hwnd, PCSZ pszText) {
   }
   if (observer) observer(hwnd, text);
   const char* caption = captionForEdition(currentEdition());
-  if (WinMessageBox) WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+  WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
   return 0;
 }
