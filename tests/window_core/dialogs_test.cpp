@@ -429,6 +429,19 @@ TEST_F(DriverFailureTest, AModalDialogWithoutAScriptFailsClearly) {
   EXPECT_TRUE(failed("no script")) << failures[0];
 }
 
+TEST_F(DriverFailureTest, TimerTicksAloneDoNotKeepAnIdleDialogAlive) {
+  DlgParams p;
+  p.hmod = hmod;
+  HWND dlg = WinLoadDlg(HWND_DESKTOP, 0, testDlgProc, hmod, 700, &p);
+  ASSERT_NE(dlg, 0u);
+  WinStartTimer(hab, dlg, 1, 20);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(WinProcessDlg(dlg), DID_ERROR);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(failed("no script"));
+  WinDestroyWindow(dlg);
+}
+
 TEST_F(DriverFailureTest, AScriptWaitingForAnotherDialogIsNamed) {
   pm::driver::onDialog(777, [](Window&) {});
   EXPECT_EQ(run(), DID_ERROR);

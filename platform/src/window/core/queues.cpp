@@ -319,15 +319,16 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
     setError(PMERR_NO_MSG_QUEUE);
     return NextResult::Abort;
   }
-  auto idleSince = std::chrono::steady_clock::now();
+  auto& ts = thread();
+  if (!ts.lastWasTimer) ts.idleSince = std::chrono::steady_clock::now();
+  auto& idleSince = ts.idleSince;
   std::uint64_t seenActivity = 0;
   {
     std::lock_guard lock(q->m);
     seenActivity = q->activity;
   }
   for (;;) {
-    while (serveOneSent(*q)) {
-    }
+    while (serveOneSent(*q)) idleSince = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> nextTimer;
     {
       std::lock_guard lock(q->m);
@@ -336,6 +337,7 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
                              [&](const QMSG& m) { return matches(m, hwndFilter, first, last); });
       if (it != q->posted.end()) {
         out = *it;
+        ts.lastWasTimer = out.msg == WM_TIMER;
         if (remove) {
           if (out.msg == WM_TIMER)
             for (auto& t : q->timers)

@@ -125,6 +125,9 @@ struct ThreadState {
   HWND active = 0;
   std::vector<HWND> modalStack;
   int inSend = 0;                    // depth of cross-thread sends being handled
+  // Driver idle checks: timer ticks alone do not count as progress.
+  bool lastWasTimer = false;
+  std::chrono::steady_clock::time_point idleSince;
   ~ThreadState();                    // a thread ending without WinDestroyMsgQueue releases its senders
 };
 // Marks the queue dead and answers every message still waiting in it with 0.

@@ -645,6 +645,7 @@ std::optional<POINTL> desktopOrigin(HWND hwnd) {
   }
   return p;
 }
+std::mutex pointerPosMutex;
 POINTL& pointerPos() {
   static POINTL p{0, 0};
   return p;
@@ -684,11 +685,13 @@ BOOL WinMapDlgPoints(HWND hwndDlg, POINTL* prgwptl, ULONG cwpt, BOOL fCalcWindow
 
 BOOL WinQueryPointerPos(HWND, POINTL* pptl) {
   if (!pptl) return FALSE;
+  std::lock_guard lock(pointerPosMutex);
   *pptl = pointerPos();
   return TRUE;
 }
 
 BOOL WinSetPointerPos(HWND, LONG x, LONG y) {
+  std::lock_guard lock(pointerPosMutex);
   pointerPos() = POINTL{x, y};
   return TRUE;
 }
@@ -736,10 +739,8 @@ BOOL WinEnableWindow(HWND hwnd, BOOL fEnable) {
     return true;
   });
   if (!ok) return FALSE;
-  if (changed) {
-    if (!fEnable) moveFocusOutOf(hwnd);
-    WinSendMsg(hwnd, WM_ENABLE, MPFROMLONG(fEnable ? 1 : 0), nullptr);
-  }
+  // The focus stays where it is: a disabled window just takes no input.
+  if (changed) WinSendMsg(hwnd, WM_ENABLE, MPFROMLONG(fEnable ? 1 : 0), nullptr);
   return TRUE;
 }
 
