@@ -87,8 +87,9 @@ class WindowTest : public ::testing::Test {
     session.reset();
     WinDestroyMsgQueue(hmq);
   }
+  // Generous enough for a loaded machine: only a test that would hang waits this long.
   virtual pm::driver::Options options() {
-    return pm::driver::Options{std::chrono::milliseconds(400), std::chrono::milliseconds(3000)};
+    return pm::driver::Options{std::chrono::milliseconds(2000), std::chrono::milliseconds(5000)};
   }
   virtual void onFailure(const std::string& m) { ADD_FAILURE() << "driver: " << m; }
 
@@ -100,6 +101,10 @@ class WindowTest : public ::testing::Test {
 // A session whose failures are collected instead, for tests that expect them.
 class ExpectFailureTest : public WindowTest {
  protected:
+  // These tests wait for the idle check on purpose: keep it short.
+  pm::driver::Options options() override {
+    return pm::driver::Options{std::chrono::milliseconds(300), std::chrono::milliseconds(5000)};
+  }
   void onFailure(const std::string& m) override { failures.push_back(m); }
   std::vector<std::string> failures;
 };
