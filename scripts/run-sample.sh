@@ -9,8 +9,57 @@ build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
 
-if [[ -x "$build/bin/workbench" ]]; then
-  "$build/bin/workbench" --workbench sample "$@"
-else
+workbench_program="$build/bin/workbench"
+if [[ ! -x "$workbench_program" ]]; then
   echo "The workbench host program is not built yet: the libraries built, nothing to run."
+  exit 0
+fi
+
+# The job runs on a fresh copy of the sample workbench, so the checkout stays clean.
+run=$build/sample-run
+rm -rf "$run"
+cp -r sample "$run"
+rm -rf "$run/app"
+wb() { "$workbench_program" --workbench "$run" "$@"; }
+step() { printf '\n==> %s\n' "$*"; }
+
+step "Building the sample application from its text (sample/app) into W:\\OBJECTS"
+for text in sample/app/*.json; do
+  name=$(basename "$text" .json)
+  wb import "$text" "W:\\OBJECTS\\$name"
+done
+cp sample/app/icons/*.ICO "$run/WORK/"
+
+step "Checking the main container"
+wb check 'W:\OBJECTS\MAIN.CNR'
+
+step "The generation tree of W:\\OBJECTS\\MAIN.CNR"
+wb tree 'W:\OBJECTS\MAIN.CNR'
+
+step "Generating code from W:\\OBJECTS\\MAIN.CNR"
+wb generate 'W:\OBJECTS\MAIN.CNR' --answer generate
+generated="$run/OBJECTS/MAIN.CPP"
+echo "The user-code block of INIT.UDC in W:\\OBJECTS\\MAIN.CPP:"
+sed -n '/\$\$UDC:INIT.UDC: BEGIN/,/\$\$UDC:INIT.UDC: END/p' "$generated"
+
+step "Editing the user code in the generated file W:\\OBJECTS\\MAIN.CPP"
+edit='    ShowTotals(hwndCnr); /* added by hand in the generated file */'
+# The generated file has CR LF line ends; the added line keeps them.
+sed -i "/\$\$UDC:INIT.UDC: END/i\\
+${edit}\r" "$generated"
+sed -n '/\$\$UDC:INIT.UDC: BEGIN/,/\$\$UDC:INIT.UDC: END/p' "$generated"
+
+step "Generating again, refreshing the user code first (generate-refresh)"
+wb generate 'W:\OBJECTS\MAIN.CNR' --answer generate-refresh
+
+step "The user code object W:\\OBJECTS\\INIT.UDC now holds"
+wb export 'W:\OBJECTS\INIT.UDC' | sed -n 's/^ *"szText": //p'
+
+step "The regenerated W:\\OBJECTS\\MAIN.CPP"
+sed -n '/\$\$UDC:INIT.UDC: BEGIN/,/\$\$UDC:INIT.UDC: END/p' "$generated"
+if grep -q 'ShowTotals(hwndCnr)' "$generated"; then
+  echo "The edit survived the regeneration."
+else
+  echo "The edit was lost." >&2
+  exit 1
 fi

@@ -111,14 +111,15 @@ class TempFile {
 
 // ---- schemas of a class --------------------------------------------------------
 
-// The layouts of an object file: the shared records and the schema resource
-// of the designer module of the file's class (when the class has one).
-std::optional<Layouts> layoutsFor(const Host& host, const std::string& platformPath, std::string* reason) {
+}  // namespace
+
+std::optional<Layouts> layoutsForObject(const std::string& platformPath, std::string* reason) {
   Layouts layouts;
   const std::string extension = extensionOf(platformPath);
   const LONG index = extension.empty() ? -1 : ztsClassIndexByExtension(extension.c_str());
   if (index < 0) return layouts;
-  auto sysInfo = host.systemInfo();
+  PZTSSYSINFO pSysInfo = nullptr;
+  ArenaCopy<ZtsSystemInfo> sysInfo(ztsGetSystemInfo(1, &pSysInfo) == 0 ? pSysInfo : nullptr);
   if (!sysInfo) {
     *reason = "cannot read the class table";
     return std::nullopt;
@@ -143,6 +144,8 @@ std::optional<Layouts> layoutsFor(const Host& host, const std::string& platformP
   return layouts;
 }
 
+namespace {
+
 std::vector<std::span<const std::byte>> schemaSpans(const Layouts& layouts) {
   std::vector<std::span<const std::byte>> spans;
   for (const auto& blob : layouts.schemas()) spans.emplace_back(blob);
@@ -162,7 +165,7 @@ std::string checkResultText(LONG rc) {
   return "cannot be read (error " + std::to_string(rc) + ")";
 }
 
-std::optional<LoadedObject> loadObject(const Host& host, const std::string& argument, std::string* reason) {
+std::optional<LoadedObject> loadObject(const std::string& argument, std::string* reason) {
   auto path = existingObject(argument, reason);
   if (!path) return std::nullopt;
   const LONG rc = dblCheckFile(path->c_str());
@@ -170,7 +173,7 @@ std::optional<LoadedObject> loadObject(const Host& host, const std::string& argu
     *reason = *path + ": " + checkResultText(rc);
     return std::nullopt;
   }
-  auto layouts = layoutsFor(host, *path, reason);
+  auto layouts = layoutsForObject(*path, reason);
   if (!layouts) return std::nullopt;
   auto spans = schemaSpans(*layouts);
   std::string why;
@@ -299,6 +302,32 @@ void answerKnowledgebaseDialog(pm::driver::Window& dialog, DialogAnswers& answer
   dialog.click(IDB_GENERATE_KB_CANCEL);
 }
 
+// Watches the thread's modal windows while the generation runs, as a person
+// at the screen would: answers the generation dialogs as asked and
+// acknowledges every message box after reading it.
+void watchModalWindows(DialogAnswers& answers) {
+  if (HWND modal = pm::win::currentModal()) {
+    char windowClass[64] = "";
+    WinQueryClassName(modal, sizeof windowClass, windowClass);
+    const ULONG templateId = pm::win::dialogTemplateId(modal);
+    pm::driver::Window window(modal);
+    if (std::strcmp(windowClass, WC_MSGBOX) == 0) {
+      pm::driver::onMessageBox([&answers](const pm::driver::MessageBoxView& box) {
+        answers.said.push_back("message box \"" + box.caption + "\": " + box.text);
+        return MBID_OK;
+      });
+    } else if (templateId == DLG_GENERATE) {
+      answerGenerateDialog(window, answers);
+    } else if (templateId == DLG_GENERATE_KB) {
+      answerKnowledgebaseDialog(window, answers);
+    } else {
+      answers.said.push_back("dialog \"" + window.title() + "\" was not expected; closed");
+      window.close();
+    }
+  }
+  pm::driver::onIdle([&answers] { watchModalWindows(answers); });
+}
+
 // Changes to a folder for the life of the object and back.
 class CurrentDirectory {
  public:
@@ -403,12 +432,7 @@ int runGenerate(Host& host, const std::string& object, Answer answer, Streams io
     pm::driver::Session session([&](const std::string& message) {
       if (!callEnded) driverFailures.push_back(message);  // scripts left unused at the end are expected
     });
-    pm::driver::onDialog(DLG_GENERATE, [&](pm::driver::Window& w) { answerGenerateDialog(w, answers); });
-    pm::driver::onDialog(DLG_GENERATE_KB, [&](pm::driver::Window& w) { answerKnowledgebaseDialog(w, answers); });
-    pm::driver::onMessageBox([&](const pm::driver::MessageBoxView& box) {
-      answers.said.push_back("message box \"" + box.caption + "\": " + box.text);
-      return MBID_OK;
-    });
+    pm::driver::onIdle([&answers] { watchModalWindows(answers); });
     io.out << "generating " << *path << "\n";
     result = generate(host.mainWindow(), path->c_str(), extensionOf(*path).c_str(), sysInfo.get());
     callEnded = true;
@@ -451,9 +475,9 @@ int runRefresh(Host&, const std::string& object, Streams io) {
   return kExitOk;
 }
 
-int runExport(Host& host, const std::string& object, const std::string& outputFile, Streams io) {
+int runExport(Host&, const std::string& object, const std::string& outputFile, Streams io) {
   std::string reason;
-  auto loaded = loadObject(host, object, &reason);
+  auto loaded = loadObject(object, &reason);
   if (!loaded) return fail(io, reason);
   auto text = objectToText(loaded->records, loaded->layouts, &reason);
   if (!text) return fail(io, loaded->path + ": " + reason);
@@ -471,7 +495,7 @@ int runImport(Host& host, const std::string& textFile, const std::string& object
   if (!text) return fail(io, reason);
   auto path = fileToWrite(object, &reason);
   if (!path) return fail(io, reason);
-  auto layouts = layoutsFor(host, *path, &reason);
+  auto layouts = layoutsForObject(*path, &reason);
   if (!layouts) return fail(io, reason);
   auto records = objectFromText(*text, *layouts, &reason);
   if (!records) return fail(io, textFile + ": " + reason);
@@ -489,9 +513,9 @@ int runImport(Host& host, const std::string& textFile, const std::string& object
   return kExitOk;
 }
 
-int runCheck(Host& host, const std::string& object, Streams io) {
+int runCheck(Host&, const std::string& object, Streams io) {
   std::string reason;
-  auto loaded = loadObject(host, object, &reason);
+  auto loaded = loadObject(object, &reason);
   if (!loaded) return fail(io, reason);
   const auto problems = checkRecords(loaded->records, loaded->layouts);
   for (const auto& p : problems) io.err << "workbench: " << loaded->path << ": " << p << "\n";

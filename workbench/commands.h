@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host.h"
+#include "schema_layouts.h"
 
 namespace wb {
 
@@ -19,12 +20,16 @@ struct Streams {
 // Exit statuses.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;       // the command could not do its work
-inline constexpr int kExitUsage = 2;         // the command line is wrong (CLI11 uses it too)
+inline constexpr int kExitUsage = 2;         // no subcommand to run
 inline constexpr int kExitIncomplete = 3;    // done, but with problems (tree nodes not built, check findings)
 
 // How the generation dialogs are answered.
 enum class Answer { Generate, Regenerate, GenerateRefresh, RegenerateRefresh, Cancel };
 std::optional<Answer> answerNamed(const std::string& name);
+
+// The layouts of an object file: the shared records and the record schema
+// resource of the designer module of the file's class (when it has one).
+std::optional<Layouts> layoutsForObject(const std::string& platformPath, std::string* reason);
 
 int runTree(Host& host, const std::string& object, const std::string& dumpFile, Streams io);
 int runGenerate(Host& host, const std::string& object, Answer answer, Streams io);

@@ -1,0 +1,53 @@
+// Runs the workbench program as a person at a terminal would, on a private
+// copy of the sample workbench with the sample application built from its
+// text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wbtest {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Starts the program directly (never through a shell) and waits for it.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::filesystem::path& workingDirectory);
+
+class SampleWorkbench {
+ public:
+  // Copies the sample workbench into a fresh temporary folder; with
+  // buildApplication, imports every text of sample/app into W:\OBJECTS and
+  // puts the icons into W:\WORK.
+  explicit SampleWorkbench(bool buildApplication = true);
+  ~SampleWorkbench();
+  SampleWorkbench(const SampleWorkbench&) = delete;
+  SampleWorkbench& operator=(const SampleWorkbench&) = delete;
+
+  // workbench --workbench <copy> args...
+  Outcome run(const std::vector<std::string>& args) const;
+  const std::filesystem::path& folder() const { return folder_; }
+  std::filesystem::path objects() const { return folder_ / "OBJECTS"; }
+  // Whatever went wrong while building the application ("" when nothing).
+  const std::string& buildProblems() const { return problems_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string problems_;
+};
+
+// The texts of the sample application: file name (e.g. "MAIN.CNR") -> path.
+std::vector<std::pair<std::string, std::filesystem::path>> sampleTexts();
+std::filesystem::path sampleDirectory();
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& text);
+// The text with every CR removed.
+std::string withoutCR(std::string text);
+
+}  // namespace wbtest
