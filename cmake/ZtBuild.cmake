@@ -3,6 +3,11 @@
 add_library(zt_warnings INTERFACE)
 target_compile_options(zt_warnings INTERFACE
   -Wall -Wextra -Werror -Wno-address-of-packed-member)
+# g++ 12 reports false overlaps in inlined std::string copies at -O3
+# (-Wrestrict); the warning is not reliable there, so it stays off for it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(zt_warnings INTERFACE -Wno-restrict)
+endif()
 
 add_library(zt_sanitize INTERFACE)
 if(ZT_SANITIZE)
