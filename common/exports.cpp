@@ -2,6 +2,10 @@
 #include "pm/modules.h"
 #include "generate/ztgenerate.h"
 #include "tree/zttree.h"
+#include "pages/aboutbox.h"
+#include "pages/closeprompt.h"
+#include "pages/profile.h"
+#include "pickers/filepicker.h"
 
 ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 161),
                   ZT_ENTRY(ztRefreshUDCComponents, 162), ZT_ENTRY(ztRemoveKNBIndents, 163),
@@ -9,4 +13,10 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(ztTreePrcStepList, 242), ZT_ENTRY(ztTreeObjectList, 243),
                   ZT_ENTRY(ztTreeObject, 244), ZT_ENTRY(ztTreeCallChildren, 245),
                   ZT_ENTRY(ztTreeDelTempSibFiles, 246), ZT_ENTRY(ztTreeObjStepList, 247),
-                  ZT_ENTRY(ztTreeFreeAll, 248), ZT_ENTRY(ztTreeDump, 249))
+                  ZT_ENTRY(ztTreeFreeAll, 248), ZT_ENTRY(ztTreeDump, 249),
+                  ZT_ENTRY(ztCommonCloseFunction, 70), ZT_ENTRY(ztAboutMsgProc, 71),
+                  ZT_ENTRY(ztInvokeAboutBox, 72), ZT_ENTRY(ztGetProfileFunc, 140),
+                  ZT_ENTRY(ztfnProfileWndProc, 141), ZT_ENTRY(ztSetObjHeadCreateTime, 142),
+                  ZT_ENTRY(ztSetObjHeadModTime, 143), ZT_ENTRY(xvInvokePicker, 201),
+                  ZT_ENTRY(FilePickerMsgProc, 202), ZT_ENTRY(xvFillFileListBox, 203),
+                  ZT_ENTRY(FilenameEntryFieldProc, 204))
