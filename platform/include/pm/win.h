@@ -401,7 +401,8 @@ struct CREATESTRUCT {
   HWND hwndParent;
 };
 
-// WM_CREATE returning TRUE refuses the creation (the window is destroyed, 0 returned).
+// WM_CREATE returning TRUE refuses the creation (the window is destroyed, 0
+// returned). pPresParams is not read: set them with WinSetPresParam.
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
                      LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
                      PVOID pCtlData, PVOID pPresParams);
@@ -489,6 +490,14 @@ BOOL WinQueryWindowRect(HWND hwnd, RECTL* prcl);   // (0, 0, cx, cy)
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, POINTL* pptl, LONG cwpt);
 BOOL WinMapDlgPoints(HWND hwndDlg, POINTL* prgwptl, ULONG cwpt, BOOL fCalcWindowCoords);
 BOOL WinQueryPointerPos(HWND hwndDesktop, POINTL* pptl);
+// System values: the desktop is 1024 by 768 pixels.
+inline constexpr LONG SV_CXSCREEN = 20;
+inline constexpr LONG SV_CYSCREEN = 21;
+inline constexpr LONG SV_CXPOINTER = 22;
+inline constexpr LONG SV_CYPOINTER = 23;
+inline constexpr LONG SV_CXICON = 24;
+inline constexpr LONG SV_CYICON = 25;
+LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);   // 0 for an unknown value
 BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 
 // Visibility and enabled state. A window is visible when it and all its

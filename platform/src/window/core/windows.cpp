@@ -683,6 +683,22 @@ BOOL WinMapDlgPoints(HWND hwndDlg, POINTL* prgwptl, ULONG cwpt, BOOL fCalcWindow
   return TRUE;
 }
 
+LONG WinQuerySysValue(HWND, LONG iSysValue) {
+  switch (iSysValue) {
+    case SV_CXSCREEN:
+      return 1024;
+    case SV_CYSCREEN:
+      return 768;
+    case SV_CXPOINTER:
+    case SV_CYPOINTER:
+    case SV_CXICON:
+    case SV_CYICON:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
 BOOL WinQueryPointerPos(HWND, POINTL* pptl) {
   if (!pptl) return FALSE;
   std::lock_guard lock(pointerPosMutex);
