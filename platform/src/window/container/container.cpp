@@ -1,0 +1,1035 @@
+// The container control: records allocated by the control, their order and
+// tree, views, details columns, emphasis, search, sort, direct editing, and
+// the translation of mouse, keyboard and drag messages into notifications.
+#include "window/container/container.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "pm/memory.h"
+#include "pm/win_dragdrop.h"
+#include "window/controls/control_support.h"
+
+namespace pm::container {
+
+namespace {
+
+using pm::controls::mrBool;
+using pm::controls::mrLong;
+using pm::controls::windowStyle;
+
+constexpr std::size_t kMaxText = 4096;   // longest text read through a record's pointer slot
+
+struct Fault {
+  std::atomic<std::uint32_t> skip{0};
+  std::atomic<std::uint32_t> count{0};
+  bool fire() {
+    if (count.load() == 0) return false;
+    if (skip.load() > 0) {
+      --skip;
+      return false;
+    }
+    --count;
+    return true;
+  }
+};
+Fault insertFault;
+Fault createFault;
+
+struct Shown {
+  std::string icon, name, text, tree;
+  std::vector<std::string> columns;
+};
+
+struct Entry {
+  PRECORDCORE parent = nullptr;
+  std::vector<PRECORDCORE> children;
+  bool inserted = false;
+  Shown shown;
+};
+
+struct Column {
+  std::unique_ptr<FIELDINFO> info;
+  bool inserted = false;
+  std::string title;
+};
+
+struct State {
+  HWND hwnd = 0;
+  std::unordered_map<PRECORDCORE, Entry> records;   // every record the control allocated
+  std::vector<PRECORDCORE> roots;                   // inserted records at the top, in item order
+  std::map<PFIELDINFO, Column> fields;              // every column the control allocated
+  std::vector<PFIELDINFO> columns;                  // inserted columns, left to right
+  CNRINFO info{};
+  std::string title;
+  PRECORDCORE editing = nullptr;
+  ULONG editView = 0;
+};
+
+pm::controls::StateStore<State> states;
+
+std::string readText(const char* p) {
+  if (!p) return {};
+  return std::string(p, strnlen(p, kMaxText));
+}
+
+ULONG view(const State& s) { return s.info.flWindowAttr & CV_VIEWMASK; }
+
+// The record's text shown in a view.
+pm::Ptr32<char>* textSlot(PRECORDCORE r, ULONG v) {
+  switch (v & (CV_ICON | CV_NAME | CV_TEXT | CV_TREE)) {
+    case CV_NAME: return &r->pszName;
+    case CV_TEXT: return &r->pszText;
+    case CV_TREE: return &r->pszTree;
+    default: return &r->pszIcon;
+  }
+}
+
+std::string columnValue(PRECORDCORE r, const FIELDINFO& fi, std::size_t recordSize) {
+  const auto* base = reinterpret_cast<const std::byte*>(r);
+  auto fits = [&](std::size_t n) { return fi.offStruct + n <= recordSize; };
+  const ULONG kind = fi.flData & CFA_DATAKINDMASK;
+  if (kind & CFA_STRING) {
+    if (!fits(4)) return {};
+    pm::Ptr32<char> slot;
+    std::memcpy(&slot, base + fi.offStruct, 4);
+    return readText(slot.get());
+  }
+  if (kind & (CFA_ULONG | CFA_BITMAPORICON)) {
+    if (!fits(4)) return {};
+    ULONG v;
+    std::memcpy(&v, base + fi.offStruct, 4);
+    return std::to_string(v);
+  }
+  if (kind & CFA_DATE) {
+    if (!fits(sizeof(CDATE))) return {};
+    CDATE d;
+    std::memcpy(&d, base + fi.offStruct, sizeof d);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u-%02u-%04u", d.month, d.day, d.year);
+    return buf;
+  }
+  if (kind & CFA_TIME) {
+    if (!fits(sizeof(CTIME))) return {};
+    CTIME t;
+    std::memcpy(&t, base + fi.offStruct, sizeof t);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", t.hours, t.minutes, t.seconds);
+    return buf;
+  }
+  return {};
+}
+
+std::size_t recordSize(PRECORDCORE r) {
+  // The block DosAllocMem gave holds the header and the extra bytes; the
+  // control kept the size in the header's cb plus what it allocated.
+  return r->cb;
+}
+
+std::mutex allocMutex;
+std::unordered_map<PRECORDCORE, std::size_t> allocSizes;   // record -> header + extra bytes
+
+std::size_t sizeOf(PRECORDCORE r) {
+  std::lock_guard lock(allocMutex);
+  auto it = allocSizes.find(r);
+  return it == allocSizes.end() ? recordSize(r) : it->second;
+}
+
+void snapshot(State& s, PRECORDCORE r) {
+  Shown& sh = s.records[r].shown;
+  sh.icon = readText(r->pszIcon.get());
+  sh.name = readText(r->pszName.get());
+  sh.text = readText(r->pszText.get());
+  sh.tree = readText(r->pszTree.get());
+  sh.columns.clear();
+  const std::size_t size = sizeOf(r);
+  for (PFIELDINFO fi : s.columns) sh.columns.push_back(columnValue(r, *fi, size));
+}
+
+void snapshotAll(State& s) {
+  for (auto& [r, e] : s.records)
+    if (e.inserted) snapshot(s, r);
+}
+
+std::vector<PRECORDCORE>& siblings(State& s, PRECORDCORE parent) {
+  return parent ? s.records[parent].children : s.roots;
+}
+
+bool inserted(const State& s, PRECORDCORE r) {
+  auto it = s.records.find(r);
+  return it != s.records.end() && it->second.inserted;
+}
+
+void depthFirst(const State& s, const std::vector<PRECORDCORE>& level, int depth, bool onlyExpanded,
+                std::vector<std::pair<PRECORDCORE, int>>& out) {
+  for (PRECORDCORE r : level) {
+    out.emplace_back(r, depth);
+    const Entry& e = s.records.at(r);
+    if (!onlyExpanded || (r->flRecordAttr & CRA_EXPANDED)) depthFirst(s, e.children, depth + 1, onlyExpanded, out);
+  }
+}
+
+std::vector<std::pair<PRECORDCORE, int>> allInOrder(const State& s) {
+  std::vector<std::pair<PRECORDCORE, int>> out;
+  depthFirst(s, s.roots, 0, false, out);
+  return out;
+}
+
+// The records on the screen, top to bottom.
+std::vector<PRECORDCORE> lines(const State& s) {
+  std::vector<PRECORDCORE> out;
+  if (view(s) & CV_TREE) {
+    std::vector<std::pair<PRECORDCORE, int>> all;
+    depthFirst(s, s.roots, 0, true, all);
+    for (auto& [r, d] : all) out.push_back(r);
+  } else {
+    out = s.roots;
+  }
+  std::erase_if(out, [](PRECORDCORE r) { return (r->flRecordAttr & CRA_FILTERED) != 0; });
+  return out;
+}
+
+LONG headerHeight(const State& s) {
+  LONG h = 0;
+  if (s.info.flWindowAttr & CA_CONTAINERTITLE) h += CNR_TITLE_HEIGHT;
+  if ((view(s) & CV_DETAIL) && (s.info.flWindowAttr & CA_DETAILSVIEWTITLES)) h += CNR_TITLE_HEIGHT;
+  return h;
+}
+
+LONG lineHeight(const State& s) { return s.info.cyLineSpacing > 0 ? CNR_LINE_HEIGHT + s.info.cyLineSpacing : CNR_LINE_HEIGHT; }
+
+RECTL windowRect(HWND hwnd) {
+  RECTL rc{};
+  WinQueryWindowRect(hwnd, &rc);
+  return rc;
+}
+
+std::optional<RECTL> lineRect(const State& s, PRECORDCORE r) {
+  const auto shown = lines(s);
+  auto it = std::find(shown.begin(), shown.end(), r);
+  if (it == shown.end()) return std::nullopt;
+  const RECTL win = windowRect(s.hwnd);
+  const LONG i = static_cast<LONG>(it - shown.begin());
+  const LONG top = win.yTop - headerHeight(s) - i * lineHeight(s);
+  return RECTL{0, top - lineHeight(s), win.xRight, top};
+}
+
+PRECORDCORE recordAt(const State& s, LONG x, LONG y) {
+  const RECTL win = windowRect(s.hwnd);
+  if (x < 0 || x >= win.xRight) return nullptr;
+  const LONG fromTop = win.yTop - headerHeight(s) - y;
+  if (fromTop < 0) return nullptr;
+  const auto shown = lines(s);
+  const auto i = static_cast<std::size_t>(fromTop / lineHeight(s));
+  return i < shown.size() ? shown[i] : nullptr;
+}
+
+ULONG countAll(const State& s) {
+  ULONG n = 0;
+  for (const auto& [r, e] : s.records)
+    if (e.inserted) ++n;
+  return n;
+}
+
+// Emphasis: changes the bits and tells the owner which ones changed.
+void setAttr(State& s, PRECORDCORE r, ULONG mask, bool on) {
+  const ULONG before = r->flRecordAttr;
+  r->flRecordAttr = on ? (before | mask) : (before & ~mask);
+  const ULONG changed = (before ^ r->flRecordAttr) & CRA_EMPHASISMASK;
+  if (!changed) return;
+  NOTIFYRECORDEMPHASIS n{s.hwnd, r, changed};
+  pm::win::notifyOwner(s.hwnd, CN_EMPHASIS, &n);
+}
+
+bool singleSelection(HWND hwnd) { return !(windowStyle(hwnd) & (CCS_MULTIPLESEL | CCS_EXTENDSEL)); }
+
+void setEmphasis(State& s, PRECORDCORE r, ULONG mask, bool on) {
+  if (on && (mask & CRA_SELECTED) && singleSelection(s.hwnd)) {
+    for (auto& [other, dummy] : allInOrder(s))
+      if (other != r && (other->flRecordAttr & CRA_SELECTED)) setAttr(s, other, CRA_SELECTED, false);
+  }
+  if (on && (mask & CRA_CURSORED)) {
+    for (auto& [other, dummy] : allInOrder(s))
+      if (other != r && (other->flRecordAttr & CRA_CURSORED)) setAttr(s, other, CRA_CURSORED, false);
+  }
+  setAttr(s, r, mask, on);
+}
+
+PRECORDCORE cursored(const State& s) {
+  for (auto& [r, d] : allInOrder(s))
+    if (r->flRecordAttr & CRA_CURSORED) return r;
+  return nullptr;
+}
+
+// A person's choice of a record: what the selection style makes of it.
+void choose(State& s, PRECORDCORE r, bool toggle) {
+  const ULONG style = windowStyle(s.hwnd);
+  if ((style & CCS_MULTIPLESEL) && toggle) {
+    setEmphasis(s, r, CRA_CURSORED, true);
+    setEmphasis(s, r, CRA_SELECTED, !(r->flRecordAttr & CRA_SELECTED));
+    return;
+  }
+  if (style & CCS_EXTENDSEL) {
+    for (auto& [other, dummy] : allInOrder(s))
+      if (other != r && (other->flRecordAttr & CRA_SELECTED)) setAttr(s, other, CRA_SELECTED, false);
+  }
+  setEmphasis(s, r, CRA_CURSORED, true);
+  if (!(style & CCS_MULTIPLESEL) || !(r->flRecordAttr & CRA_SELECTED)) setEmphasis(s, r, CRA_SELECTED, true);
+}
+
+// --- Records -----------------------------------------------------------------
+
+MRESULT allocRecords(State& s, ULONG extra, ULONG count) {
+  if (count == 0 || extra > 0x10000000) return nullptr;
+  const ULONG size = static_cast<ULONG>(sizeof(RECORDCORE)) + extra;
+  std::vector<PRECORDCORE> made;
+  for (ULONG i = 0; i < count; ++i) {
+    PVOID p = nullptr;
+    if (DosAllocMem(&p, size, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
+      for (PRECORDCORE r : made) DosFreeMem(r);
+      return nullptr;
+    }
+    std::memset(p, 0, size);
+    auto* r = static_cast<PRECORDCORE>(p);
+    r->cb = sizeof(RECORDCORE);
+    if (!made.empty()) made.back()->preccNextRecord.set(r);
+    made.push_back(r);
+  }
+  std::lock_guard lock(allocMutex);
+  for (PRECORDCORE r : made) {
+    s.records[r] = Entry{};
+    allocSizes[r] = size;
+  }
+  return MRFROMP(made.front());
+}
+
+void freeRecord(State& s, PRECORDCORE r) {
+  s.records.erase(r);
+  {
+    std::lock_guard lock(allocMutex);
+    allocSizes.erase(r);
+  }
+  if (s.editing == r) s.editing = nullptr;
+  DosFreeMem(r);
+}
+
+PRECORDCORE sortedPosition(State& s, std::vector<PRECORDCORE>& level, PRECORDCORE r) {
+  // The last record that does not sort after r: equal records keep their arrival order.
+  PRECORDCORE after = nullptr;
+  for (PRECORDCORE other : level)
+    if (s.info.pSortRecord(other, r, nullptr) <= 0) after = other;
+  return after;
+}
+
+MRESULT insertRecords(State& s, PRECORDCORE first, const RECORDINSERT* ri) {
+  if (!first || !ri || ri->cRecordsInsert == 0) return nullptr;
+  PRECORDCORE parent = ri->pRecordParent;
+  if (parent && !inserted(s, parent)) return nullptr;
+  std::vector<PRECORDCORE> chain;
+  for (PRECORDCORE r = first; r && chain.size() < ri->cRecordsInsert; r = r->preccNextRecord.get()) {
+    auto it = s.records.find(r);
+    if (it == s.records.end() || it->second.inserted) return nullptr;
+    if (std::find(chain.begin(), chain.end(), r) != chain.end()) return nullptr;
+    chain.push_back(r);
+    if (chain.size() < ri->cRecordsInsert && !r->preccNextRecord) return nullptr;
+  }
+  auto& level = siblings(s, parent);
+  std::size_t pos = level.size();
+  const PRECORDCORE order = ri->pRecordOrder;
+  if (order == CMA_FIRST_RECORD) {
+    pos = 0;
+  } else if (order != CMA_END_RECORD && order != nullptr) {
+    auto it = std::find(level.begin(), level.end(), order);
+    if (it == level.end()) return nullptr;
+    pos = static_cast<std::size_t>(it - level.begin()) + 1;
+  }
+  if (insertFault.fire()) return nullptr;
+  for (PRECORDCORE r : chain) {
+    if (s.info.pSortRecord) {
+      PRECORDCORE after = sortedPosition(s, level, r);
+      pos = after ? static_cast<std::size_t>(std::find(level.begin(), level.end(), after) - level.begin()) + 1 : 0;
+    }
+    level.insert(level.begin() + static_cast<std::ptrdiff_t>(pos), r);
+    ++pos;
+    Entry& e = s.records[r];
+    e.inserted = true;
+    e.parent = parent;
+    snapshot(s, r);
+  }
+  s.info.cRecords = countAll(s);
+  return mrLong(static_cast<LONG>(s.info.cRecords));
+}
+
+// Takes r (and its children) out of the container; frees them when asked.
+void removeOne(State& s, PRECORDCORE r, bool free) {
+  Entry& e = s.records[r];
+  auto children = e.children;
+  for (PRECORDCORE c : children) removeOne(s, c, free);
+  auto& level = siblings(s, e.parent);
+  std::erase(level, r);
+  Entry& again = s.records[r];
+  again.inserted = false;
+  again.parent = nullptr;
+  again.children.clear();
+  r->flRecordAttr &= ~(CRA_SELECTED | CRA_CURSORED | CRA_TARGET | CRA_SOURCE | CRA_INUSE);
+  if (free) freeRecord(s, r);
+}
+
+MRESULT removeRecords(State& s, PRECORDCORE* array, USHORT count, USHORT flags) {
+  const bool free = (flags & CMA_FREE) != 0;
+  std::vector<PRECORDCORE> which;
+  if (count == 0) {
+    which = s.roots;
+  } else {
+    if (!array) return mrLong(-1);
+    for (USHORT i = 0; i < count; ++i)
+      if (!inserted(s, array[i])) return mrLong(-1);
+    which.assign(array, array + count);
+  }
+  for (PRECORDCORE r : which)
+    if (inserted(s, r)) removeOne(s, r, free);
+  s.info.cRecords = countAll(s);
+  return mrLong(static_cast<LONG>(s.info.cRecords));
+}
+
+MRESULT freeRecords(State& s, PRECORDCORE* array, ULONG count) {
+  if (!array || count == 0) return mrBool(false);
+  for (ULONG i = 0; i < count; ++i) {
+    auto it = s.records.find(array[i]);
+    if (it == s.records.end() || it->second.inserted) return mrBool(false);
+  }
+  for (ULONG i = 0; i < count; ++i) freeRecord(s, array[i]);
+  return mrBool(true);
+}
+
+MRESULT queryRecord(State& s, PRECORDCORE r, USHORT cmd) {
+  auto firstOf = [](const std::vector<PRECORDCORE>& v) { return v.empty() ? nullptr : v.front(); };
+  auto lastOf = [](const std::vector<PRECORDCORE>& v) { return v.empty() ? nullptr : v.back(); };
+  if (cmd == CMA_FIRST) return MRFROMP(firstOf(s.roots));
+  if (cmd == CMA_LAST) return MRFROMP(lastOf(s.roots));
+  if (!inserted(s, r)) return nullptr;
+  Entry& e = s.records[r];
+  switch (cmd) {
+    case CMA_FIRSTCHILD: return MRFROMP(firstOf(e.children));
+    case CMA_LASTCHILD: return MRFROMP(lastOf(e.children));
+    case CMA_PARENT: return MRFROMP(e.parent);
+    case CMA_NEXT:
+    case CMA_PREV: {
+      auto& level = siblings(s, e.parent);
+      auto it = std::find(level.begin(), level.end(), r);
+      if (cmd == CMA_NEXT) return MRFROMP(it + 1 == level.end() ? nullptr : *(it + 1));
+      return MRFROMP(it == level.begin() ? nullptr : *(it - 1));
+    }
+    default: return nullptr;
+  }
+}
+
+void sortLevel(State& s, std::vector<PRECORDCORE>& level, PFNCNRSORT fn, PVOID storage) {
+  std::stable_sort(level.begin(), level.end(),
+                   [&](PRECORDCORE a, PRECORDCORE b) { return fn(a, b, storage) < 0; });
+  for (PRECORDCORE r : level) sortLevel(s, s.records[r].children, fn, storage);
+}
+
+// --- Search ------------------------------------------------------------------
+
+bool matches(std::string_view text, std::string_view wanted, bool prefix, bool caseSensitive) {
+  if (prefix ? text.size() < wanted.size() : text.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    char a = text[i], b = wanted[i];
+    if (!caseSensitive) {
+      a = static_cast<char>(std::tolower(static_cast<unsigned char>(a)));
+      b = static_cast<char>(std::tolower(static_cast<unsigned char>(b)));
+    }
+    if (a != b) return false;
+  }
+  return true;
+}
+
+std::string searchedText(const State& s, PRECORDCORE r, ULONG v) {
+  const Shown& sh = s.records.at(r).shown;
+  if (v & CV_DETAIL) {
+    // The first string column: what a person reads first on the line.
+    for (std::size_t i = 0; i < s.columns.size(); ++i)
+      if ((s.columns[i]->flData & CFA_STRING) && i < sh.columns.size()) return sh.columns[i];
+    return {};
+  }
+  if (v & CV_TREE) return sh.tree;
+  if (v & CV_NAME) return sh.name;
+  if (v & CV_TEXT) return sh.text;
+  return sh.icon;
+}
+
+MRESULT searchString(State& s, const SEARCHSTRING* ss, PRECORDCORE after) {
+  if (!ss || !ss->pszSearch) return nullptr;
+  const auto all = allInOrder(s);
+  std::size_t start = 0;
+  if (after != CMA_FIRST_RECORD && after != nullptr) {
+    auto it = std::find_if(all.begin(), all.end(), [&](auto& p) { return p.first == after; });
+    if (it == all.end()) return nullptr;
+    start = static_cast<std::size_t>(it - all.begin()) + 1;
+  }
+  const ULONG v = ss->usView ? ss->usView : view(s);
+  for (std::size_t i = start; i < all.size(); ++i)
+    if (matches(searchedText(s, all[i].first, v), ss->pszSearch, ss->fsPrefix != 0, ss->fsCaseSensitive != 0))
+      return MRFROMP(all[i].first);
+  return nullptr;
+}
+
+// --- Columns -----------------------------------------------------------------
+
+MRESULT allocFields(State& s, ULONG count) {
+  if (count == 0 || count > 0x10000) return nullptr;
+  PFIELDINFO first = nullptr, prev = nullptr;
+  for (ULONG i = 0; i < count; ++i) {
+    auto fi = std::make_unique<FIELDINFO>();
+    fi->cb = sizeof(FIELDINFO);
+    PFIELDINFO p = fi.get();
+    s.fields[p] = Column{std::move(fi), false, {}};
+    if (prev) prev->pNextFieldInfo = p;
+    if (!first) first = p;
+    prev = p;
+  }
+  return MRFROMP(first);
+}
+
+std::string titleOf(const FIELDINFO& fi) {
+  if (fi.flTitle & CFA_BITMAPORICON) return {};
+  return fi.pTitleData ? std::string(static_cast<const char*>(fi.pTitleData),
+                                     strnlen(static_cast<const char*>(fi.pTitleData), kMaxText))
+                       : std::string();
+}
+
+MRESULT insertFields(State& s, PFIELDINFO first, const FIELDINFOINSERT* fii) {
+  if (!first || !fii || fii->cFieldInfoInsert == 0) return nullptr;
+  std::vector<PFIELDINFO> chain;
+  for (PFIELDINFO f = first; f && chain.size() < fii->cFieldInfoInsert; f = f->pNextFieldInfo) {
+    auto it = s.fields.find(f);
+    if (it == s.fields.end() || it->second.inserted) return nullptr;
+    if (std::find(chain.begin(), chain.end(), f) != chain.end()) return nullptr;
+    chain.push_back(f);
+    if (chain.size() < fii->cFieldInfoInsert && !f->pNextFieldInfo) return nullptr;
+  }
+  std::size_t pos = s.columns.size();
+  if (fii->pFieldInfoOrder == CMA_FIRST_FIELD) {
+    pos = 0;
+  } else if (fii->pFieldInfoOrder != CMA_END_FIELD && fii->pFieldInfoOrder) {
+    auto it = std::find(s.columns.begin(), s.columns.end(), fii->pFieldInfoOrder);
+    if (it == s.columns.end()) return nullptr;
+    pos = static_cast<std::size_t>(it - s.columns.begin()) + 1;
+  }
+  for (PFIELDINFO f : chain) {
+    s.columns.insert(s.columns.begin() + static_cast<std::ptrdiff_t>(pos++), f);
+    s.fields[f].inserted = true;
+    s.fields[f].title = titleOf(*f);
+  }
+  s.info.cFields = static_cast<ULONG>(s.columns.size());
+  snapshotAll(s);
+  return mrLong(static_cast<LONG>(s.columns.size()));
+}
+
+MRESULT removeFields(State& s, PFIELDINFO* array, USHORT count, USHORT flags) {
+  std::vector<PFIELDINFO> which;
+  if (count == 0) {
+    which = s.columns;
+  } else {
+    if (!array) return mrLong(-1);
+    for (USHORT i = 0; i < count; ++i) {
+      auto it = s.fields.find(array[i]);
+      if (it == s.fields.end() || !it->second.inserted) return mrLong(-1);
+    }
+    which.assign(array, array + count);
+  }
+  for (PFIELDINFO f : which) {
+    std::erase(s.columns, f);
+    if (s.info.pFieldInfoLast == f) s.info.pFieldInfoLast = nullptr;
+    if (flags & CMA_FREE)
+      s.fields.erase(f);
+    else
+      s.fields[f].inserted = false;
+  }
+  s.info.cFields = static_cast<ULONG>(s.columns.size());
+  snapshotAll(s);
+  return mrLong(static_cast<LONG>(s.columns.size()));
+}
+
+MRESULT queryField(State& s, PFIELDINFO f, USHORT cmd) {
+  if (s.columns.empty()) return nullptr;
+  if (cmd == CMA_FIRST) return MRFROMP(s.columns.front());
+  if (cmd == CMA_LAST) return MRFROMP(s.columns.back());
+  auto it = std::find(s.columns.begin(), s.columns.end(), f);
+  if (it == s.columns.end()) return nullptr;
+  if (cmd == CMA_NEXT) return MRFROMP(it + 1 == s.columns.end() ? nullptr : *(it + 1));
+  if (cmd == CMA_PREV) return MRFROMP(it == s.columns.begin() ? nullptr : *(it - 1));
+  return nullptr;
+}
+
+// --- Container information ---------------------------------------------------
+
+MRESULT setInfo(State& s, const CNRINFO* ci, ULONG fields) {
+  if (!ci) return mrBool(false);
+  if (fields & CMA_PSORTRECORD) s.info.pSortRecord = ci->pSortRecord;
+  if (fields & CMA_PFIELDINFOLAST) {
+    if (ci->pFieldInfoLast && std::find(s.columns.begin(), s.columns.end(), ci->pFieldInfoLast) == s.columns.end())
+      return mrBool(false);
+    s.info.pFieldInfoLast = ci->pFieldInfoLast;
+  }
+  if (fields & CMA_PFIELDINFOOBJECT) s.info.pFieldInfoObject = ci->pFieldInfoObject;
+  if (fields & CMA_CNRTITLE) s.title = ci->pszCnrTitle ? readText(ci->pszCnrTitle) : std::string();
+  if (fields & CMA_FLWINDOWATTR) s.info.flWindowAttr = ci->flWindowAttr;
+  if (fields & CMA_PTLORIGIN) s.info.ptlOrigin = ci->ptlOrigin;
+  if (fields & CMA_DELTA) s.info.cDelta = ci->cDelta;
+  if (fields & CMA_SLBITMAPORICON) {
+    s.info.slBitmapOrIconX = ci->slBitmapOrIconX;
+    s.info.slBitmapOrIconY = ci->slBitmapOrIconY;
+  }
+  if (fields & CMA_TREEBITMAP) {
+    s.info.hbmExpanded = ci->hbmExpanded;
+    s.info.hbmCollapsed = ci->hbmCollapsed;
+  }
+  if (fields & CMA_TREEICON) {
+    s.info.hptrExpanded = ci->hptrExpanded;
+    s.info.hptrCollapsed = ci->hptrCollapsed;
+  }
+  if (fields & CMA_LINESPACING) s.info.cyLineSpacing = ci->cyLineSpacing;
+  if (fields & CMA_CXTREEINDENT) s.info.cxTreeIndent = ci->cxTreeIndent;
+  if (fields & CMA_CXTREELINE) s.info.cxTreeLine = ci->cxTreeLine;
+  if (fields & CMA_XVERTSPLITBAR) s.info.xVertSplitbar = ci->xVertSplitbar;
+  return mrBool(true);
+}
+
+MRESULT queryInfo(State& s, CNRINFO* out, ULONG cb) {
+  if (!out) return mrLong(0);
+  CNRINFO info = s.info;
+  info.cb = sizeof(CNRINFO);
+  info.pszCnrTitle = s.title.c_str();
+  info.cRecords = countAll(s);
+  info.cFields = static_cast<ULONG>(s.columns.size());
+  const ULONG n = std::min<ULONG>(cb, sizeof(CNRINFO));
+  std::memcpy(out, &info, n);
+  return mrLong(static_cast<LONG>(n));
+}
+
+// --- Direct editing ----------------------------------------------------------
+
+bool editable(const State& s, PRECORDCORE r) {
+  return inserted(s, r) && !(r->flRecordAttr & CRA_RECORDREADONLY) && !(windowStyle(s.hwnd) & CCS_READONLY);
+}
+
+MRESULT openEdit(State& s, const CNREDITDATA* ed) {
+  if (!ed || !editable(s, ed->pRecord) || s.editing) return mrBool(false);
+  s.editing = ed->pRecord;
+  s.editView = view(s) & CV_DETAIL ? CV_TEXT : view(s);
+  CNREDITDATA n{sizeof(CNREDITDATA), s.hwnd, ed->pRecord, nullptr, nullptr, 0, 0};
+  pm::win::notifyOwner(s.hwnd, CN_BEGINEDIT, &n);
+  return mrBool(true);
+}
+
+// --- Drag and drop -----------------------------------------------------------
+
+PRECORDCORE recordAtDesktop(State& s, MPARAM mp2) {
+  POINTL pt{pm::controls::sshort1(mp2), pm::controls::sshort2(mp2)};
+  WinMapWindowPoints(HWND_DESKTOP, s.hwnd, &pt, 1);
+  return recordAt(s, pt.x, pt.y);
+}
+
+MRESULT dragMessage(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  CNRDRAGINFO info{static_cast<DRAGINFO*>(PVOIDFROMMP(mp1)), nullptr};
+  if (msg == DM_DRAGOVER || msg == DM_DROP) info.pRecord = recordAtDesktop(s, mp2);
+  if (msg == DM_DROP && info.pDragInfo) {
+    POINTL pt{info.pDragInfo->xDrop, info.pDragInfo->yDrop};
+    WinMapWindowPoints(HWND_DESKTOP, s.hwnd, &pt, 1);
+    info.pRecord = recordAt(s, pt.x, pt.y);
+  }
+  const USHORT code = msg == DM_DRAGOVER ? CN_DRAGOVER : msg == DM_DROP ? CN_DROP
+                      : msg == DM_DRAGLEAVE ? CN_DRAGLEAVE : CN_DROPHELP;
+  return pm::win::notifyOwner(s.hwnd, code, &info);
+}
+
+// --- Keys and mouse ----------------------------------------------------------
+
+void moveCursor(State& s, int delta, bool toEnd) {
+  const auto shown = lines(s);
+  if (shown.empty()) return;
+  PRECORDCORE cur = cursored(s);
+  auto it = std::find(shown.begin(), shown.end(), cur);
+  std::ptrdiff_t i = it == shown.end() ? 0 : it - shown.begin();
+  if (toEnd)
+    i = delta < 0 ? 0 : static_cast<std::ptrdiff_t>(shown.size()) - 1;
+  else if (it != shown.end())
+    i = std::clamp<std::ptrdiff_t>(i + delta, 0, static_cast<std::ptrdiff_t>(shown.size()) - 1);
+  PRECORDCORE next = shown[static_cast<std::size_t>(i)];
+  if (windowStyle(s.hwnd) & CCS_MULTIPLESEL)
+    setEmphasis(s, next, CRA_CURSORED, true);
+  else
+    choose(s, next, false);
+}
+
+void expand(State& s, PRECORDCORE r, bool open) {
+  if (!inserted(s, r)) return;
+  const bool isOpen = (r->flRecordAttr & CRA_EXPANDED) != 0;
+  if (isOpen == open) return;
+  r->flRecordAttr = open ? ((r->flRecordAttr | CRA_EXPANDED) & ~CRA_COLLAPSED)
+                         : ((r->flRecordAttr | CRA_COLLAPSED) & ~CRA_EXPANDED);
+  pm::win::notifyOwner(s.hwnd, open ? CN_EXPANDTREE : CN_COLLAPSETREE, r);
+}
+
+MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
+  const auto k = pm::controls::keyEvent(mp1, mp2);
+  const bool tree = (view(s) & CV_TREE) != 0;
+  const bool used = k.virtualKey(VK_UP) || k.virtualKey(VK_DOWN) || k.virtualKey(VK_HOME) ||
+                    k.virtualKey(VK_END) || k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER) ||
+                    k.virtualKey(VK_F1) || k.virtualKey(VK_SPACE) ||
+                    (tree && (k.fs & KC_CHAR) && (k.ch == '+' || k.ch == '-'));
+  if (!used) return WinDefWindowProc(s.hwnd, WM_CHAR, mp1, mp2);
+  if (k.up()) return mrBool(true);
+  if (k.virtualKey(VK_UP)) moveCursor(s, -1, false);
+  else if (k.virtualKey(VK_DOWN)) moveCursor(s, 1, false);
+  else if (k.virtualKey(VK_HOME)) moveCursor(s, -1, true);
+  else if (k.virtualKey(VK_END)) moveCursor(s, 1, true);
+  else if (k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER)) {
+    NOTIFYRECORDENTER n{s.hwnd, TRUE, cursored(s)};
+    pm::win::notifyOwner(s.hwnd, CN_ENTER, &n);
+  } else if (k.virtualKey(VK_F1)) {
+    pm::win::notifyOwner(s.hwnd, CN_HELP, cursored(s));
+  } else if (k.virtualKey(VK_SPACE)) {
+    if (PRECORDCORE r = cursored(s)) choose(s, r, true);
+  } else if (PRECORDCORE r = cursored(s)) {
+    expand(s, r, k.ch == '+');
+  }
+  return mrBool(true);
+}
+
+MRESULT onMouse(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  const LONG x = pm::controls::sshort1(mp1), y = pm::controls::sshort2(mp1);
+  PRECORDCORE r = recordAt(s, x, y);
+  switch (msg) {
+    case WM_BUTTON1DOWN:
+      if (r) choose(s, r, true);
+      return mrBool(true);
+    case WM_BUTTON1DBLCLK: {
+      NOTIFYRECORDENTER n{s.hwnd, FALSE, r};
+      pm::win::notifyOwner(s.hwnd, CN_ENTER, &n);
+      return mrBool(true);
+    }
+    case WM_CONTEXTMENU: {
+      if (LONGFROMMP(mp2)) r = cursored(s);   // from the keyboard: the cursored record
+      pm::win::notifyOwner(s.hwnd, CN_CONTEXTMENU, r);
+      return mrBool(true);
+    }
+    case WM_BEGINDRAG: {
+      if (LONGFROMMP(mp2)) r = cursored(s);
+      LONG cx = 0, cy = 0;
+      if (r)
+        if (auto rc = lineRect(s, r)) {
+          cx = x - rc->xLeft;
+          cy = y - rc->yBottom;
+        }
+      CNRDRAGINIT n{s.hwnd, r, x, y, cx, cy};
+      pm::win::notifyOwner(s.hwnd, CN_INITDRAG, &n);
+      return mrBool(true);
+    }
+    default:
+      return mrBool(true);
+  }
+}
+
+MRESULT onCreate(HWND hwnd) {
+  if (createFault.fire()) return mrBool(true);
+  State& s = states.create(hwnd);
+  s.hwnd = hwnd;
+  s.info.cb = sizeof(CNRINFO);
+  s.info.flWindowAttr = CV_ICON;
+  s.info.xVertSplitbar = -1;
+  s.info.cxTreeIndent = 16;
+  return mrBool(false);
+}
+
+void onDestroy(HWND hwnd) {
+  State* s = states.find(hwnd);
+  if (!s) return;
+  std::vector<PRECORDCORE> all;
+  for (auto& [r, e] : s->records) all.push_back(r);
+  for (PRECORDCORE r : all) freeRecord(*s, r);
+  states.destroy(hwnd);
+}
+
+}  // namespace
+
+MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CREATE) return onCreate(hwnd);
+  State* sp = states.find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  State& s = *sp;
+  switch (msg) {
+    case WM_DESTROY:
+      onDestroy(hwnd);
+      return nullptr;
+    case WM_QUERYDLGCODE:
+      return MRFROMLONG(DLGC_WANTARROWS | DLGC_WANTENTER);
+    case WM_SETFOCUS:
+      pm::win::notifyOwner(hwnd, LONGFROMMP(mp2) ? CN_SETFOCUS : CN_KILLFOCUS);
+      return nullptr;
+    case WM_CHAR:
+      return onChar(s, mp1, mp2);
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+    case WM_CONTEXTMENU:
+    case WM_BEGINDRAG:
+      return onMouse(s, msg, mp1, mp2);
+    case WM_BUTTON1UP:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON2UP:
+      return mrBool(true);
+    case WM_PAINT:
+      if (s.info.flWindowAttr & CA_OWNERPAINTBACKGROUND) {
+        OWNERBACKGROUND ob{hwnd, 0, windowRect(hwnd), pm::controls::windowId(hwnd)};
+        WinSendMsg(hwnd, CM_PAINTBACKGROUND, &ob, nullptr);
+      }
+      return nullptr;
+    case CM_PAINTBACKGROUND:
+      return mrBool(false);   // the control paints its own background
+    case DM_DRAGOVER:
+    case DM_DRAGLEAVE:
+    case DM_DROP:
+    case DM_DROPHELP:
+      return dragMessage(s, msg, mp1, mp2);
+
+    case CM_ALLOCRECORD:
+      return allocRecords(s, LONGFROMMP(mp1), LONGFROMMP(mp2));
+    case CM_INSERTRECORD:
+      return insertRecords(s, static_cast<PRECORDCORE>(PVOIDFROMMP(mp1)),
+                           static_cast<const RECORDINSERT*>(PVOIDFROMMP(mp2)));
+    case CM_REMOVERECORD:
+      return removeRecords(s, static_cast<PRECORDCORE*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+    case CM_FREERECORD:
+      return freeRecords(s, static_cast<PRECORDCORE*>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2));
+    case CM_QUERYRECORD:
+      return queryRecord(s, static_cast<PRECORDCORE>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2));
+    case CM_INVALIDATERECORD: {
+      const USHORT count = SHORT1FROMMP(mp2);
+      auto* array = static_cast<PRECORDCORE*>(PVOIDFROMMP(mp1));
+      if (count == 0 || !array) {
+        snapshotAll(s);
+        return mrBool(true);
+      }
+      for (USHORT i = 0; i < count; ++i)
+        if (!inserted(s, array[i])) return mrBool(false);
+      for (USHORT i = 0; i < count; ++i) snapshot(s, array[i]);
+      return mrBool(true);
+    }
+    case CM_SETRECORDEMPHASIS: {
+      auto* r = static_cast<PRECORDCORE>(PVOIDFROMMP(mp1));
+      if (!inserted(s, r)) return mrBool(false);
+      setEmphasis(s, r, SHORT2FROMMP(mp2), SHORT1FROMMP(mp2) != 0);
+      return mrBool(true);
+    }
+    case CM_QUERYRECORDEMPHASIS: {
+      auto* after = static_cast<PRECORDCORE>(PVOIDFROMMP(mp1));
+      const ULONG mask = SHORT1FROMMP(mp2);
+      const auto all = allInOrder(s);
+      std::size_t start = 0;
+      if (after != CMA_FIRST_RECORD && after) {
+        auto it = std::find_if(all.begin(), all.end(), [&](auto& p) { return p.first == after; });
+        if (it == all.end()) return nullptr;
+        start = static_cast<std::size_t>(it - all.begin()) + 1;
+      }
+      for (std::size_t i = start; i < all.size(); ++i)
+        if ((all[i].first->flRecordAttr & mask) == mask) return MRFROMP(all[i].first);
+      return nullptr;
+    }
+    case CM_SEARCHSTRING:
+      return searchString(s, static_cast<const SEARCHSTRING*>(PVOIDFROMMP(mp1)),
+                          static_cast<PRECORDCORE>(PVOIDFROMMP(mp2)));
+    case CM_SORTRECORD: {
+      auto fn = reinterpret_cast<PFNCNRSORT>(PVOIDFROMMP(mp1));
+      if (!fn) return mrBool(false);
+      sortLevel(s, s.roots, fn, PVOIDFROMMP(mp2));
+      return mrBool(true);
+    }
+    case CM_QUERYCNRINFO:
+      return queryInfo(s, static_cast<CNRINFO*>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2));
+    case CM_SETCNRINFO:
+      return setInfo(s, static_cast<const CNRINFO*>(PVOIDFROMMP(mp1)), LONGFROMMP(mp2));
+    case CM_ALLOCDETAILFIELDINFO:
+      return allocFields(s, LONGFROMMP(mp1));
+    case CM_INSERTDETAILFIELDINFO:
+      return insertFields(s, static_cast<PFIELDINFO>(PVOIDFROMMP(mp1)),
+                          static_cast<const FIELDINFOINSERT*>(PVOIDFROMMP(mp2)));
+    case CM_REMOVEDETAILFIELDINFO:
+      return removeFields(s, static_cast<PFIELDINFO*>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+    case CM_FREEDETAILFIELDINFO: {
+      auto* array = static_cast<PFIELDINFO*>(PVOIDFROMMP(mp1));
+      const ULONG count = LONGFROMMP(mp2);
+      if (!array || count == 0) return mrBool(false);
+      for (ULONG i = 0; i < count; ++i) {
+        auto it = s.fields.find(array[i]);
+        if (it == s.fields.end() || it->second.inserted) return mrBool(false);
+      }
+      for (ULONG i = 0; i < count; ++i) s.fields.erase(array[i]);
+      return mrBool(true);
+    }
+    case CM_QUERYDETAILFIELDINFO:
+      return queryField(s, static_cast<PFIELDINFO>(PVOIDFROMMP(mp1)), SHORT1FROMMP(mp2));
+    case CM_INVALIDATEDETAILFIELDINFO:
+      for (PFIELDINFO f : s.columns) s.fields[f].title = titleOf(*f);
+      snapshotAll(s);
+      return mrBool(true);
+    case CM_QUERYRECORDRECT: {
+      auto* out = static_cast<RECTL*>(PVOIDFROMMP(mp1));
+      const auto* q = static_cast<const QUERYRECORDRECT*>(PVOIDFROMMP(mp2));
+      if (!out || !q || !inserted(s, q->pRecord)) return mrBool(false);
+      auto rc = lineRect(s, q->pRecord);
+      if (!rc) return mrBool(false);
+      *out = *rc;
+      return mrBool(true);
+    }
+    case CM_QUERYRECORDFROMRECT: {
+      const auto* q = static_cast<const QUERYRECFROMRECT*>(PVOIDFROMMP(mp2));
+      if (!q) return nullptr;
+      auto* after = static_cast<PRECORDCORE>(PVOIDFROMMP(mp1));
+      bool passed = after == CMA_FIRST_RECORD || !after;
+      for (PRECORDCORE r : lines(s)) {
+        if (!passed) {
+          passed = r == after;
+          continue;
+        }
+        auto rc = lineRect(s, r);
+        const bool overlap = rc->yBottom < q->rect.yTop && rc->yTop > q->rect.yBottom;
+        const bool inside = rc->yBottom >= q->rect.yBottom && rc->yTop <= q->rect.yTop;
+        if ((q->fsSearch & CMA_COMPLETE) ? inside : overlap) return MRFROMP(r);
+      }
+      return nullptr;
+    }
+    case CM_EXPANDTREE:
+    case CM_COLLAPSETREE: {
+      auto* r = static_cast<PRECORDCORE>(PVOIDFROMMP(mp1));
+      if (!inserted(s, r)) return mrBool(false);
+      expand(s, r, msg == CM_EXPANDTREE);
+      return mrBool(true);
+    }
+    case CM_OPENEDIT:
+      return openEdit(s, static_cast<const CNREDITDATA*>(PVOIDFROMMP(mp1)));
+    case CM_CLOSEEDIT:
+      if (!s.editing) return mrBool(false);
+      {
+        CNREDITDATA n{sizeof(CNREDITDATA), hwnd, s.editing, nullptr, nullptr, 0, 0};
+        s.editing = nullptr;
+        pm::win::notifyOwner(hwnd, CN_ENDEDIT, &n);
+      }
+      return mrBool(true);
+    case CM_ARRANGE:
+    case CM_ERASERECORD:
+    case CM_SCROLLWINDOW:
+    case CM_HORZSCROLLSPLITWINDOW:
+      return mrBool(true);
+    default:
+      return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+// --- Driver access -------------------------------------------------------------
+
+bool isContainer(HWND hwnd) { return states.find(hwnd) != nullptr; }
+
+std::vector<ShownRecord> shownRecords(HWND hwnd) {
+  std::vector<ShownRecord> out;
+  State* s = states.find(hwnd);
+  if (!s) return out;
+  for (auto& [r, depth] : allInOrder(*s)) {
+    const Shown& sh = s->records[r].shown;
+    std::string text = (view(*s) & CV_DETAIL) ? (sh.columns.empty() ? std::string() : sh.columns.front())
+                                               : searchedText(*s, r, view(*s));
+    out.push_back(ShownRecord{r, depth, r->flRecordAttr, text, sh.columns});
+  }
+  return out;
+}
+
+bool hasRecord(HWND hwnd, PRECORDCORE record) {
+  State* s = states.find(hwnd);
+  return s && inserted(*s, record);
+}
+
+std::optional<std::string> shownText(HWND hwnd, PRECORDCORE record, ULONG v) {
+  State* s = states.find(hwnd);
+  if (!s || !inserted(*s, record)) return std::nullopt;
+  return searchedText(*s, record, v);
+}
+
+std::optional<std::string> shownColumn(HWND hwnd, PRECORDCORE record, ULONG column) {
+  State* s = states.find(hwnd);
+  if (!s || !inserted(*s, record)) return std::nullopt;
+  const auto& cols = s->records[record].shown.columns;
+  if (column >= cols.size()) return std::nullopt;
+  return cols[column];
+}
+
+std::vector<std::string> columnTitles(HWND hwnd) {
+  std::vector<std::string> out;
+  if (State* s = states.find(hwnd))
+    for (PFIELDINFO f : s->columns) out.push_back(s->fields[f].title);
+  return out;
+}
+
+std::string title(HWND hwnd) {
+  State* s = states.find(hwnd);
+  return s ? s->title : std::string();
+}
+
+std::optional<POINTL> pointOf(HWND hwnd, PRECORDCORE record) {
+  State* s = states.find(hwnd);
+  if (!s) return std::nullopt;
+  const RECTL win = windowRect(hwnd);
+  if (!record) {
+    // White space: below the last line, or the bottom line of the window.
+    const LONG used = headerHeight(*s) + static_cast<LONG>(lines(*s).size()) * lineHeight(*s);
+    if (used >= win.yTop) return std::nullopt;
+    return POINTL{win.xRight / 2, std::max<LONG>(0, (win.yTop - used) / 2 - 1)};
+  }
+  auto rc = lineRect(*s, record);
+  if (!rc) return std::nullopt;
+  return POINTL{win.xRight / 2, (rc->yBottom + rc->yTop) / 2};
+}
+
+// Ends a direct edit with `text`: CN_REALLOCPSZ, the text stored when the
+// owner agrees, CN_ENDEDIT.
+bool finishEdit(HWND hwnd, const std::string& text) {
+  State* s = states.find(hwnd);
+  if (!s || !s->editing) return false;
+  PRECORDCORE r = s->editing;
+  std::string copy = text;
+  CNREDITDATA ed{sizeof(CNREDITDATA), hwnd, r, nullptr, copy.data(), static_cast<ULONG>(text.size() + 1), 0};
+  const bool agreed = LONGFROMMR(pm::win::notifyOwner(hwnd, CN_REALLOCPSZ, &ed)) != 0;
+  s = states.find(hwnd);
+  if (!s || !inserted(*s, r)) return false;
+  if (agreed) {
+    // The owner made the record's text buffer large enough for cbText bytes.
+    if (char* dest = textSlot(r, s->editView)->get()) std::memcpy(dest, text.c_str(), text.size() + 1);
+    snapshot(*s, r);
+  }
+  s->editing = nullptr;
+  pm::win::notifyOwner(hwnd, CN_ENDEDIT, &ed);
+  return agreed;
+}
+
+}  // namespace pm::container
+
+namespace pm::win::container {
+
+void failInsertions(std::uint32_t skip, std::uint32_t count) {
+  pm::container::insertFault.skip = skip;
+  pm::container::insertFault.count = count;
+}
+
+void failCreations(std::uint32_t skip, std::uint32_t count) {
+  pm::container::createFault.skip = skip;
+  pm::container::createFault.count = count;
+}
+
+}  // namespace pm::win::container
