@@ -51,6 +51,31 @@ TEST_F(FrameTest, AStandardWindowHasItsFrameControlsAndClient) {
   WinDestroyWindow(frame);
 }
 
+TEST_F(FrameTest, AMenuFromTheResourcesBecomesTheFramesMenu) {
+  pm::res::MenuTemplate menu;
+  menu.id = 50;
+  pm::res::MenuItem file;
+  file.text = "~File";
+  file.id = 51;
+  file.styleNames = {"MIS_TEXT"};
+  menu.items = {file};
+  ModuleContents c;
+  c.menus = {menu};
+  const HMODULE hmod = makeModule(c);
+
+  ULONG fcf = FCF_TITLEBAR | FCF_MENU;
+  HWND client = 0;
+  HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "TESTCLIENT", "With menu", 0, hmod, 50, &client);
+  ASSERT_NE(frame, 0u);
+  EXPECT_NE(WinWindowFromID(frame, FID_MENU), 0u);
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(frame, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr)), 2u);
+  WinDestroyWindow(frame);
+
+  EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, "TESTCLIENT", "", 0, hmod, 60, &client), 0u)
+      << "a frame whose menu resource is missing is not made";
+  EXPECT_EQ(WinGetLastError(hab), PMERR_RESOURCE_NOT_FOUND);
+}
+
 TEST_F(FrameTest, TimersPostUntilStopped) {
   ULONG fcf = 0;
   HWND client = 0;

@@ -54,6 +54,7 @@ struct ModuleContents {
   std::vector<std::pair<ULONG, std::vector<pm::res::HelpTableEntry>>> helpTables;
   std::vector<std::pair<ULONG, std::vector<pm::res::HelpSubtableEntry>>> helpSubtables;
   std::vector<std::pair<ULONG, std::vector<std::byte>>> pointers;
+  std::vector<pm::res::MenuTemplate> menus;
 };
 
 inline HMODULE makeModule(const ModuleContents& c) {
@@ -65,6 +66,7 @@ inline HMODULE makeModule(const ModuleContents& c) {
   for (const auto& [id, t] : c.helpTables) entries.push_back({RT_HELPTABLE, id, codec::encodeHelpTable(t)});
   for (const auto& [id, t] : c.helpSubtables) entries.push_back({RT_HELPSUBTABLE, id, codec::encodeHelpSubtable(t)});
   for (const auto& [id, b] : c.pointers) entries.push_back({RT_POINTER, id, b});
+  for (const auto& m : c.menus) entries.push_back({RT_MENU, m.id, codec::encodeMenu(m)});
   auto blob = codec::buildBlob(std::move(entries));
   std::string name = "WCTEST" + std::to_string(++counter);
   HMODULE hmod = pm::modules::registerModule(name, {}, blob);
