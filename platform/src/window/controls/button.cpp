@@ -113,10 +113,8 @@ ULONG dialogCode(HWND hwnd) {
 }  // namespace
 
 MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  ButtonState* st = states().forMessage(hwnd, msg);
   switch (msg) {
-    case WM_CREATE:
-      states().create(hwnd);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -125,10 +123,9 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYDLGCODE:
       return MRFROMLONG(dialogCode(hwnd));
     case WM_BUTTON1DOWN:
-      if (auto* st = states().find(hwnd)) st->pressing = true;
+      if (st) st->pressing = true;
       return mrBool(true);
     case WM_BUTTON1UP: {
-      auto* st = states().find(hwnd);
       if (!st || !st->pressing) return mrBool(true);
       st->pressing = false;
       if (WinIsWindowEnabled(hwnd)) press(hwnd);
@@ -136,11 +133,10 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_BUTTON1DBLCLK:
       // The second click of a double click goes down like the first.
-      if (auto* st = states().find(hwnd)) st->pressing = true;
+      if (st) st->pressing = true;
       return mrBool(true);
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);
-      auto* st = states().find(hwnd);
       if (st && key.virtualKey(VK_SPACE) && !(key.fs & (KC_CTRL | KC_ALT))) {
         if (!key.up()) {
           st->pressing = true;
@@ -155,12 +151,9 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_CLICK:
       if (WinIsWindowEnabled(hwnd)) press(hwnd);
       return mrBool(true);
-    case BM_QUERYCHECK: {
-      auto* st = states().find(hwnd);
+    case BM_QUERYCHECK:
       return MRFROMLONG(st ? st->check : 0);
-    }
     case BM_SETCHECK: {
-      auto* st = states().find(hwnd);
       if (!st) return MRFROMLONG(0);
       const USHORT previous = st->check;
       const USHORT state = SHORT1FROMMP(mp1);
@@ -170,17 +163,14 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case BM_QUERYCHECKINDEX: {
       LONG index = 0, found = -1;
       forEachInGroup(hwnd, [&](HWND h) {
-        if (auto* st = states().find(h); st && st->check && found < 0) found = index;
+        if (auto* member = states().find(h); member && member->check && found < 0) found = index;
         ++index;
       });
       return mrLong(found);
     }
-    case BM_QUERYHILITE: {
-      auto* st = states().find(hwnd);
+    case BM_QUERYHILITE:
       return mrBool(st && st->hilite);
-    }
     case BM_SETHILITE: {
-      auto* st = states().find(hwnd);
       if (!st) return mrBool(false);
       const bool previous = st->hilite;
       st->hilite = SHORT1FROMMP(mp1) != 0;

@@ -123,19 +123,17 @@ bool comboChoose(HWND hwnd, LONG index) {
 }
 
 MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  ComboState* st = msg == WM_CREATE ? nullptr : states().find(hwnd);
+  ComboState* st = states().forMessage(hwnd, msg);
   if (st && msg >= LM_QUERYITEMCOUNT && msg <= LM_INSERTMULTITEMS) {
     MRESULT result = nullptr;
     ListCallbacks callbacks{[hwnd, st] { selectionChanged(hwnd, *st); }, nullptr};
     if (handleListMessage(st->list, msg, mp1, mp2, result, callbacks)) return result;
   }
   switch (msg) {
-    case WM_CREATE: {
-      auto& s = states().create(hwnd);
-      if (!(windowStyle(hwnd) & CBS_DROPDOWNLIST)) s.entry.assign(createText(mp2));
-      s.listShowing = (windowStyle(hwnd) & CBS_SIMPLE) != 0;
+    case WM_CREATE:
+      if (!(windowStyle(hwnd) & CBS_DROPDOWNLIST)) st->entry.assign(createText(mp2));
+      st->listShowing = (windowStyle(hwnd) & CBS_SIMPLE) != 0;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -27,6 +27,10 @@ class StateStore {
     slot = std::make_unique<State>(std::forward<Args>(args)...);
     return *slot;
   }
+  // The state a message to `hwnd` works on: made afresh at WM_CREATE (so the
+  // procedure can fill it in), otherwise the window's own, or nullptr when it
+  // has none.
+  State* forMessage(HWND hwnd, ULONG msg) { return msg == WM_CREATE ? &create(hwnd) : find(hwnd); }
   State* find(HWND hwnd) {
     std::lock_guard lock(mutex_);
     auto it = states_.find(hwnd);

@@ -76,14 +76,12 @@ bool editKey(HWND hwnd, EntryState& st, const KeyEvent& key) {
 }  // namespace
 
 MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  EntryState* st = msg == WM_CREATE ? nullptr : states().find(hwnd);
+  EntryState* st = states().forMessage(hwnd, msg);
   switch (msg) {
-    case WM_CREATE: {
-      auto& s = states().create(hwnd);
-      s.buffer.assign(createText(mp2));
-      s.buffer.select(0, 0);
+    case WM_CREATE:
+      st->buffer.assign(createText(mp2));
+      st->buffer.select(0, 0);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    }
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

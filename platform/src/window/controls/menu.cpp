@@ -157,12 +157,9 @@ void endPopup() {
 }
 
 MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  MenuState* st = msg == WM_CREATE ? nullptr : states().find(hwnd);
-  if (!st && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  MenuState* st = states().forMessage(hwnd, msg);
+  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE:
-      states().create(hwnd);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       for (const auto& e : st->items.entries()) destroySubmenu(e);
       states().destroy(hwnd);

@@ -156,11 +156,11 @@ bool editKey(HWND hwnd, MleState& st, const KeyEvent& key) {
 }  // namespace
 
 MRESULT MleWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  MleState* st = msg == WM_CREATE ? nullptr : states().find(hwnd);
-  if (!st && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  MleState* st = states().forMessage(hwnd, msg);
+  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
     case WM_CREATE:
-      states().create(hwnd).text = importText(createText(mp2), MLFIE_CFTEXT);
+      st->text = importText(createText(mp2), MLFIE_CFTEXT);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);

@@ -101,12 +101,9 @@ bool bookKey(HWND hwnd, BookState& st, const KeyEvent& key) {
 }  // namespace
 
 MRESULT NotebookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  BookState* st = msg == WM_CREATE ? nullptr : states().find(hwnd);
-  if (!st && msg != WM_CREATE) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  BookState* st = states().forMessage(hwnd, msg);
+  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_CREATE:
-      states().create(hwnd);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

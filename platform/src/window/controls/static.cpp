@@ -19,10 +19,8 @@ StateStore<StaticState>& states() {
 }  // namespace
 
 MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  StaticState* st = states().forMessage(hwnd, msg);
   switch (msg) {
-    case WM_CREATE:
-      states().create(hwnd);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -31,15 +29,13 @@ MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_STATIC);
     case SM_SETHANDLE:
-      if (auto* st = states().find(hwnd)) {
+      if (st) {
         st->handle = LONGFROMMP(mp1);
         WinInvalidateRect(hwnd, nullptr, FALSE);
       }
       return MRFROMLONG(0);
-    case SM_QUERYHANDLE: {
-      auto* st = states().find(hwnd);
+    case SM_QUERYHANDLE:
       return MRFROMLONG(st ? st->handle : 0);
-    }
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }
