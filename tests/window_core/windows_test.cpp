@@ -273,4 +273,20 @@ TEST_F(UnansweredSendTest, ASendToABlockedThreadIsReportedInsteadOfHanging) {
   EXPECT_NE(failures[0].find("not answered"), std::string::npos) << failures[0];
 }
 
+TEST_F(WindowsTest, AQueueDestroyedWithSendsWaitingReleasesTheSenders) {
+  std::promise<void> sent;
+  auto sentFuture = sent.get_future();
+  Worker worker([&](HWND, std::shared_future<void>) {
+    // Leave the send unserved until it is queued, then end the queue.
+    sentFuture.wait();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  });
+  std::thread sender([&] {
+    sent.set_value();
+    EXPECT_EQ(WinSendMsg(worker.hwnd, UM_ADD, MPFROMLONG(1), MPFROMLONG(1)), nullptr);
+  });
+  sender.join();   // returns once the worker's queue is gone, not after a timeout
+  EXPECT_TRUE(takeEvents({UM_ADD}).empty()) << "the message was never handled";
+}
+
 }  // namespace

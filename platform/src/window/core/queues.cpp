@@ -276,6 +276,7 @@ MRESULT sendAcross(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, M
 
   const bool armed = driverSessionActive();
   const auto deadline = std::chrono::steady_clock::now() + driverSendTimeout();
+  bool reported = false;
   for (;;) {
     if (own) {
       while (serveOneSent(*own)) {
@@ -284,14 +285,28 @@ MRESULT sendAcross(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, M
     std::unique_lock lock(sm->waiter->m);
     if (sm->done) return sm->result;
     if (own && !own->sent.empty()) continue;
-    if (armed) {
+    if (armed && !reported) {
       if (sm->waiter->cv.wait_until(lock, deadline) == std::cv_status::timeout && !sm->done &&
           (!own || own->sent.empty())) {
         lock.unlock();
+        // Withdraw the message while it still waits: its parameters may point
+        // into this caller's frame. Once its handler runs, the send must wait.
+        bool withdrawn = false;
+        {
+          std::lock_guard tlock(target->m);
+          auto it = std::find(target->sent.begin(), target->sent.end(), sm);
+          if (it != target->sent.end()) {
+            target->sent.erase(it);
+            withdrawn = true;
+          }
+        }
+        reported = true;
         setError(PMERR_SEND_TIMED_OUT);
         pm::driver::fail("a message " + std::to_string(msg) + " sent to window " + std::to_string(hwnd) +
-                         " of another thread was not answered in time (is that thread blocked outside its loop?)");
-        return nullptr;
+                         (withdrawn ? " of another thread was not answered in time (is that thread blocked "
+                                      "outside its loop?)"
+                                    : " of another thread is still being handled after the time allowed"));
+        if (withdrawn) return nullptr;
       }
     } else {
       sm->waiter->cv.wait(lock);
