@@ -8,6 +8,7 @@
 
 #include "cli_runner.h"
 #include "commands.h"
+#include "object_paths.h"
 #include "pm/dos.h"
 #include "records/objfile.h"
 #include "zts.h"
@@ -251,8 +252,8 @@ TEST_F(WorkbenchCli, CheckReportsWhatIsWrongWithTheRecords) {
 
   // A label that fills its 32 bytes has no terminator.
   std::string text = wbtest::readFile(wbtest::sampleDirectory() / "app" / "REPORT.PRC.json");
-  text = std::regex_replace(text, std::regex("\"szLabel\": \"\"", std::regex::format_first_only),
-                            "\"szLabel\": \"" + std::string(32, 'L') + "\"");
+  text = std::regex_replace(text, std::regex("\"szLabel\": \"\""), "\"szLabel\": \"" + std::string(32, 'L') + "\"",
+                            std::regex_constants::format_first_only);
   const fs::path textFile = sample_.folder() / "WORK" / "full.json";
   wbtest::writeFile(textFile, text);
   ASSERT_EQ(sample_.run({"import", textFile.string(), "W:\\WORK\\FULL.PRC"}).status, 0);
