@@ -53,7 +53,8 @@ void fail(const std::string& message);
 // ---------------------------------------------------------------------------
 // Acting on a window and reading it back. Every action checks what a person
 // could do: a hidden or disabled control cannot be clicked or typed into
-// (that is a failure).
+// (that is a failure). Actions run on the window's own thread (scripts do);
+// acting from another thread is a failure too.
 class Window {
  public:
   explicit Window(HWND hwnd);

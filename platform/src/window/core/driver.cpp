@@ -296,8 +296,19 @@ HWND Window::item(USHORT id) const {
 
 namespace {
 
+// A person's input reaches a window on its own thread: actions on a window of
+// another thread belong in a script queued for that thread.
+bool onOwnThread(HWND h, const char* what) {
+  auto own = pm::win::core::thread().queue;
+  if (own && WinQueryWindowQueue(h) == own->hmq) return true;
+  fail(std::string("cannot ") + what + " " + controlName(h) +
+       " from this thread: queue a script for the thread that owns it");
+  return false;
+}
+
 bool canReach(HWND h, const char* what) {
   if (!h) return false;
+  if (!onOwnThread(h, what)) return false;
   if (!WinIsWindowVisible(h)) {
     fail(std::string("cannot ") + what + " " + controlName(h) + ": it is hidden");
     return false;
@@ -373,7 +384,7 @@ void Window::focus(USHORT id) const {
 void sendKey(USHORT fs, USHORT ch, USHORT vkey, UCHAR scancode) {
   HWND focus = WinQueryFocus(HWND_DESKTOP);
   if (!focus) {
-    fail("a key was pressed while no window has the focus");
+    fail("a key was pressed while no window of this thread has the focus");
     return;
   }
   QMSG qmsg{focus, WM_CHAR, MPFROMSH2CH(fs, 1, scancode), MPFROM2SHORT(ch, vkey), 0, {0, 0}};
@@ -438,6 +449,7 @@ void Window::typeInto(USHORT id, std::string_view text) const {
 }
 
 void Window::close() const {
+  if (!onOwnThread(hwnd_, "close")) return;
   WinSendMsg(hwnd_, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   pump();
 }
