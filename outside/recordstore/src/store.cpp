@@ -270,6 +270,15 @@ class Store {
   bool use(File& f);  // opens f's transaction, ending another handle's first
   bool beginWrite(File& f);
   void endWrite(File& f, bool ok);
+  // Runs `body` as one write, rolled back when it fails; false when the write
+  // cannot begin or `body` fails.
+  template <typename Body>
+  bool write(File& f, Body&& body) {
+    if (!beginWrite(f)) return false;
+    const bool ok = body();
+    endWrite(f, ok);
+    return ok;
+  }
 
   // Opening.
   std::unique_ptr<File> createFile(const fs::path& host);
@@ -277,6 +286,7 @@ class Store {
   static bool validate(File& f, ULONG& error);
 
   std::optional<Located> locate(const void* record);
+  std::optional<Located> locateWritable(const void* record);
   bool fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image);
   bool deliver(File& f, std::int64_t row, std::int64_t type, std::span<const std::byte> image, void* buffer,
                ULONG size, ULONG& error);
@@ -614,12 +624,8 @@ ULONG Store::attach(std::span<const std::byte> blob, DBLHANDLE h) {
   ULONG error = DBL_OK;
   if (!mergeSchema(*f, incoming, added, error)) return fail<ULONG>(error, 1);
   // A read-only handle learns the layouts without writing them.
-  if (!f->readOnly && !added.empty()) {
-    if (!beginWrite(*f)) return fail<ULONG>(DBL_ERR_IO, 1);
-    const bool ok = storeSchema(*f, added);
-    endWrite(*f, ok);
-    if (!ok) return fail<ULONG>(DBL_ERR_IO, 1);
-  }
+  if (!f->readOnly && !added.empty() && !write(*f, [&] { return storeSchema(*f, added); }))
+    return fail<ULONG>(DBL_ERR_IO, 1);
   f->schema.merge(added);
   succeed();
   return 0;
@@ -642,6 +648,13 @@ std::optional<Located> Store::locate(const void* record) {
   auto it = f->schema.find(static_cast<USHORT>(type));
   if (type < 0 || type > 0xFFFF || it == f->schema.end()) return fail<std::optional<Located>>(DBL_ERR_IO);
   return Located{f, row, owner, &it->second};
+}
+
+// The record for a change: located, and in a file opened for writing.
+std::optional<Located> Store::locateWritable(const void* record) {
+  auto loc = locate(record);
+  if (loc && loc->file->readOnly) return fail<std::optional<Located>>(DBL_ERR_READ_ONLY);
+  return loc;
 }
 
 // A list head holds the owner's record number and the list's offset while
@@ -726,21 +739,19 @@ ULONG Store::writeHeader(DBLHANDLE h, void* buffer, ULONG size) {
   if (buffer == nullptr || size != DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BAD_SIZE);
   const ztrec::SchemaStruct& layout = f->schema.at(ZT_TYPE_OBJHEAD);
   const auto image = normalized(bytesOf(buffer, size), layout);
-  if (!beginWrite(*f)) return fail<ULONG>(DBL_ERR_IO);
   std::optional<std::int64_t> row;
-  {
-    Query q = f->query(kSelectHeader);
-    if (q->step() == SQLITE_ROW) row = q->integer(0);
-  }
-  bool ok;
-  if (row) {
-    Query q = f->query(kUpdateImage);
-    ok = q->bind(1, *row).bind(2, image).run();
-  } else {
+  const bool ok = write(*f, [&] {
+    {
+      Query q = f->query(kSelectHeader);
+      if (q->step() == SQLITE_ROW) row = q->integer(0);
+    }
+    if (row) {
+      Query q = f->query(kUpdateImage);
+      return q->bind(1, *row).bind(2, image).run();
+    }
     row = insert(*f, 0, 0, 1, ZT_TYPE_OBJHEAD, image);
-    ok = row.has_value();
-  }
-  endWrite(*f, ok);
+    return row.has_value();
+  });
   if (!ok) return fail<ULONG>(DBL_ERR_IO);
   writeLink(buffer, f->id, *row);
   fillListHeads(*f, *row, layout, buffer);
@@ -834,79 +845,53 @@ bool Store::tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULO
 }
 
 ULONG Store::append(void* owner, USHORT list, void* record, ULONG size) {
-  auto loc = locate(owner);
+  auto loc = locateWritable(owner);
   if (!loc) return 0;
   File& f = *loc->file;
-  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
   if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
   if (record == nullptr || size < 22) return fail<ULONG>(DBL_ERR_BAD_SIZE);
   auto it = f.schema.find(typeOfImage(record));
   if (it == f.schema.end()) return fail<ULONG>(DBL_ERR_UNKNOWN_TYPE);
   if (it->second.size != size) return fail<ULONG>(DBL_ERR_BAD_SIZE);
-  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
   ULONG error = DBL_ERR_IO;
-  const bool ok = tryAppend(*loc, list, record, size, error);
-  endWrite(f, ok);
-  if (!ok) return fail<ULONG>(error);
+  if (!write(f, [&] { return tryAppend(*loc, list, record, size, error); })) return fail<ULONG>(error);
   setListHead(owner, loc->row, list, true);
   succeed();
   return 1;
 }
 
 ULONG Store::update(void* record) {
-  auto loc = locate(record);
+  auto loc = locateWritable(record);
   if (!loc) return 0;
   File& f = *loc->file;
-  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
   // The image keeps the type it was stored with.
   if (loc->owner != 0 && typeOfImage(record) != loc->layout->type) return fail<ULONG>(DBL_ERR_BAD_RECORD);
   const auto image = normalized(bytesOf(record, loc->layout->size), *loc->layout);
-  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
-  bool ok;
-  {
-    Query q = f.query(kUpdateImage);
-    ok = q->bind(1, loc->row).bind(2, image).run();
-  }
-  endWrite(f, ok);
-  if (!ok) return fail<ULONG>(DBL_ERR_IO);
+  if (!write(f, [&] { return f.query(kUpdateImage)->bind(1, loc->row).bind(2, image).run(); }))
+    return fail<ULONG>(DBL_ERR_IO);
   fillListHeads(f, loc->row, *loc->layout, record);
   succeed();
   return 1;
 }
 
 ULONG Store::remove(void* record) {
-  auto loc = locate(record);
+  auto loc = locateWritable(record);
   if (!loc) return 0;
   File& f = *loc->file;
-  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
   if (loc->owner == 0) return fail<ULONG>(DBL_ERR_BAD_RECORD);  // the header is no list element
-  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
-  bool ok;
-  {
-    Query q = f.query(kDeleteTree);
-    ok = q->bind(1, loc->row).run();
-  }
-  endWrite(f, ok);
-  if (!ok) return fail<ULONG>(DBL_ERR_IO);
+  if (!write(f, [&] { return f.query(kDeleteTree)->bind(1, loc->row).run(); })) return fail<ULONG>(DBL_ERR_IO);
   std::memset(record, 0, DBL_LINK_SIZE);
   succeed();
   return 1;
 }
 
 ULONG Store::clear(void* record, USHORT list) {
-  auto loc = locate(record);
+  auto loc = locateWritable(record);
   if (!loc) return 0;
   File& f = *loc->file;
-  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
   if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
-  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
-  bool ok;
-  {
-    Query q = f.query(kDeleteList);
-    ok = q->bind(1, loc->row).bind(2, list).run();
-  }
-  endWrite(f, ok);
-  if (!ok) return fail<ULONG>(DBL_ERR_IO);
+  if (!write(f, [&] { return f.query(kDeleteList)->bind(1, loc->row).bind(2, list).run(); }))
+    return fail<ULONG>(DBL_ERR_IO);
   fillListHeads(f, loc->row, *loc->layout, record);
   succeed();
   return 1;
@@ -979,16 +964,12 @@ bool Store::tryPut(Located& owner, USHORT list, const CarriedList& carried, ULON
 ULONG Store::putList(DBLLIST l, void* record, USHORT list) {
   auto node = lists_.extract(l);  // the carried list is released whatever happens
   if (node.empty()) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
-  auto loc = locate(record);
+  auto loc = locateWritable(record);
   if (!loc) return 0;
   File& f = *loc->file;
-  if (f.readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
   if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
-  if (!beginWrite(f)) return fail<ULONG>(DBL_ERR_IO);
   ULONG error = DBL_ERR_IO;
-  const bool ok = tryPut(*loc, list, node.mapped(), error);
-  endWrite(f, ok);
-  if (!ok) return fail<ULONG>(error);
+  if (!write(f, [&] { return tryPut(*loc, list, node.mapped(), error); })) return fail<ULONG>(error);
   fillListHeads(f, loc->row, *loc->layout, record);
   succeed();
   return 1;
