@@ -223,15 +223,15 @@ bool runnable(const Script& front, const ModalState& modal) {
 
 bool runIdleScript() {
   const auto self = std::this_thread::get_id();
-  // Looked at before the session lock is taken: reading a title calls a window procedure.
+  // The title is read from the window's record, not through its procedure,
+  // so that looking does not show up in message traces.
   ModalState state;
   state.hwnd = pm::win::currentModal();
   if (state.hwnd) {
     state.templateId = pm::win::dialogTemplateId(state.hwnd);
     state.messageBox = pm::win::core::messageBoxView(state.hwnd).has_value();
-    char title[256] = "";
-    WinQueryWindowText(state.hwnd, sizeof title, title);
-    state.title = title;
+    std::lock_guard lock(pm::win::core::Table::get().mutex());
+    if (auto* w = pm::win::core::Table::get().find(state.hwnd)) state.title = w->text;
   }
   const HWND modal = state.hwnd;
   std::optional<Script> script;
