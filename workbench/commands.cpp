@@ -509,7 +509,9 @@ int runImport(Host& host, const std::string& textFile, const std::string& object
     return fail(io, *path + ": cannot write the records: " + reason);
   if (dblCopyFile(path->c_str(), temp.path().c_str()) != 0)
     return fail(io, *path + ": cannot write the file (store error " + std::to_string(dblLastError()) + ")");
-  io.out << "imported " << textFile << " into " << *path << " (" << recordCount(*records) << " records)\n";
+  const size_t count = recordCount(*records);
+  io.out << "imported " << textFile << " into " << *path << " (" << count << (count == 1 ? " record" : " records")
+         << ")\n";
   return kExitOk;
 }
 
