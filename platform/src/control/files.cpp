@@ -96,6 +96,17 @@ OpenFile* findFile(HFILE h) {
   return it == files.end() ? nullptr : &it->second;
 }
 
+// The descriptor behind a handle that was opened for the access a transfer
+// needs; the transfer itself runs without the table's lock.
+APIRET descriptorFor(HFILE h, bool (*allowed)(ULONG access), int& fd) {
+  std::lock_guard lock(FileTable::instance().mutex);
+  const OpenFile* f = findFile(h);
+  if (f == nullptr) return ERROR_INVALID_HANDLE;
+  if (!allowed(f->access)) return ERROR_ACCESS_DENIED;
+  fd = f->fd;
+  return NO_ERROR;
+}
+
 bool hostStat(const fs::path& p, struct stat& st) {
   if (::stat(p.c_str(), &st) == 0) return true;
   return ::lstat(p.c_str(), &st) == 0;  // a dangling link still is an entry
@@ -237,13 +248,7 @@ APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, ULONG* pcbActual) {
   if (pcbActual == nullptr || (pBuffer == nullptr && cbRead > 0)) return ERROR_INVALID_PARAMETER;
   *pcbActual = 0;
   int fd = -1;
-  {
-    std::lock_guard lock(FileTable::instance().mutex);
-    OpenFile* f = findFile(hFile);
-    if (f == nullptr) return ERROR_INVALID_HANDLE;
-    if (!reads(f->access)) return ERROR_ACCESS_DENIED;
-    fd = f->fd;
-  }
+  if (const APIRET rc = descriptorFor(hFile, reads, fd)) return rc;
   auto* p = static_cast<char*>(pBuffer);
   ULONG done = 0;
   while (done < cbRead) {
@@ -261,13 +266,7 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, ULONG* pcbActua
   if (pcbActual == nullptr || (pBuffer == nullptr && cbWrite > 0)) return ERROR_INVALID_PARAMETER;
   *pcbActual = 0;
   int fd = -1;
-  {
-    std::lock_guard lock(FileTable::instance().mutex);
-    OpenFile* f = findFile(hFile);
-    if (f == nullptr) return ERROR_INVALID_HANDLE;
-    if (!writes(f->access)) return ERROR_ACCESS_DENIED;
-    fd = f->fd;
-  }
+  if (const APIRET rc = descriptorFor(hFile, writes, fd)) return rc;
   const auto* p = static_cast<const char*>(pBuffer);
   ULONG done = 0;
   while (done < cbWrite) {
