@@ -2,8 +2,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "container/model/cnr_model.h"
+#include "pm/modules.h"
+#include "pm/win.h"
 
 static void CopyText(PSZ pszOut, ULONG cbOut, PCSZ pszText, size_t cchText)
 {
@@ -132,6 +135,21 @@ void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut)
   CopyText(pszOut, cbOut, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
 }
 
+void CnrInternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut)
+{
+  char szFormat[64] = "";
+  HMODULE hmod = 0;
+  if (DosQueryModuleHandle("ZTCNR", &hmod) != NO_ERROR ||
+      WinLoadString(0, hmod, CNR_STR_INTERNAL, sizeof szFormat, szFormat) <= 0)
+    ztSetField(szFormat, "%s");
+  // The text is filled by hand so that it never acts as a format string.
+  std::string text(szFormat);
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, pszCode ? pszCode : "");
+  ztSetField(pszOut, cbOut, text.c_str());
+}
+
+
 void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile)
 {
   char szLabel[sizeof pHead->szLabel];
@@ -140,7 +158,7 @@ void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile)
     PCSZ pszDot = strchr(pszName, '.');
     CopyText(szLabel, sizeof szLabel, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
   } else {
-    snprintf(szLabel, sizeof szLabel, CNR_INTERNAL_FMT, "CNR");
+    CnrInternalName("CNR", szLabel, sizeof szLabel);
   }
   ztSetField(pHead->szLabel, szLabel);
   ztSetField(pHead->szObjectName, szLabel);

@@ -33,21 +33,6 @@ void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowl
   DosFreeMem(pSysInfo);
 }
 
-// "Internal (%s)" (string 40 of ZTCNR) filled with a class code.
-void InternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut)
-{
-  char szFormat[64] = "";
-  HMODULE hmod = 0;
-  if (DosQueryModuleHandle("ZTCNR", &hmod) != NO_ERROR ||
-      WinLoadString(0, hmod, 40, sizeof szFormat, szFormat) <= 0)
-    ztSetField(szFormat, CNR_INTERNAL_FMT);
-  // The text is filled by hand so that it never acts as a format string.
-  std::string text(szFormat);
-  size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, pszCode ? pszCode : "");
-  ztSetField(pszOut, cbOut, text.c_str());
-}
-
 // Carries the record tree under the header of an internal object's file into
 // the Step's lChildList.
 LONG CarryInternalObject(PCSZ pszPath, Step* pStep)
@@ -132,7 +117,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
     ztSetField(step.szRequirementsFile, pszObjectName);
     CnrLabelOf(pszObjectName, step.szLabel, sizeof step.szLabel);
   } else {
-    InternalName(pszClassCode, step.szLabel, sizeof step.szLabel);
+    CnrInternalName(pszClassCode, step.szLabel, sizeof step.szLabel);
   }
   if (dblAppendRecord(&prc, offsetof(Process, lChildList), &step, sizeof step) == 0) {
     zteShowError(0, "dblWrite error");
@@ -181,7 +166,7 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
     } else {
       char szExt[16];
       CnrExtensionOf(szTemp, szExt, sizeof szExt);
-      InternalName(szExt, pLink->szName, sizeof pLink->szName);
+      CnrInternalName(szExt, pLink->szName, sizeof pLink->szName);
     }
   } else {
     ztSetField(pLink->szName, step.szRequirementsFile);

@@ -5,7 +5,7 @@
 #include "container/model/cnr_records.h"
 #include "dbl.h"
 
-#define CNR_INTERNAL_FMT    "Internal (%s)"   // string 40 of ZTCNR
+#define CNR_STR_INTERNAL    40                // "Internal (%s)", the name of an internal object
 #define CNR_NO_LINK_NAME    "None"            // an object name that means "no link"
 #define CNR_CLASS_MENU      "MNU"
 #define CNR_CLASS_DATAOBJ   "DOB"
@@ -54,6 +54,9 @@ void CnrExtensionOf(PCSZ pszPath, PSZ pszOut, ULONG cbOut);
 void CnrLinkClassCode(const void* pRecord, ULONG ulOffset, PCSZ pszFileName, PSZ pszOut, ULONG cbOut);
 // The label of an external object: its file name cut at the last ".".
 void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut);
+// The name of an internal object: string 40 of ZTCNR, "Internal (%s)",
+// filled with a class code (the code alone should the string be missing).
+void CnrInternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut);
 
 // The labels a save gives the header: for an external object with a file
 // name, szLabel and szObjectName are the file-name part of that name up to
