@@ -407,9 +407,14 @@ void initEnvironmentMode(HWND hwnd, PFILEPICKERWORK w, const InitialPath& initia
   SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SEARCHSTRING,
                                                MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST),
                                                MPFROMP(initial.directory.c_str())));
-  if (index < 0) return;
-  WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SELECTITEM, MPFROMSHORT(index), MPFROMLONG(TRUE));
-  WinSetDlgItemText(hwnd, IDE_PICK_LOCATION, initial.directory.c_str());
+  if (index >= 0) {
+    WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SELECTITEM, MPFROMSHORT(index), MPFROMLONG(TRUE));
+    WinSetDlgItemText(hwnd, IDE_PICK_LOCATION, initial.directory.c_str());
+    return;
+  }
+  // A directory outside the list is still the one the files are listed
+  // from and accepted into: the location shows it.
+  WinSetDlgItemText(hwnd, IDE_PICK_LOCATION, currentDirectory().c_str());
 }
 
 void setDefaultButton(HWND hwnd, ULONG id) {

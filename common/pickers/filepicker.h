@@ -43,7 +43,10 @@ typedef struct _FilePickerResult {
 } FilePickerResult;
 ZT_LAYOUT(FilePickerResult, 532);
 
-// The picker's private working block.
+#pragma pack(pop)
+
+// The picker's private working block (naturally aligned: it holds pointers
+// that the services write through).
 typedef struct _FilePickerWork {
   FilePickerRequest req;
   FilePickerResult res;
@@ -61,7 +64,6 @@ typedef struct _FilePickerWork {
   char szTemplate[300];
   char szHelpLibrary[20];
 } FilePickerWork;
-#pragma pack(pop)
 
 typedef FilePickerRequest* PFILEPICKERREQUEST;
 typedef FilePickerResult* PFILEPICKERRESULT;
