@@ -622,10 +622,11 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
                     ULONG flStyle);
 
 // ---------------------------------------------------------------------------
-// Alarms and beeps (recorded by the journal).
-inline constexpr ULONG WA_WARNING = 0;
+// Alarms and beeps (recorded by the journal). The warning alarm is type 2,
+// the number the runtime library's validators sound.
+inline constexpr ULONG WA_ERROR = 0;
 inline constexpr ULONG WA_NOTE = 1;
-inline constexpr ULONG WA_ERROR = 2;
+inline constexpr ULONG WA_WARNING = 2;
 BOOL WinAlarm(HWND hwndDesktop, ULONG rgfType);
 APIRET DosBeep(ULONG frequency, ULONG duration);
 
