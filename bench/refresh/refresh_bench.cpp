@@ -1,7 +1,8 @@
 // ztRefreshUDCComponents over a generated tree of about 100 MB of source in
 // 100 files with 10,000 user-code blocks (100 user-code objects, each met
 // 100 times), against a plain scan: read every file once and find the
-// markers. Prints both times and their ratio.
+// markers. Prints both times and their ratio, and what the stores into the
+// user-code objects cost alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,6 +92,8 @@ Tree& tree() {
 
 double refreshSeconds = 0;
 double scanSeconds = 0;
+double storeSeconds = 0;
+double lookupSeconds = 0;
 
 void BM_Refresh(benchmark::State& state) {
   Tree& t = tree();
@@ -125,8 +128,36 @@ void BM_PlainScan(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes));
 }
 
+// The refresh with every user-code object out of reach: the scan and the
+// object lookups without a single store.
+void BM_RefreshWithoutStores(benchmark::State& state) {
+  Tree& t = tree();
+  auto objects = t.workbench->folder() / "OBJ";
+  auto away = t.workbench->folder() / "AWAY";
+  std::filesystem::rename(objects, away);
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    ztRefreshUDCComponents("W:\\SRC\\APP.TST");
+    lookupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::filesystem::rename(away, objects);
+}
+
+// What the user-code designer's store costs alone: one store per block.
+void BM_StoresOnly(benchmark::State& state) {
+  tree();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    for (int b = 0; b < kFiles * kBlocksPerFile; ++b)
+      ztUdcStoreCode("user_code_line_one(0);\n  nested_line();", ("W:\\OBJ\\" + objectName(b % kObjects)).c_str());
+    storeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+}
+
 BENCHMARK(BM_Refresh)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainScan)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshWithoutStores)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoresOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -138,5 +169,11 @@ int main(int argc, char** argv) {
     std::printf("%.1f MB, %d blocks: refresh %.3f s, plain scan %.3f s, ratio %.1f\n",
                 static_cast<double>(tree().bytes) / 1e6, kFiles * kBlocksPerFile, refreshSeconds, scanSeconds,
                 refreshSeconds / scanSeconds);
+  if (lookupSeconds > 0)
+    std::printf("without stores (scan and object lookups only): %.3f s, ratio %.1f\n", lookupSeconds,
+                lookupSeconds / scanSeconds);
+  if (storeSeconds > 0)
+    std::printf("of which the %d stores into the user-code objects alone take %.3f s\n", kFiles * kBlocksPerFile,
+                storeSeconds);
   return 0;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "generate/ztgenerate.h"
 #include "pm/dos.h"
@@ -65,14 +67,26 @@ BOOL isBareFileName(PCSZ pszName) {
   return std::strstr(pszName, "..") == nullptr;
 }
 
+// The objects looked up during one refresh: a name met again (generated
+// code uses an object in many places) is not searched for again. An empty
+// path records a name that was not found.
+using OBJECTLOOKUPS = std::unordered_map<std::string, std::string>;
+
 // Whether a marker line opens a block whose object can be stored back; the
 // object's full path goes to pszPath.
-BOOL opensStorableBlock(const MARKER* pMarker, PSZ pszPath, ULONG cbPath) {
+BOOL opensStorableBlock(const MARKER* pMarker, PSZ pszPath, ULONG cbPath, OBJECTLOOKUPS* pLookups) {
   if (pMarker->fNameTooLong) return FALSE;
   if (std::strncmp(pMarker->szName, kInternalPrefix, sizeof kInternalPrefix - 1) == 0) return FALSE;
   if (std::strncmp(pMarker->pszAtColon, kBeginTag, sizeof kBeginTag - 1) != 0) return FALSE;
   if (!isBareFileName(pMarker->szName)) return FALSE;
-  return ztsFindTypedFile(pMarker->szName, nullptr, pszPath, cbPath) == 0;
+  auto found = pLookups->find(pMarker->szName);
+  if (found == pLookups->end()) {
+    if (ztsFindTypedFile(pMarker->szName, nullptr, pszPath, cbPath) != 0) pszPath[0] = '\0';
+    found = pLookups->emplace(pMarker->szName, pszPath).first;
+  }
+  if (found->second.empty()) return FALSE;
+  std::memcpy(pszPath, found->second.c_str(), found->second.size() + 1);
+  return TRUE;
 }
 
 // A growing text buffer for a block's body.
@@ -110,7 +124,7 @@ void storeBlock(const BODY* pBody, LONG lColumn, PCSZ pszObjectPath, PFN_ZTUDCST
 }
 
 // Scans one generated source for complete blocks and stores each back.
-void scanSource(std::FILE* pFile, PFN_ZTUDCSTORECODE pfnStore, char* pchLine) {
+void scanSource(std::FILE* pFile, PFN_ZTUDCSTORECODE pfnStore, char* pchLine, OBJECTLOOKUPS* pLookups) {
   MARKER marker{};
   char szPath[CCHMAXPATH + 1];
   BODY body;
@@ -118,7 +132,7 @@ void scanSource(std::FILE* pFile, PFN_ZTUDCSTORECODE pfnStore, char* pchLine) {
   while (fHaveLine || std::fgets(pchLine, UDC_LINE_BUFFER, pFile)) {
     fHaveLine = FALSE;
     if (!parseMarker(pchLine, &marker)) continue;
-    if (!opensStorableBlock(&marker, szPath, 256)) continue;
+    if (!opensStorableBlock(&marker, szPath, 256, pLookups)) continue;
     body.cch = 0;
     if (body.psz) body.psz[0] = '\0';
     BOOL fOpen = TRUE;
@@ -267,6 +281,7 @@ ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile) {
   // not used.
   ULONG cbUsed = cbList < UDC_MODULE_FILE_MAX ? cbList : UDC_MODULE_FILE_MAX;
   ULONG ulStart = 0;
+  OBJECTLOOKUPS lookups;
   for (ULONG i = 0; i < cbUsed; ++i) {
     if (pchList[i] != '\r') continue;
     pchList[i] = '\0';
@@ -277,7 +292,7 @@ ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile) {
     if (!*pszSource) continue;
     std::FILE* pFile = pm::dos::openFile(pszSource, "r");
     if (!pFile) continue;
-    scanSource(pFile, pfnStore, pchLine);
+    scanSource(pFile, pfnStore, pchLine, &lookups);
     std::fclose(pFile);
   }
 
