@@ -313,6 +313,8 @@ bool matchesWildcard(std::string_view pattern, std::string_view name);
 std::FILE* openFile(std::string_view platformPath, const char* mode);
 bool fileExists(std::string_view platformPath);  // a file or a directory
 std::optional<std::uint64_t> fileSize(std::string_view platformPath);
+// Text with every CR LF folded to LF (a lone CR stays).
+std::string foldCrLf(std::string_view bytes);
 // Reads a whole text file, CR LF folded to LF.
 APIRET readTextFile(std::string_view platformPath, std::string& text);
 // Writes a whole file atomically: the old contents stay until the new are complete.

@@ -92,16 +92,6 @@ int errnoFor(APIRET rc) {
   }
 }
 
-std::string foldCrLf(std::string bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
-  }
-  return out;
-}
-
 // The host file a new write goes to: the existing file, or a new name in an
 // existing folder.
 APIRET writeTarget(std::string_view platformPath, fs::path& target) {
@@ -182,6 +172,16 @@ std::optional<std::uint64_t> fileSize(std::string_view platformPath) {
   return size;
 }
 
+std::string foldCrLf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    out += bytes[i];
+  }
+  return out;
+}
+
 APIRET readTextFile(std::string_view platformPath, std::string& text) {
   text.clear();
   Resolved r;
@@ -208,7 +208,7 @@ APIRET readTextFile(std::string_view platformPath, std::string& text) {
     bytes.append(chunk, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  text = foldCrLf(std::move(bytes));
+  text = foldCrLf(bytes);
   return NO_ERROR;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pm/dos.h"
 #include "pm/win_controls.h"
 
 namespace pm::controls {
@@ -11,14 +12,7 @@ bool translates(ULONG format) { return format != MLFIE_NOTRANS; }
 }  // namespace
 
 std::string importText(std::string_view bytes, ULONG format) {
-  if (!translates(format)) return std::string(bytes);
-  std::string out;
-  out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
-  }
-  return out;
+  return translates(format) ? pm::dos::foldCrLf(bytes) : std::string(bytes);
 }
 
 std::string exportText(std::string_view text, ULONG format) {
