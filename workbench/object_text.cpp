@@ -12,6 +12,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kTypeKey = "type";
 constexpr const char* kHexKey = "hex";
+// Lists nest no deeper than this in a text; deeper nesting is refused rather
+// than followed to the end of the stack.
+constexpr int kMaxDepth = 64;
 
 // Thrown inside the text reader with the place of the fault.
 struct TextError {
@@ -201,17 +204,17 @@ void readChar(const Json& value, std::byte* p, const std::string& place) {
   p[0] = static_cast<std::byte>(integerOf(value, 0, 255, place));
 }
 
-ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, const std::string& place);
+ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, const std::string& place, int depth);
 
 void readField(const FieldLayout& field, const Json& value, ztrec::ObjRecord& record, const Layouts& layouts,
-               const std::string& place) {
+               const std::string& place, int depth) {
   std::byte* p = record.image.data() + field.offset;
   switch (field.type) {
     case FieldType::List: {
       if (!value.is_array()) throw TextError{place, "expected a list, found " + std::string(value.type_name())};
       std::vector<ztrec::ObjRecord> elements;
       for (size_t i = 0; i < value.size(); ++i)
-        elements.push_back(recordFromValue(value[i], layouts, place + "[" + std::to_string(i) + "]"));
+        elements.push_back(recordFromValue(value[i], layouts, place + "[" + std::to_string(i) + "]", depth + 1));
       if (!elements.empty()) record.lists[field.offset] = std::move(elements);
       return;
     }
@@ -224,8 +227,9 @@ void readField(const FieldLayout& field, const Json& value, ztrec::ObjRecord& re
   }
 }
 
-ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, const std::string& place) {
+ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, const std::string& place, int depth) {
   const std::string where = place.empty() ? "the top" : place;
+  if (depth > kMaxDepth) throw TextError{where, "lists nest deeper than " + std::to_string(kMaxDepth) + " levels"};
   if (!value.is_object()) throw TextError{where, "expected a record, found " + std::string(value.type_name())};
   auto type = value.find(kTypeKey);
   if (type == value.end() || !type->is_string()) throw TextError{where, "the record has no \"type\""};
@@ -241,7 +245,7 @@ ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, cons
                               [&](const FieldLayout& f) { return f.name == it.key() && !storeOwned(f); });
     if (field == layout->fields.end())
       throw TextError{childPlace(place, it.key()), "a " + layout->name + " record has no such field"};
-    readField(*field, it.value(), record, layouts, childPlace(place, it.key()));
+    readField(*field, it.value(), record, layouts, childPlace(place, it.key()), depth);
   }
   return record;
 }
@@ -295,7 +299,7 @@ std::optional<ztrec::ObjFile> objectFromText(const std::string& text, const Layo
   }
   try {
     ztrec::ObjFile object;
-    object.header = recordFromValue(json, layouts, "");
+    object.header = recordFromValue(json, layouts, "", 0);
     if (object.header.type() != ZT_TYPE_OBJHEAD) throw TextError{"the top", "the outermost record must be an ObjHead"};
     return object;
   } catch (const TextError& e) {

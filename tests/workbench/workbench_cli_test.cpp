@@ -156,6 +156,14 @@ TEST_F(WorkbenchCli, FieldFormsRoundTripExactly) {
   }
 }
 
+// An ObjHead whose child list holds a Step, holding a Step, ... `depth` deep.
+std::string nestedSteps(int depth) {
+  std::string text = "{\"type\": \"ObjHead\", \"lChildList\": [";
+  for (int i = 0; i < depth; ++i) text += "{\"type\": \"Step\", \"lChildList\": [";
+  for (int i = 0; i < depth; ++i) text += "]}";
+  return text + "]}";
+}
+
 TEST_F(WorkbenchCli, ImportRefusesBadTextAndWritesNothing) {
   const std::string base = wbtest::readFile(wbtest::sampleDirectory() / "app" / "ORDERS.UDC.json");
   struct Case {
@@ -181,6 +189,7 @@ TEST_F(WorkbenchCli, ImportRefusesBadTextAndWritesNothing) {
        "lChildList: expected a list"},
       {"bad hex", std::regex_replace(base, std::regex("\"szLabel\": \"\""), "\"szLabel\": {\"hex\": \"zz\"}"),
        "szLabel: expected 64 hexadecimal digits"},
+      {"lists nested too deep", nestedSteps(70), "lists nest deeper than 64 levels"},
       {"character outside 8 bits", std::regex_replace(base, std::regex("\"Sample\""), "\"\\u20ac\""),
        "szAuthor: the text holds a character outside"},
   };
