@@ -149,6 +149,7 @@ TEST_F(GenerateTest, EditedUserCodeSurvivesRefreshAndIsLostWithoutIt) {
   pm::driver::onDialog(DLG_GENERATE, [&](Window& w) {
     seen.push_back(w.title());
     EXPECT_EQ(w.checked(IDC_GENERATE_REFRESH), 1);
+    EXPECT_NE(w.staticHandle(IDI_GENERATE_ICON), 0u);
     EXPECT_TRUE(w.visible(IDB_GENERATE_REGENERATE));
     EXPECT_EQ(w.defaultButton(), IDB_GENERATE_REGENERATE);
     EXPECT_EQ(w.text(IDT_GENERATE_GEN_TEXT), "Select:   Generate to destroy user-added code.");
@@ -283,7 +284,9 @@ class EventTargetTest : public GenerateTest {
 
 TEST_F(EventTargetTest, OnlyGenerateIsOfferedAndIsTheDefault) {
   Workbench::bytes("W:\\OBJ\\MAIN.MOD", "MAIN.CPP\r\n");
-  Workbench::bytes("W:\\OBJ\\MAIN.CPP", "");
+  // Edition 2 generates (and refreshes) in the working directory W:\WORK.
+  Workbench::bytes("W:\\WORK\\MAIN.CPP",
+                   gentest::crlf("    //$$UDC:HELLO.UDC: BEGIN $$\n    hello(99);\n    //$$UDC:HELLO.UDC: END $$\n"));
   pm::driver::onDialog(DLG_GENERATE, [](Window& w) {
     EXPECT_FALSE(w.visible(IDB_GENERATE_REGENERATE));
     EXPECT_EQ(w.text(IDT_GENERATE_REGEN_TEXT), "If Refresh is not enabled, generate will destroy");
@@ -291,12 +294,11 @@ TEST_F(EventTargetTest, OnlyGenerateIsOfferedAndIsTheDefault) {
     EXPECT_EQ(w.defaultButton(), IDB_GENERATE_GENERATE);
     w.enter();
   });
-  // Edition 2 generates in the working directory W:\WORK.
-  Workbench::bytes("W:\\WORK\\MAIN.CPP", "");
   EXPECT_EQ(generate(), GENERATE_STARTED);
-  EXPECT_EQ(Workbench::text("W:\\WORK\\PMGENDY.LOG").find("working directory: W:\\WORK\n") != std::string::npos, true)
+  EXPECT_NE(Workbench::text("W:\\WORK\\PMGENDY.LOG").find("working directory: W:\\WORK\n"), std::string::npos)
       << Workbench::text("W:\\WORK\\PMGENDY.LOG");
-  EXPECT_NE(Workbench::text("W:\\WORK\\MAIN.CPP").find("hello();"), std::string::npos);
+  EXPECT_NE(Workbench::text("W:\\WORK\\MAIN.CPP").find("    hello(99);\n"), std::string::npos)
+      << "Enter generates with the refresh, so the edit survives";
 }
 
 class NoUserCodeClassTest : public GenerateTest {
