@@ -126,8 +126,23 @@ bool inside(const Resolved& inner, const Resolved& outer) {
   return true;
 }
 
+// The hidden sibling a copy is built in before it is renamed over `to`.
+fs::path copySibling(const fs::path& to) {
+  return to.parent_path() / ("." + to.filename().string() + ".copy-" + std::to_string(::getpid()));
+}
+
+// The source and the target of a copy or move, with the source's status;
+// the source must exist.
+APIRET resolveTransfer(PCSZ pszOld, PCSZ pszNew, Resolved& from, Resolved& to, struct stat& src) {
+  if (pszOld == nullptr || pszNew == nullptr) return ERROR_INVALID_PARAMETER;
+  if (APIRET rc = resolve(pszOld, from)) return rc;
+  if (APIRET rc = resolve(pszNew, to)) return rc;
+  if (!from.exists || !hostStat(from.host, src)) return missingError(from);
+  return NO_ERROR;
+}
+
 APIRET copyFileAtomically(const fs::path& from, const fs::path& to) {
-  const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".copy-" + std::to_string(::getpid()));
+  const fs::path temp = copySibling(to);
   std::error_code ec;
   fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(temp, to, ec);
@@ -356,12 +371,9 @@ APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBu
 }
 
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG ulOptions) {
-  if (pszOld == nullptr || pszNew == nullptr) return ERROR_INVALID_PARAMETER;
   Resolved from, to;
-  if (APIRET rc = resolve(pszOld, from)) return rc;
-  if (APIRET rc = resolve(pszNew, to)) return rc;
   struct stat src{};
-  if (!from.exists || !hostStat(from.host, src)) return missingError(from);
+  if (APIRET rc = resolveTransfer(pszOld, pszNew, from, to, src)) return rc;
   if (!to.parentExists) return ERROR_PATH_NOT_FOUND;
   if (to.parts.empty()) return ERROR_ACCESS_DENIED;
   const bool replace = (ulOptions & DCPY_EXISTING) != 0;
@@ -377,7 +389,7 @@ APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG ulOptions) {
       fs::copy(from.host, to.host, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
       return ec ? fromErrno(ec.value()) : NO_ERROR;
     }
-    const fs::path temp = to.host.parent_path() / ("." + to.host.filename().string() + ".copy-" + std::to_string(::getpid()));
+    const fs::path temp = copySibling(to.host);
     fs::copy(from.host, temp, fs::copy_options::recursive, ec);
     if (!ec) fs::rename(temp, to.host, ec);
     if (ec) {
@@ -407,12 +419,9 @@ APIRET DosDelete(PCSZ pszFile) {
 }
 
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew) {
-  if (pszOld == nullptr || pszNew == nullptr) return ERROR_INVALID_PARAMETER;
   Resolved from, to;
-  if (APIRET rc = resolve(pszOld, from)) return rc;
-  if (APIRET rc = resolve(pszNew, to)) return rc;
   struct stat src{};
-  if (!from.exists || !hostStat(from.host, src)) return missingError(from);
+  if (APIRET rc = resolveTransfer(pszOld, pszNew, from, to, src)) return rc;
   if (from.parts.empty() || to.parts.empty()) return ERROR_ACCESS_DENIED;
   if (from.drive != to.drive) return ERROR_NOT_SAME_DEVICE;
   if (!to.parentExists) return ERROR_PATH_NOT_FOUND;
