@@ -1,0 +1,82 @@
+// The text format on layouts read from a schema resource, without files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "object_text.h"
+#include "records/records.h"
+#include "records/schema.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+// A record type whose schema leaves bytes 22 to 25 undescribed.
+constexpr ztrec::FieldDesc kGappedFields[] = {
+    {"lLink", ztrec::FieldKind::LINK, 0, 0},
+    {"nType", ztrec::FieldKind::SHORT, 16, 0},
+    {"lRecID", ztrec::FieldKind::LONG, 18, 0},
+    {"szName", ztrec::FieldKind::STRING, 26, 6},
+    {"lItems", ztrec::FieldKind::LIST, 32, 0},
+};
+constexpr ztrec::RecordDesc kGapped{"Gapped", 60, 40, std::span<const ztrec::FieldDesc>(kGappedFields)};
+
+wb::Layouts gappedLayouts() {
+  const ztrec::RecordDesc* records[] = {&kGapped};
+  const auto blob = ztrec::buildSchemaBlob(records);
+  wb::Layouts layouts;
+  std::string reason;
+  EXPECT_TRUE(layouts.addSchema(blob, &reason)) << reason;
+  return layouts;
+}
+
+ztrec::ObjRecord gappedRecord(const char* name, std::byte gapByte) {
+  ztrec::ObjRecord r;
+  r.image.assign(kGapped.size, std::byte{0});
+  r.image[16] = std::byte{60};
+  r.image[23] = gapByte;
+  std::memcpy(r.image.data() + 26, name, std::strlen(name));
+  return r;
+}
+
+TEST(ObjectText, BytesNoFieldDescribesAndNestedListsComeBackUnchanged) {
+  const wb::Layouts layouts = gappedLayouts();
+  ObjHead head{};
+  head.nType = ZT_TYPE_OBJHEAD;
+  ztrec::ObjRecord outer = gappedRecord("outer", std::byte{0xAB});
+  outer.lists[32] = {gappedRecord("inner", std::byte{0x01})};
+  ztrec::ObjFile object{ztrec::ObjRecord::of(head, {{offsetof(ObjHead, lChildList), {outer}}})};
+
+  std::string reason;
+  auto text = wb::objectToText(object, layouts, &reason);
+  ASSERT_TRUE(text) << reason;
+  EXPECT_THAT(*text, HasSubstr("\"@22\": {\n"));
+  EXPECT_THAT(*text, HasSubstr("\"hex\": \"00ab0000\""));
+  auto back = wb::objectFromText(*text, layouts, &reason);
+  ASSERT_TRUE(back) << reason;
+  EXPECT_TRUE(*back == object);
+  EXPECT_EQ(wb::recordCount(*back), 3u);
+}
+
+TEST(ObjectText, ARecordOfATypeNoSchemaDescribesCannotBeWrittenAsText) {
+  ObjHead head{};
+  head.nType = ZT_TYPE_OBJHEAD;
+  ztrec::ObjFile object{ztrec::ObjRecord::of(head, {{offsetof(ObjHead, lChildList), {gappedRecord("x", std::byte{0})}}})};
+  std::string reason;
+  EXPECT_FALSE(wb::objectToText(object, wb::Layouts{}, &reason));
+  EXPECT_THAT(reason, HasSubstr("lChildList[0]: a record of type 60 that no schema describes"));
+  EXPECT_THAT(wb::checkRecords(object, wb::Layouts{}),
+              testing::ElementsAre(HasSubstr("lChildList[0]: a record of type 60 that no schema describes")));
+}
+
+TEST(ObjectText, AMalformedSchemaResourceIsRefused) {
+  const std::byte truncated[] = {std::byte{2}, std::byte{0}, std::byte{60}};
+  wb::Layouts layouts;
+  std::string reason;
+  EXPECT_FALSE(layouts.addSchema(truncated, &reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(layouts.byName("Gapped"), nullptr);
+}
+
+}  // namespace
