@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dialog_env.h"
+#include "pages/closeprompt.h"
+
+namespace {
+
+using pm::driver::Window;
+
+constexpr const char* kChanged = "Object data has changed.  ";
+constexpr const char* kLinkage = "Object linkage style has changed.  ";
+constexpr const char* kSelect = "Select an action to continue...";
+
+class ClosePromptTest : public dlgtest::DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    object_ = WinCreateWindow(HWND_DESKTOP, "DLGTESTWINDOW", "Order panel", WS_VISIBLE, 0, 0, 300, 200,
+                              NULLHANDLE, HWND_TOP, 5, nullptr, nullptr);
+  }
+  void TearDown() override {
+    WinDestroyWindow(object_);
+    DialogTest::TearDown();
+  }
+
+  CloseBlock block(ULONG flags, USHORT noSave = 0, USHORT noSaveAs = 0) const {
+    CloseBlock b{};
+    b.hwndObject = object_;
+    b.flClose = flags;
+    std::strcpy(b.szTitle, "ORDERS.CNR");
+    b.fNoSave = noSave;
+    b.fNoSaveAs = noSaveAs;
+    return b;
+  }
+
+  HWND object_ = NULLHANDLE;
+};
+
+struct DialogCase {
+  const char* name;
+  ULONG flags;
+  USHORT noSave, noSaveAs;
+  ULONG dialog;
+  std::string text;
+  USHORT defaultButton;
+  std::vector<USHORT> disabled;
+  USHORT press;   // 0 = Esc
+  USHORT answer;
+};
+
+TEST_F(ClosePromptTest, TheQuestionIsComposedFromTheFlags) {
+  const std::vector<DialogCase> cases = {
+      {"untitled changed object", 0x1 | 0x1000 | 0x1000000, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
+       IDB_CLOSE_SAVEAS, {}, IDB_CLOSE_SAVEAS, 102},
+      {"named changed object", 0x1 | 0x1000 | 0x100000, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
+       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, 101},
+      {"no save", 0x1 | 0x1000, 1, 0, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_SAVEAS,
+       {IDB_CLOSE_SAVE}, IDB_CLOSE_DISCARD, 103},
+      {"neither save", 0x1 | 0x1000, 1, 1, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_DISCARD,
+       {IDB_CLOSE_SAVE, IDB_CLOSE_SAVEAS}, 0, 104},
+      {"made internal", 0x10 | 0x10000, 0, 0, DLG_CLOSE_LINKAGE,
+       std::string(kLinkage) + "Select the Continue push button to internalize this object within Order panel",
+       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, 106},
+      {"changed and made external", 0x100 | 0x1000 | 0x10000, 0, 0, DLG_CLOSE_LINKAGE,
+       std::string(kChanged) + kLinkage +
+           "Select the Continue push button to save and externalize this object within Order panel",
+       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, 107},
+      {"made external", 0x100, 0, 0, DLG_CLOSE_LINKAGE,
+       "Select the Continue push button to externalize this object within  Order panel", IDB_CLOSE_SAVE, {},
+       IDB_CLOSE_CANCEL, 104},
+  };
+  for (const auto& c : cases) {
+    CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
+    pm::driver::onDialog(c.dialog, [&](Window& dlg) {
+      EXPECT_EQ(dlg.title(), "Closing ORDERS.CNR") << c.name;
+      EXPECT_EQ(dlg.text(IDT_CLOSE_TEXT), c.text) << c.name;
+      EXPECT_EQ(dlg.defaultButton(), c.defaultButton) << c.name;
+      for (USHORT id : c.disabled) EXPECT_FALSE(dlg.enabled(id)) << c.name << " " << id;
+      EXPECT_NE(dlg.staticHandle(IDI_CLOSE_ICON), 0u) << "the question-mark icon";
+      if (c.press)
+        dlg.click(c.press);
+      else
+        dlg.escape();
+    });
+    EXPECT_EQ(ztCommonCloseFunction(owner_, &b), c.answer) << c.name;
+    EXPECT_EQ(b.hwndHelp, NULLHANDLE) << c.name;
+    EXPECT_EQ(b.ulHelpPanel, c.dialog == DLG_CLOSE ? 5000u : 4000u) << c.name;
+  }
+}
+
+TEST_F(ClosePromptTest, ACustomQuestionReplacesTheComposedOne) {
+  CloseBlock b = block(0x1 | 0x1000);
+  b.fCustomText = 1;
+  std::strcpy(b.szCustomText, "Keep the changes to the orders?");
+  pm::driver::onDialog(DLG_CLOSE, [](Window& dlg) {
+    EXPECT_EQ(dlg.text(IDT_CLOSE_TEXT), "Keep the changes to the orders?");
+    dlg.close();
+  });
+  EXPECT_EQ(ztCommonCloseFunction(owner_, &b), 104);
+}
+
+TEST_F(ClosePromptTest, WithoutPromptingTheWorkbenchAnswersWhereItCan) {
+  open(dlgtest::workbenchIni(5, false));
+  struct Case {
+    ULONG flags;
+    USHORT noSave, noSaveAs;
+    USHORT answer;
+  };
+  for (const Case& c : {Case{0x1 | 0x1000 | 0x100000, 0, 0, 101}, Case{0x1000, 1, 0, 103},
+                        Case{0x1 | 0x1000, 1, 1, 103}, Case{0x10 | 0x10000, 0, 0, 106},
+                        Case{0x100 | 0x10000, 0, 0, 107}}) {
+    CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
+    EXPECT_EQ(ztCommonCloseFunction(owner_, &b), c.answer) << std::hex << c.flags;
+  }
+  EXPECT_EQ(pm::driver::pendingScripts(), 0u);
+
+  // Save as needs a name: an untitled object still gets the dialog.
+  CloseBlock untitled = block(0x1 | 0x1000 | 0x1000000);
+  pm::driver::onDialog(DLG_CLOSE, [](Window& dlg) { dlg.click(IDB_CLOSE_DISCARD); });
+  EXPECT_EQ(ztCommonCloseFunction(owner_, &untitled), 103);
+}
+
+}  // namespace
