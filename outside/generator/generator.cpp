@@ -68,12 +68,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
       positional.push_back(a);
     }
   }
-  if (positional.size() != 2) {
+  if (positional.size() < 2) {
     error = "expected a knowledgebase name and an object file";
     return false;
   }
+  // The command line does not quote: an object path with blanks arrives in
+  // pieces, and everything behind the knowledgebase name is the path.
   options.knowledgeBase = positional[0];
   options.objectFile = positional[1];
+  for (std::size_t i = 2; i < positional.size(); ++i) options.objectFile += " " + positional[i];
   return true;
 }
 

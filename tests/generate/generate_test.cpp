@@ -277,6 +277,20 @@ TEST_F(GenerateTest, ObjectPathThatDoesNotFitStartsNothing) {
   EXPECT_EQ(boxes[0].text, "Unable to start the generator.");
 }
 
+TEST_F(GenerateTest, ObjectNamesReachTheGeneratorAsTheyStand) {
+  // No shell stands between the workbench and the generator: these
+  // characters mean nothing, and blanks only separate.
+  for (std::string name : {"M;X`id`$(touch PWNED)&Y.TST", "MY MAIN.TST"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(zttest::writeObject("W:\\OBJ\\" + name, {}));
+    EXPECT_EQ(generate("W:\\OBJ\\" + name), GENERATE_STARTED);
+    EXPECT_EQ(logLine("command line"), "/E /W " + std::to_string(owner_) + " /OW:\\OBJ TSTKB W:\\OBJ\\" + name + " ");
+    EXPECT_EQ(logLine("result"), "done");
+  }
+  EXPECT_FALSE(std::filesystem::exists(workbench_->folder() / "OBJ" / "PWNED"));
+  EXPECT_FALSE(std::filesystem::exists(workbench_->folder() / "WORK" / "PWNED"));
+}
+
 class EventTargetTest : public GenerateTest {
  protected:
   void SetUp() override { open(gentest::workbenchIni(2, 2)); }
