@@ -46,6 +46,11 @@ bool equalNoCase(std::string_view a, std::string_view b);
 // else the first (in byte order) entry equal to it without regard to case.
 std::optional<std::string> findEntry(const std::filesystem::path& folder, const std::string& name);
 
+// The host status of an entry; a dangling link still is an entry.
+inline bool hostStat(const std::filesystem::path& p, struct stat& st) {
+  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
+}
+
 // The platform's view of a host entry.
 ULONG attributesOf(const std::string& name, const struct stat& st);
 void fillStatus(const struct stat& st, ULONG attributes, FILESTATUS3& out);

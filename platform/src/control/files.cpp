@@ -107,11 +107,6 @@ APIRET descriptorFor(HFILE h, bool (*allowed)(ULONG access), int& fd) {
   return NO_ERROR;
 }
 
-bool hostStat(const fs::path& p, struct stat& st) {
-  if (::stat(p.c_str(), &st) == 0) return true;
-  return ::lstat(p.c_str(), &st) == 0;  // a dangling link still is an entry
-}
-
 // The name the caller gave for the last component (resolve spells existing
 // names as the host does; a rename to another case needs the given one).
 std::string givenLastName(std::string_view path) {

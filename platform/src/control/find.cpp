@@ -62,10 +62,6 @@ bool beforeNoCase(const Entry& a, const Entry& b) {
   return false;
 }
 
-bool statEntry(const fs::path& p, struct stat& st) {
-  return ::stat(p.c_str(), &st) == 0 || ::lstat(p.c_str(), &st) == 0;
-}
-
 APIRET collect(const char* spec, ULONG attributes, std::vector<Entry>& found) {
   Resolved r;
   if (APIRET rc = resolve(spec, r, Wildcards::allowedInLast)) return rc;
@@ -77,7 +73,7 @@ APIRET collect(const char* spec, ULONG attributes, std::vector<Entry>& found) {
 
   auto consider = [&](const std::string& name, const fs::path& where) {
     struct stat st{};
-    if (!statEntry(where, st)) return;
+    if (!hostStat(where, st)) return;
     const ULONG attr = attributesOf(name, st);
     if (!pm::dos::matchesWildcard(pattern, name) || !attributesMatch(attr, attributes)) return;
     Entry e{name, {}};
