@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "control_internal.h"
 
@@ -323,20 +324,27 @@ std::string driveMapText() {
   return text;
 }
 
-std::optional<std::string> qualify(std::string_view platformPath, APIRET* rc) {
+namespace {
+// A path resolved for a caller that wants only the result or the reason.
+std::optional<detail::Resolved> resolved(std::string_view platformPath, APIRET* rc) {
   detail::Resolved r;
   const APIRET err = detail::resolve(platformPath, r);
   if (rc) *rc = err;
   if (err) return std::nullopt;
-  return detail::platformText(r.drive, r.parts);
+  return r;
+}
+}  // namespace
+
+std::optional<std::string> qualify(std::string_view platformPath, APIRET* rc) {
+  const auto r = resolved(platformPath, rc);
+  if (!r) return std::nullopt;
+  return detail::platformText(r->drive, r->parts);
 }
 
 std::optional<fs::path> hostPath(std::string_view platformPath, APIRET* rc) {
-  detail::Resolved r;
-  const APIRET err = detail::resolve(platformPath, r);
-  if (rc) *rc = err;
-  if (err) return std::nullopt;
-  return r.host;
+  auto r = resolved(platformPath, rc);
+  if (!r) return std::nullopt;
+  return std::move(r->host);
 }
 
 std::optional<std::string> platformPathOf(const fs::path& host) {
