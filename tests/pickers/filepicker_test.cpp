@@ -421,6 +421,41 @@ TEST_F(FilePickerTest, FillFileListBoxReportsEmptySpecsAndMisses) {
   EXPECT_EQ(picked.rc, 0u);
 }
 
+TEST_F(FilePickerTest, HelpComesFromTheHelpTableAndItsLackIsReported) {
+  auto withHelp = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) {
+    dlg.help();
+    dlg.click(IDB_PICK_CANCEL);
+  });
+  EXPECT_EQ(withHelp.rc, 0u);
+  auto help = pm::driver::helpRequests();
+  ASSERT_FALSE(help.empty());
+  EXPECT_EQ(help.back().panel, 8010u) << "the name field's panel";
+  EXPECT_EQ(help.back().title, "File Picker Help");
+
+  pm::win::setHelpPath("");
+  pm::driver::answerMessageBox(MBID_OK);
+  auto withoutHelp = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) { dlg.click(IDB_PICK_CANCEL); });
+  EXPECT_EQ(withoutHelp.rc, 0u);
+  ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
+  EXPECT_EQ(pm::driver::messageBoxes()[0].text, "No help is available.");
+  EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "File Picker Help");
+}
+
+TEST_F(FilePickerTest, TheLumEditionHasNoDrivesAndNoEnvironmentBox) {
+  open(dlgtest::workbenchIni(2));
+  auto picked = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) {
+    for (USHORT id : {IDC_PICK_ENVIRONMENT, IDT_PICK_DRIVE, IDL_PICK_DRIVES}) EXPECT_FALSE(dlg.visible(id)) << id;
+    EXPECT_FALSE(dlg.visible(IDC_PICK_DESCRIPTIONS));
+    answerNext(MBID_CANCEL);
+    dlg.type("NONE");
+    dlg.enter();
+    pm::driver::onIdle([&dlg] { dlg.click(IDB_PICK_CANCEL); });
+  });
+  EXPECT_EQ(picked.rc, 0u);
+  ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
+  EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "VORN:Lum");
+}
+
 TEST_F(FilePickerTest, WithoutAWorkbenchNothingIsShownButTheReason) {
   closeWorkbench();
   FilePickerRequest req = request("*.CNR", PICKER_MODE_OPEN);
