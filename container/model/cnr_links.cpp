@@ -95,9 +95,9 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
 
   Process prc;
   memset(&prc, 0, sizeof prc);
-  prc.nType = 3;
+  prc.nType = ZT_TYPE_PROCESS;
   prc.lRecID = static_cast<LONG>(ztsNewRecordId());
-  prc.cContainment = 'I';
+  prc.cContainment = ZT_CONTAINMENT_INTERNAL;
   prc.fPseudoProcess = 1;
   ClassOfExtension(CNR_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
   if (dblAppendRecord(pRecord, usOffset, &prc, sizeof prc) == 0) {
@@ -107,7 +107,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
 
   Step step;
   memset(&step, 0, sizeof step);
-  step.nType = 2;
+  step.nType = ZT_TYPE_STEP;
   step.lRecID = static_cast<LONG>(ztsNewRecordId());
   step.cContainment = cLinkage == 'I' ? 'I' : 'E';
   ClassOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
@@ -145,10 +145,10 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
   } else if (!CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
     return CNR_LINK_NONE;
   }
-  step.szRequirementsFile[sizeof step.szRequirementsFile - 1] = '\0';
-  step.szQualifiedRequirementsFile[sizeof step.szQualifiedRequirementsFile - 1] = '\0';
-  step.szDescription[sizeof step.szDescription - 1] = '\0';
-  step.szClassName[sizeof step.szClassName - 1] = '\0';
+  ztTerminateField(step.szRequirementsFile);
+  ztTerminateField(step.szQualifiedRequirementsFile);
+  ztTerminateField(step.szDescription);
+  ztTerminateField(step.szClassName);
 
   ztSetField(pLink->szDescription, step.szDescription);
   LONG lResult = CNR_LINK_READ;
@@ -161,7 +161,7 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
     ztSetField(pLink->szPath, szTemp);
     if (szTemp[0] == '\0') {
       // No temporary file (the class is unknown): show the Step's own label.
-      step.szLabel[sizeof step.szLabel - 1] = '\0';
+      ztTerminateField(step.szLabel);
       ztSetField(pLink->szName, step.szLabel);
     } else {
       char szExt[16];

@@ -47,8 +47,8 @@ void AddMessageLinks(ChildChain& chain, PVOID pOwner, ULONG ulMessageList, PCSZ 
 void AddItemChildren(ChildChain& chain, ContainerItem* pItem)
 {
   // The text fields come from the file: make sure they end within their width.
-  pItem->szIconName[sizeof pItem->szIconName - 1] = '\0';
-  pItem->szBitmapName[sizeof pItem->szBitmapName - 1] = '\0';
+  ztTerminateField(pItem->szIconName);
+  ztTerminateField(pItem->szBitmapName);
 
   if (pItem->nHasIcon == 1)
     chain.Add(ztTreeObject(pItem->szIconName, chain.pLast, chain.pParent, "Container Item Icon", 0));
@@ -100,7 +100,7 @@ void AddContainerChildren(ChildChain& chain, Container* pCnr)
   }
 
   AddMessageLinks(chain, pCnr, offsetof(Container, lMessageList), "Container Message Definition");
-  pCnr->szDefaultIconName[sizeof pCnr->szDefaultIconName - 1] = '\0';
+  ztTerminateField(pCnr->szDefaultIconName);
   chain.Add(ztTreeObject(pCnr->szDefaultIconName, chain.pLast, chain.pParent, "Default Container Icon", 0));
   chain.Add(ztTreePrcStepList(pCnr, offsetof(Container, lReservedList1), chain.pLast, chain.pParent,
                               "Container Data Object Definition", 1));
