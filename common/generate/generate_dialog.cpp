@@ -9,6 +9,7 @@
 #include "pm/win.h"
 #include "pm/win_controls.h"
 #include "zts.h"
+#include "zts_pickers.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ HMODULE commonModule() {
   HMODULE hmod = NULLHANDLE;
   DosQueryModuleHandle("ZTCOMMON", &hmod);
   return hmod;
-}
-
-// The workbench's dialog placement, when its support library offers it.
-void positionDialog(HWND hwnd) {
-  HMODULE hmodSupport = NULLHANDLE;
-  PFN pfn = nullptr;
-  if (DosQueryModuleHandle("ZTSUPORT", &hmodSupport) == NO_ERROR &&
-      DosQueryProcAddr(hmodSupport, 0, "ztsPositionDialog", &pfn) == NO_ERROR && pfn)
-    reinterpret_cast<void (*)(HWND)>(pfn)(hwnd);
 }
 
 void createHelp(HWND hwnd, PGENERATEDIALOGBLOCK pBlock, HAB hab, HMODULE hmod) {
@@ -137,7 +129,7 @@ void initDialog(HWND hwnd, PGENERATEDIALOGBLOCK pBlock) {
   std::snprintf(szTitle, sizeof szTitle, "Generate - %.*s", static_cast<int>(sizeof pBlock->szObjectFile),
                 pBlock->szObjectFile);
   WinSetWindowText(hwnd, szTitle);
-  positionDialog(hwnd);
+  ztsPositionDialog(hwnd);
   if (WinWindowFromID(hwnd, IDM_GENERATE_KB_TEXT)) fillKbText(hwnd, pBlock, hab, hmod);
   adaptToEventTarget(hwnd, hab, hmod);
   WinSendDlgItemMsg(hwnd, IDC_GENERATE_REFRESH, BM_SETCHECK, MPFROMSHORT(1), nullptr);
