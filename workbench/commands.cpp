@@ -362,6 +362,15 @@ std::vector<std::string> moduleFileLines(const std::string& objectPath) {
   return lines;
 }
 
+// Where the generator runs and writes: the workbench's working directory for
+// edition 2, the object's folder for every other edition.
+std::string generationFolder(const Host& host, const std::string& objectPath) {
+  constexpr USHORT kEditionWorkingDir = 2;
+  if (auto dll = host.dllInfo(); dll && dll->usEdition == kEditionWorkingDir)
+    return fieldText(dll->szWorkingDir, sizeof dll->szWorkingDir);
+  return folderOf(objectPath);
+}
+
 std::string refreshResultText(LONG rc) {
   switch (rc) {
     case REFRESH_NO_MODULE_FILE: return "the module file cannot be opened: generate the object first";
@@ -446,11 +455,11 @@ int runGenerate(Host& host, const std::string& object, Answer answer, Streams io
   int exitCode = -1;
   if (pid <= 0 || pm::dos::waitProgram(pid, &exitCode) != NO_ERROR)
     return fail(io, "the generator started but cannot be waited for");
-  const std::string folder = folderOf(*path);
+  const std::string folder = generationFolder(host, *path);
   if (exitCode != 0)
     return fail(io, "the generator failed with exit code " + std::to_string(exitCode) + " (see " + folder +
                         "PMGENDY.LOG)");
-  io.out << "generator finished; generated files:\n";
+  io.out << "generator finished (its log: " << folder << "PMGENDY.LOG); generated files:\n";
   for (const auto& file : moduleFileLines(*path)) io.out << "  " << folder << file << "\n";
   return driverFailures.empty() ? kExitOk : kExitFailure;
 }

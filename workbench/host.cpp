@@ -8,15 +8,8 @@ namespace wb {
 namespace {
 
 // The main window's client. The designers and the generator report to it;
-// the command line has nothing to show, so every message gets the default.
-MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  switch (msg) {
-    case WM_CLOSE:
-      return MRFROMLONG(0);
-    default:
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  }
-}
+// the command line shows nothing, so every message gets the default.
+MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
 
 }  // namespace
 
