@@ -317,12 +317,8 @@ ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbP
   held.file = dblOpen(path, DBL_MODE_UPDATE, 0);
   if (!held.file) return TMPINT_OPEN_FAILED;
 
-  ObjHead header{};
-  header.nType = ZT_TYPE_OBJHEAD;
-  header.lRecID = static_cast<LONG>(ztsNewRecordId());
-  header.fIncomplete = 0;
-  ztSetField(header.szStructureVersion, ZT_TEMP_HEADER_VERSION);
-  ztSetField(header.szDescription, step.szDescription);
+  ObjHead header;
+  ztInitTempHeader(&header, static_cast<LONG>(ztsNewRecordId()), step.szDescription);
   if (!dblWriteHeader(held.file, &header, sizeof header)) return TMPINT_HEADER_FAILED;
 
   HMODULE module = entry.hmod;
