@@ -17,28 +17,14 @@
 
 #include "pm/images.h"
 #include "pm/win.h"
+#include "pm/win_controls.h"
 #include "pm/win_images.h"
 
-// Colour indexes (the default colour table).
-inline constexpr LONG CLR_DEFAULT = -3;
-inline constexpr LONG CLR_WHITE = -2;
-inline constexpr LONG CLR_BLACK = -1;
-inline constexpr LONG CLR_BACKGROUND = 0;
-inline constexpr LONG CLR_BLUE = 1;
-inline constexpr LONG CLR_RED = 2;
-inline constexpr LONG CLR_PINK = 3;
-inline constexpr LONG CLR_GREEN = 4;
-inline constexpr LONG CLR_CYAN = 5;
-inline constexpr LONG CLR_YELLOW = 6;
-inline constexpr LONG CLR_NEUTRAL = 7;
-inline constexpr LONG CLR_DARKGRAY = 8;
-inline constexpr LONG CLR_DARKBLUE = 9;
-inline constexpr LONG CLR_DARKRED = 10;
-inline constexpr LONG CLR_DARKPINK = 11;
-inline constexpr LONG CLR_DARKGREEN = 12;
-inline constexpr LONG CLR_DARKCYAN = 13;
-inline constexpr LONG CLR_BROWN = 14;
-inline constexpr LONG CLR_PALEGRAY = 15;
+// Sent to a client when its background is to be erased; a client answering
+// TRUE has the system erase it.
+inline constexpr ULONG WM_ERASEBACKGROUND = 0x004F;
+
+// Colour indexes (CLR_*) are the controls' (pm/win_controls.h).
 
 // GpiCreateLogColorTable: options and formats. LCOLF_RGB switches the space
 // to RGB mode: colours are then 0xRRGGBB values (red bits 16-23).
