@@ -307,6 +307,27 @@ TEST_F(WorkbenchCli, GenerateWithoutRefreshOrCancelledKeepsWhatIsThere) {
   EXPECT_THAT(generated("MAIN.CPP"), Not(HasSubstr("ShowTotals")));
 }
 
+TEST_F(WorkbenchCli, RegenerateKeepsEditedBlocksOnAMessageBasedTargetAndIsNotOfferedOnAnEventBasedOne) {
+  ASSERT_EQ(sample_.run({"generate", kMain}).status, 0);
+  std::string edited = generated("MAIN.CPP");
+  edited.insert(edited.find("    //$$UDC:INIT.UDC: END $$"), "    ShowTotals(hwndCnr);\n");
+  wbtest::writeFile(sample_.objects() / "MAIN.CPP", edited);
+
+  Outcome refused = sample_.run({"generate", kMain, "--answer", "regenerate"});
+  EXPECT_NE(refused.status, 0);
+  EXPECT_THAT(refused.out, HasSubstr("Regenerate is not offered for this target"));
+  EXPECT_EQ(wbtest::readFile(sample_.objects() / "MAIN.CPP"), edited);
+
+  const fs::path ini = sample_.folder() / "VORN.INI";
+  wbtest::writeFile(ini, std::regex_replace(wbtest::readFile(ini), std::regex("TargetKind=2"), "TargetKind=1"));
+  Outcome regenerated = sample_.run({"generate", kMain, "--answer", "regenerate"});
+  ASSERT_EQ(regenerated.status, 0) << regenerated.out << regenerated.err;
+  EXPECT_THAT(regenerated.out, HasSubstr("Re~fresh user code not checked, ~Regenerate"));
+  EXPECT_THAT(blockOf(generated("MAIN.CPP"), "INIT.UDC"), HasSubstr("    ShowTotals(hwndCnr);\n"));
+  // Regenerating keeps the block in the source; the object keeps its own code.
+  EXPECT_THAT(sample_.run({"export", "W:\\OBJECTS\\INIT.UDC"}).out, Not(HasSubstr("ShowTotals")));
+}
+
 TEST_F(WorkbenchCli, RefreshCopiesEditedUserCodeBackAndNeedsAGenerationFirst) {
   Outcome early = sample_.run({"refresh", kMain});
   EXPECT_NE(early.status, 0);
