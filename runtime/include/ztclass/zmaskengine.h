@@ -58,6 +58,9 @@ IString deleteSelection(const Layout& layout, const IString& text, std::size_t l
 // has nowhere to go (outside the text or the mask, no input position).
 inline constexpr std::size_t npos = static_cast<std::size_t>(-1);
 std::size_t typingPosition(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper);
+// The typing position when the mask takes `character` there, else `npos`.
+std::size_t acceptedPosition(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper,
+                             int character);
 
 // One step of cursor adjustment: the number of single moves in the returned
 // direction that take the cursor at `position` off fixed and blank positions.

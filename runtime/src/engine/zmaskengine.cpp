@@ -80,6 +80,12 @@ std::size_t typingPosition(const Layout& layout, const IString& text, std::size_
   return npos;
 }
 
+std::size_t acceptedPosition(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper,
+                             int character) {
+  const std::size_t p = typingPosition(layout, text, lower, upper);
+  return p != npos && acceptsTyped(typeAt(layout, p), character) ? p : npos;
+}
+
 Adjustment adjustment(const Layout& layout, std::size_t position, int direction) {
   if (position == 0 && isSkipped(typeAt(layout, 0))) direction = kRight;
   std::size_t moves = 0;
@@ -93,8 +99,8 @@ Adjustment adjustment(const Layout& layout, std::size_t position, int direction)
 }
 
 Edit typeCharacter(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper, char character) {
-  const std::size_t p = typingPosition(layout, text, lower, upper);
-  if (p == npos || !acceptsTyped(typeAt(layout, p), static_cast<unsigned char>(character))) return {false, text, upper};
+  const std::size_t p = acceptedPosition(layout, text, lower, upper, static_cast<unsigned char>(character));
+  if (p == npos) return {false, text, upper};
   IString result = lower == upper ? text : restoreTemplate(layout, text, std::min(lower, upper), std::max(lower, upper));
   result.setCharAt(p, character);
   return {true, result, p + 1};

@@ -42,10 +42,10 @@ bool ZMaskValidator::characterKeyPress(IKeyboardEvent& event) {
   if (!field) return false;
   readSelection(field);
   const IString text = field->IWindow::text();
-  const std::size_t p = zmask::typingPosition(layout_, text, selection_.lower, selection_.upper);
   const char* typed = event.mixedCharacter();
-  if (p == zmask::npos || typed[1] != '\0' ||
-      !zmask::acceptsTyped(zmask::typeAt(layout_, p), static_cast<unsigned char>(typed[0]))) {
+  const std::size_t p = zmask::acceptedPosition(layout_, text, selection_.lower, selection_.upper,
+                                                static_cast<unsigned char>(typed[0]));
+  if (p == zmask::npos || typed[1] != '\0') {
     error();
     return true;
   }
