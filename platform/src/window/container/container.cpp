@@ -75,6 +75,14 @@ struct State {
 
 pm::controls::StateStore<State> states;
 
+// WM_CONTROL to the owner with mp2 exactly as given: a null record (white
+// space) must reach the owner as null, not as the control's handle.
+MRESULT notifyRecord(HWND hwnd, USHORT code, PRECORDCORE record) {
+  const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
+  if (!owner) return nullptr;
+  return WinSendMsg(owner, WM_CONTROL, MPFROM2SHORT(pm::controls::windowId(hwnd), code), record);
+}
+
 std::string readText(const char* p) {
   if (!p) return {};
   return std::string(p, strnlen(p, kMaxText));
@@ -677,7 +685,7 @@ void expand(State& s, PRECORDCORE r, bool open) {
   if (isOpen == open) return;
   r->flRecordAttr = open ? ((r->flRecordAttr | CRA_EXPANDED) & ~CRA_COLLAPSED)
                          : ((r->flRecordAttr | CRA_COLLAPSED) & ~CRA_EXPANDED);
-  pm::win::notifyOwner(s.hwnd, open ? CN_EXPANDTREE : CN_COLLAPSETREE, r);
+  notifyRecord(s.hwnd, open ? CN_EXPANDTREE : CN_COLLAPSETREE, r);
 }
 
 MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
@@ -697,7 +705,7 @@ MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
     NOTIFYRECORDENTER n{s.hwnd, TRUE, cursored(s)};
     pm::win::notifyOwner(s.hwnd, CN_ENTER, &n);
   } else if (k.virtualKey(VK_F1)) {
-    pm::win::notifyOwner(s.hwnd, CN_HELP, cursored(s));
+    notifyRecord(s.hwnd, CN_HELP, cursored(s));
   } else if (k.virtualKey(VK_SPACE)) {
     if (PRECORDCORE r = cursored(s)) choose(s, r, true);
   } else if (PRECORDCORE r = cursored(s)) {
@@ -720,7 +728,7 @@ MRESULT onMouse(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CONTEXTMENU: {
       if (LONGFROMMP(mp2)) r = cursored(s);   // from the keyboard: the cursored record
-      pm::win::notifyOwner(s.hwnd, CN_CONTEXTMENU, r);
+      notifyRecord(s.hwnd, CN_CONTEXTMENU, r);
       return mrBool(true);
     }
     case WM_BEGINDRAG: {

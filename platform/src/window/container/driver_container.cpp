@@ -297,7 +297,8 @@ void spin(HWND hwndDlg, USHORT id, int steps) {
     fail("spin: control " + idText(id) + " is no spin button");
     return;
   }
-  focusLikeClick(sb);
+  // The arrows of a master leave the focus in the servant they turn.
+  if (!pm::spinbutton::servantHasFocus(sb)) focusLikeClick(sb);
   RECTL rc{};
   WinQueryWindowRect(sb, &rc);
   const POINTL arrow{rc.xRight - SPB_ARROW_WIDTH / 2, steps >= 0 ? rc.yTop * 3 / 4 : rc.yTop / 4};

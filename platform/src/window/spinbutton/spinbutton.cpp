@@ -288,4 +288,9 @@ MRESULT SpinButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 bool isSpinButton(HWND hwnd) { return states.find(hwnd) != nullptr; }
 
+bool servantHasFocus(HWND master) {
+  State* focus = states.find(WinQueryFocus(HWND_DESKTOP));
+  return focus && focus->master == master && focus->hwnd != master;
+}
+
 }  // namespace pm::spinbutton
