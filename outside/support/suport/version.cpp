@@ -16,14 +16,15 @@ namespace {
 
 bool isHostPath(std::string_view file) { return file.starts_with("/"); }
 
-// "libZTCOMMON.so" or "X:\BIN\ZTCOMMON.DLL" -> "ZTCOMMON".
+// "libZTCOMMON.so", "C:\BUILD\libZTCOMMON.so" or "X:\BIN\ZTCOMMON.DLL" -> "ZTCOMMON".
 std::string moduleNameOf(std::string_view file) {
   auto slash = file.find_last_of(isHostPath(file) ? "/" : "\\/:");
   std::string name(slash == std::string_view::npos ? file : file.substr(slash + 1));
+  // A library's host file may also be seen through a drive ("C:\...\libX.so").
   std::string upper = zts::upperText(name);
-  if (isHostPath(file)) {
+  if (upper.ends_with(".SO")) {
+    name.erase(name.size() - 3);
     if (upper.starts_with("LIB")) name.erase(0, 3);
-    if (zts::upperText(name).ends_with(".SO")) name.erase(name.size() - 3);
   } else if (upper.ends_with(".DLL")) {
     name.erase(name.size() - 4);
   }
