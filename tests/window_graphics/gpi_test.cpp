@@ -201,6 +201,18 @@ TEST_F(GpiTest, CreatedBitmapsTakeTheirBitsAndRefuseBadHeaders) {
   }
   EXPECT_EQ(GpiCreateBitmap(4242, &h, 0, nullptr, nullptr), 0u) << "a space that is none";
 
+  // Compressed bits are taken as cbImage bytes, never as the uncompressed size.
+  BITMAPINFOHEADER2 packed = h;
+  packed.cbFix = 24;
+  packed.ulCompression = 1;
+  packed.cbImage = 5;
+  HBITMAP small = GpiCreateBitmap(desktop, &packed, CBM_INIT, bits, nullptr);
+  ASSERT_NE(small, 0u);
+  EXPECT_EQ(pm::win::bitmapInfo(small)->bits.size(), 5u);
+  GpiDeleteBitmap(small);
+  packed.cbImage = 0;
+  EXPECT_EQ(GpiCreateBitmap(desktop, &packed, CBM_INIT, bits, nullptr), 0u);
+
   // Drawn stretched over a rectangle, or at a point with its own size.
   RECTL target{0, 0, 100, 50};
   EXPECT_TRUE(WinDrawBitmap(desktop, hbm, nullptr, &target, 0, 0, DBM_STRETCH));

@@ -83,7 +83,10 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const void* pp
 // bits copied from pbInitData with CBM_INIT. GpiLoadBitmap: BITMAP resource
 // idBitmap of hmod (a bitmap file image, or the first bitmap of an array),
 // stretched to lWidth x lHeight when they are not 0. Both fail (0) for data
-// that does not parse, with PMERR_INV_BITMAP_DATA.
+// that does not parse, with PMERR_INV_BITMAP_DATA. pbInitData must hold the
+// whole bits (pm::img::bitsSize of the header, or cbImage when compressed):
+// check an image from outside with pm::img::parseImage before handing its
+// header and bits over.
 HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptions, const BYTE* pbInitData,
                         const BITMAPINFO2* pbmiInfoTable);
 HBITMAP GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight);

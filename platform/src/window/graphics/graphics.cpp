@@ -242,19 +242,23 @@ HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptio
     return 0;
   }
   // Only the fields inside cbFix are read: a version 1 header is 12 bytes long.
-  ULONG cx = 0, cy = 0;
+  ULONG cx = 0, cy = 0, compression = BCA_UNCOMP, cbImage = 0;
   USHORT planes = 0, bitCount = 0;
-  if (pbmpNew->cbFix == sizeof(BITMAPINFOHEADER)) {
+  const ULONG cbFix = pbmpNew->cbFix;
+  if (cbFix == sizeof(BITMAPINFOHEADER)) {
     BITMAPINFOHEADER v1;
     std::memcpy(&v1, pbmpNew, sizeof v1);
     cx = v1.cx, cy = v1.cy, planes = v1.cPlanes, bitCount = v1.cBitCount;
-  } else if (pbmpNew->cbFix >= 16 && pbmpNew->cbFix <= sizeof(BITMAPINFOHEADER2)) {
+  } else if (cbFix >= 16 && cbFix <= sizeof(BITMAPINFOHEADER2)) {
     cx = pbmpNew->cx, cy = pbmpNew->cy, planes = pbmpNew->cPlanes, bitCount = pbmpNew->cBitCount;
+    if (cbFix >= 20) compression = pbmpNew->ulCompression;
+    if (cbFix >= 24) cbImage = pbmpNew->cbImage;
   } else {
     setError(PMERR_INV_BITMAP_DATA);
     return 0;
   }
-  const auto size = pm::img::bitsSize(cx, cy, bitCount);
+  // Compressed bits are kept as they are: cbImage bytes of them.
+  const std::uint64_t size = compression == BCA_UNCOMP ? pm::img::bitsSize(cx, cy, bitCount) : cbImage;
   const bool goodCount = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
                          bitCount == 32;
   if (cx == 0 || cy == 0 || cx > pm::img::kMaxDimension || cy > pm::img::kMaxDimension || planes != 1 ||
