@@ -76,6 +76,8 @@ MRESULT containerNote(HWND hwnd, Owner& owner, USHORT code, MPARAM mp2) {
       const auto* n = static_cast<const CNRDRAGINFO*>(PVOIDFROMMP(mp2));
       const PDRAGITEM item = DrgQueryDragitemPtr(n->pDragInfo, 0);
       ev.push_back("drop " + nameOf(n->pRecord) + " item " + std::to_string(item ? item->ulItemID : 0));
+      if (owner.moveOnDrop && item)
+        WinPostMsg(WinQueryWindow(hwnd, QW_OWNER), kMoveRecord, n->pRecord, MPFROMLONG(item->ulItemID));
       DrgDeleteDraginfoStrHandles(n->pDragInfo);
       DrgFreeDraginfo(n->pDragInfo);
       return nullptr;
@@ -165,10 +167,30 @@ MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         owner->events.push_back(std::string(code == SLN_CHANGE ? "slide " : "track ") + std::to_string(LONGFROMMP(mp2)));
       return nullptr;
     }
+    case kMoveRecord: {
+      // The designers' move: find the dragged record by its number, take it
+      // out and insert it directly after the target.
+      const HWND cnr = WinWindowFromID(hwnd, XT_ID_CNR);
+      auto* r = static_cast<PRECORDCORE>(WinSendMsg(cnr, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
+      while (r && reinterpret_cast<TestRecord*>(r)->number != LONGFROMMP(mp2))
+        r = static_cast<PRECORDCORE>(WinSendMsg(cnr, CM_QUERYRECORD, r, MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)));
+      if (!r) return nullptr;
+      PRECORDCORE which[] = {r};
+      WinSendMsg(cnr, CM_REMOVERECORD, which, MPFROM2SHORT(1, CMA_INVALIDATE));
+      RECORDINSERT ri{sizeof ri, static_cast<PRECORDCORE>(PVOIDFROMMP(mp1)), nullptr, TRUE, CMA_TOP, 1};
+      WinSendMsg(cnr, CM_INSERTRECORD, r, &ri);
+      if (owner) owner->events.push_back("moved " + nameOf(r));
+      return nullptr;
+    }
+    case WM_COMMAND:
+      if (SHORT1FROMMP(mp1) == XT_ID_OK) WinDismissDlg(hwnd, 1);
+      return nullptr;
     default:
       return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
+
+HMODULE CnrTest::module() { return hmodTest; }
 
 void CnrTest::SetUpTestSuite() {
   if (!hab) {

@@ -43,7 +43,9 @@ struct Owner {
   HWND dragResult = 0;               // what DrgDrag returned
   bool freedAfterDrag = false;
   bool reallocAgrees = true;
+  bool moveOnDrop = false;           // CN_DROP posts kMoveRecord, which moves the record behind the target
 };
+inline constexpr ULONG kMoveRecord = WM_USER + 19;   // mp1 = target record, mp2 = dragged record's number
 
 MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 std::string nameOf(const RECORDCORE* r);   // the record's text, "-" for none
@@ -51,6 +53,7 @@ std::string nameOf(const RECORDCORE* r);   // the record's text, "-" for none
 class CnrTest : public ::testing::Test {
  public:
   static void SetUpTestSuite();
+  static HMODULE module();
   void SetUp() override;
   void TearDown() override;
 

@@ -124,6 +124,15 @@ TEST_F(Container, EachViewShowsItsTextAsLastToldOfAChange) {
 
   setView(CV_TEXT);
   EXPECT_EQ(pm::driver::records(c).front().text, "beta");
+
+  // Bitmap records show their bitmap instead of the icon.
+  r->core.hptrIcon = 7;
+  r->core.hbmBitmap = 9;
+  send(XT_ID_CNR, CM_INVALIDATERECORD, which, MPFROM2SHORT(1, CMA_TEXTCHANGED));
+  EXPECT_EQ(pm::driver::records(c).front().icon, 7u);
+  setView(CV_ICON | CA_DRAWBITMAP);
+  EXPECT_EQ(pm::driver::records(c).front().icon, 0u);
+  EXPECT_EQ(pm::driver::records(c).front().bitmap, 9u);
 }
 
 TEST_F(Container, DetailsColumnsShowFieldsOfTheRecord) {

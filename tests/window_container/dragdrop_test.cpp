@@ -144,6 +144,29 @@ TEST_F(DragDrop, AGestureOnWhiteSpaceStartsNoDragAndAnUnscriptedDragIsReported) 
   EXPECT_TRUE(DrgFreeDraginfo(info));
 }
 
+TEST_F(DragDrop, InsideAModalDialogTheDropIsFollowedByThePostedMove) {
+  Owner owner;
+  owner.moveOnDrop = true;
+  std::vector<std::string> orderSeen;
+  pm::driver::onDialog(XT_DLG_FORM, [&](pm::driver::Window& w) {
+    const HWND outer = dlg_;
+    dlg_ = w.hwnd();   // the helpers below work on the modal dialog
+    TestRecord* a = add("a");
+    add("b");
+    TestRecord* c = add("c");
+    const auto result = pm::driver::dragRecord(w, XT_ID_CNR, core(a), DragPlan().overRecord(cnr(), core(c)).drop());
+    EXPECT_EQ(result.droppedOn, cnr());
+    pm::win::dispatchPending();
+    orderSeen = order();
+    dlg_ = outer;
+    w.click(XT_ID_OK);
+  });
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, FormProc, module(), XT_DLG_FORM, &owner), 1u);
+  EXPECT_THAT(orderSeen, ElementsAre("b", "c", "a"));
+  EXPECT_THAT(owner.events, Contains("moved a"));
+  EXPECT_THAT(failures_, IsEmpty());
+}
+
 TEST_F(DragDrop, DragInformationBlocksAreCheckedOnEveryUse) {
   EXPECT_EQ(DrgAllocDraginfo(0), nullptr);
   PDRAGINFO info = DrgAllocDraginfo(2);

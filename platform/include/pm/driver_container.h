@@ -26,6 +26,8 @@ struct RecordView {
   ULONG attributes;                  // CRA_* emphasis and attributes
   std::string text;                  // the text shown in the current view (details: the first column)
   std::vector<std::string> columns;  // details view: each column's text
+  HPOINTER icon;                     // the icon shown (the mini icon with CCS_MINIICONS), 0 with CA_DRAWBITMAP
+  HBITMAP bitmap;                    // the bitmap shown with CA_DRAWBITMAP, else 0
 };
 // Every record in item order, depth first (children behind their parent,
 // shown or not).

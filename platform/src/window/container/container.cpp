@@ -46,6 +46,8 @@ Fault createFault;
 struct Shown {
   std::string icon, name, text, tree;
   std::vector<std::string> columns;
+  HPOINTER hptrIcon = 0;
+  HBITMAP hbmBitmap = 0;
 };
 
 struct Entry {
@@ -156,6 +158,8 @@ void snapshot(State& s, PRECORDCORE r) {
   sh.name = readText(r->pszName.get());
   sh.text = readText(r->pszText.get());
   sh.tree = readText(r->pszTree.get());
+  sh.hptrIcon = (windowStyle(s.hwnd) & CCS_MINIICONS) && r->hptrMiniIcon ? r->hptrMiniIcon : r->hptrIcon;
+  sh.hbmBitmap = (windowStyle(s.hwnd) & CCS_MINIICONS) && r->hbmMiniBitmap ? r->hbmMiniBitmap : r->hbmBitmap;
   sh.columns.clear();
   const std::size_t size = sizeOf(r);
   for (PFIELDINFO fi : s.columns) sh.columns.push_back(columnValue(r, *fi, size));
@@ -954,7 +958,9 @@ std::vector<ShownRecord> shownRecords(HWND hwnd) {
     const Shown& sh = s->records[r].shown;
     std::string text = (view(*s) & CV_DETAIL) ? (sh.columns.empty() ? std::string() : sh.columns.front())
                                                : searchedText(*s, r, view(*s));
-    out.push_back(ShownRecord{r, depth, r->flRecordAttr, text, sh.columns});
+    const bool bitmaps = (s->info.flWindowAttr & CA_DRAWBITMAP) != 0;
+    out.push_back(ShownRecord{r, depth, r->flRecordAttr, text, sh.columns, bitmaps ? 0 : sh.hptrIcon,
+                              bitmaps ? sh.hbmBitmap : 0});
   }
   return out;
 }

@@ -17,6 +17,8 @@ struct ShownRecord {
   ULONG attributes;
   std::string text;
   std::vector<std::string> columns;
+  HPOINTER icon;
+  HBITMAP bitmap;
 };
 
 bool isContainer(HWND hwnd);

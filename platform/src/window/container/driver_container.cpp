@@ -175,7 +175,7 @@ DragResult dragValueSetItem(HWND hwndDlg, USHORT id, USHORT row, USHORT column, 
 std::vector<RecordView> records(HWND hwndCnr) {
   std::vector<RecordView> out;
   for (auto& r : pm::container::shownRecords(hwndCnr))
-    out.push_back(RecordView{r.record, r.depth, r.attributes, r.text, r.columns});
+    out.push_back(RecordView{r.record, r.depth, r.attributes, r.text, r.columns, r.icon, r.bitmap});
   return out;
 }
 
