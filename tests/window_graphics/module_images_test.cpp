@@ -123,6 +123,22 @@ TEST(ModuleImages, DamagedProgramFilesAreRefused) {
   }
 }
 
+// Resource entries may all name the same bytes: what is read is bounded as a
+// whole, so a small file cannot make the reader copy gigabytes.
+TEST(ModuleImages, ResourcesSharingBytesAreBoundedAsAWhole) {
+  std::vector<Resource> many{{RT_BITMAP, 1, Bytes(0x10000, std::byte{1})}};
+  for (USHORT id = 2; id <= 1100; ++id) many.push_back({RT_BITMAP, id, Bytes(1, std::byte{1})});
+  Bytes ne = neProgram(many);
+  const std::size_t segtab = 0x40 + 0x40;
+  for (std::size_t i = 2; i <= many.size(); ++i) {   // every resource segment names the first one's 64 KB
+    put16(ne, segtab + 8 * i, std::to_integer<unsigned>(ne[segtab + 8]) | std::to_integer<unsigned>(ne[segtab + 9]) << 8);
+    put16(ne, segtab + 8 * i + 2, 0);
+  }
+  auto r = pm::modimg::readProgramImage(ne, RT_BITMAP, 1);
+  EXPECT_EQ(r.rc, ERROR_BAD_EXE_FORMAT);
+  EXPECT_NE(r.error.find("add up to more than 64 MB"), std::string::npos) << r.error;
+}
+
 TEST(ModuleImages, CorruptionLoop) {
   const auto resources = sampleResources();
   const std::vector<Bytes> seeds = {neProgram(resources), lxProgram(resources, 1)};

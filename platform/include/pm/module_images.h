@@ -39,6 +39,7 @@ namespace pm::modimg {
 
 inline constexpr std::uint64_t kMaxModuleFileSize = 64ull << 20;   // larger files are refused
 inline constexpr std::uint32_t kMaxResourceSize = 16u << 20;
+inline constexpr std::uint64_t kMaxTotalImageBytes = 64ull << 20;   // of all resources of the kind read
 
 struct ModuleImage {
   ULONG type = 0;   // the resource type it was stored under

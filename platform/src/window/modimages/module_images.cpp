@@ -54,6 +54,12 @@ ReadResult failure(APIRET rc, std::string text) {
 
 ReadResult badFormat(std::string text) { return failure(ERROR_BAD_EXE_FORMAT, std::move(text)); }
 
+// Resources may share bytes (and zero-filled pages cost no bytes of the
+// file), so what is read is bounded as a whole, not only per resource.
+ReadResult tooMuch() {
+  return badFormat("the resources add up to more than " + std::to_string(kMaxTotalImageBytes >> 20) + " MB");
+}
+
 bool wantedType(ULONG requested, ULONG stored) {
   if (requested == RT_BITMAP) return stored == RT_BITMAP;
   return stored == RT_POINTER || stored == RT_ICON;
@@ -92,6 +98,7 @@ ReadResult readNe(const File& f, std::uint64_t ne, ULONG type, ULONG variant) {
   if (!f.has(ne + *segtab, 8ull * *cseg)) return badFormat("the segment table lies outside the file");
   if (!f.has(ne + *restab, 4ull * *cres)) return badFormat("the resource table lies outside the file");
   ReadResult r;
+  std::uint64_t total = 0;
   for (unsigned i = 0; i < *cres; ++i) {
     const ULONG rtype = *f.u16(ne + *restab + 4ull * i);
     const ULONG rid = *f.u16(ne + *restab + 4ull * i + 2);
@@ -101,6 +108,7 @@ ReadResult readNe(const File& f, std::uint64_t ne, ULONG type, ULONG variant) {
     const std::uint32_t length = *f.u16(seg + 2) ? *f.u16(seg + 2) : 0x10000u;
     if (!f.has(offset, length))
       return badFormat("resource " + std::to_string(rid) + " lies outside the file");
+    if ((total += length) > kMaxTotalImageBytes) return tooMuch();
     offer(r, type, variant, rtype, rid, f.span(offset, length));
   }
   return r;
@@ -178,6 +186,7 @@ ReadResult readLx(const File& f, std::uint64_t lx, ULONG type, ULONG variant) {
   if (!f.has(x.pagetab, 8ull * x.npages)) return badFormat("the page table lies outside the file");
   if (!f.has(restab, 14ull * nres)) return badFormat("the resource table lies outside the file");
   ReadResult r;
+  std::uint64_t total = 0;
   std::vector<std::byte> bytes;
   for (std::uint32_t i = 0; i < nres; ++i) {
     const std::uint64_t e = restab + 14ull * i;
@@ -190,6 +199,7 @@ ReadResult readLx(const File& f, std::uint64_t lx, ULONG type, ULONG variant) {
     const std::string name = "resource " + std::to_string(rid) + " ";
     if (obj == 0 || obj > x.nobj) return badFormat(name + "names object " + std::to_string(obj) + ", which does not exist");
     if (size > kMaxResourceSize) return badFormat(name + "is too large");
+    if ((total += size) > kMaxTotalImageBytes) return tooMuch();
     if (auto why = gatherLx(x, obj, offset, size, bytes)) return badFormat(name + *why);
     offer(r, type, variant, rtype, rid, bytes);
   }
