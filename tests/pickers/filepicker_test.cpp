@@ -121,7 +121,7 @@ TEST_F(FilePickerTest, UnsupportedCharactersAreRefusedInOpenAndOfferedConvertedI
     answerNext(MBID_ENTER);
     dlg.type("AL-PHA!");
     dlg.enter();
-    pm::driver::onIdle([&] {
+    pm::driver::onIdle([dlg, &refused] {
       ASSERT_EQ(messageTexts(), std::vector<std::string>{refused});
       EXPECT_TRUE(dlg.hasFocus(IDE_PICK_NAME)) << "the dialog stays open on the name";
       dlg.click(IDB_PICK_CANCEL);
@@ -168,7 +168,7 @@ TEST_F(FilePickerTest, MissingFilesInOpenAndExistingFilesInSave) {
     answerNext(MBID_NO);
     dlg.type("ALPHA");
     dlg.enter();
-    pm::driver::onIdle([&dlg] {
+    pm::driver::onIdle([dlg] {
       answerNext(MBID_YES);
       dlg.click(IDB_PICK_OK);
     });
@@ -184,7 +184,7 @@ TEST_F(FilePickerTest, ObjectFilesAreCheckedOnOpen) {
     enterCnr(dlg);
     answerNext(MBID_OK);
     pm::driver::enterItem(dlg, IDL_PICK_FILES, 2);   // BROKEN
-    pm::driver::onIdle([&dlg] { dlg.click(IDB_PICK_CANCEL); });
+    pm::driver::onIdle([dlg] { dlg.click(IDB_PICK_CANCEL); });
   });
   EXPECT_EQ(picked.rc, 0u);
   EXPECT_EQ(messageTexts(),
@@ -381,7 +381,7 @@ TEST_F(FilePickerTest, APathLongerThanTheResultFieldsIsRefused) {
     answerNext(MBID_OK);
     dlg.type("ABCDEFGHIJKLMNOP");
     dlg.enter();
-    pm::driver::onIdle([&dlg] {
+    pm::driver::onIdle([dlg] {
       EXPECT_TRUE(dlg.hasFocus(IDE_PICK_NAME));
       dlg.click(IDB_PICK_CANCEL);
     });
@@ -397,7 +397,7 @@ TEST_F(FilePickerTest, ALeadingPeriodIsRefused) {
     answerNext(MBID_ENTER);
     dlg.type(".HIDDEN");
     dlg.enter();
-    pm::driver::onIdle([&dlg] { dlg.close(); });
+    pm::driver::onIdle([dlg] { dlg.close(); });
   });
   EXPECT_EQ(picked.rc, 0u);
   EXPECT_EQ(messageTexts(),
@@ -449,7 +449,7 @@ TEST_F(FilePickerTest, TheLumEditionHasNoDrivesAndNoEnvironmentBox) {
     answerNext(MBID_CANCEL);
     dlg.type("NONE");
     dlg.enter();
-    pm::driver::onIdle([&dlg] { dlg.click(IDB_PICK_CANCEL); });
+    pm::driver::onIdle([dlg] { dlg.click(IDB_PICK_CANCEL); });
   });
   EXPECT_EQ(picked.rc, 0u);
   ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
