@@ -313,6 +313,9 @@ bool matchesWildcard(std::string_view pattern, std::string_view name);
 std::FILE* openFile(std::string_view platformPath, const char* mode);
 bool fileExists(std::string_view platformPath);  // a file or a directory
 std::optional<std::uint64_t> fileSize(std::string_view platformPath);
+// Copies at most size - 1 bytes of `text` and a zero into `out` (nothing
+// when out is null or size is 0); -> the bytes copied.
+std::size_t copyTerminated(std::string_view text, char* out, std::size_t size);
 // Text with every CR LF folded to LF (a lone CR stays).
 std::string foldCrLf(std::string_view bytes);
 // Reads a whole text file, CR LF folded to LF.

@@ -109,12 +109,6 @@ std::vector<std::string> environmentList(const char* block) {
   return list;
 }
 
-void copyName(char* out, std::size_t size, std::string_view name) {
-  if (out == nullptr || size == 0) return;
-  const std::size_t n = std::min(size - 1, name.size());
-  std::memcpy(out, name.data(), n);
-  out[n] = '\0';
-}
 
 }  // namespace
 
@@ -291,7 +285,7 @@ APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCS
   options.environment = pm::dos::environmentList(pEnv);
   const auto started = pm::dos::startProgram(pName, parameters, options);
   if (started.rc != NO_ERROR) {
-    pm::dos::copyName(pObjname, cbObjname > 0 ? static_cast<std::size_t>(cbObjname) : 0, pName);
+    pm::dos::copyTerminated(pName, pObjname, cbObjname > 0 ? static_cast<std::size_t>(cbObjname) : 0);
     return started.rc;
   }
   if (options.wait) {
@@ -315,7 +309,7 @@ APIRET DosStartSession(const STARTDATA* psd, ULONG* pidSession, ULONG* ppid) {
   const char* inputs = psd->PgmInputs.get();
   const auto started = pm::dos::startProgram(name, inputs ? inputs : "", options);
   if (started.rc != NO_ERROR) {
-    if (psd->Length >= 60) pm::dos::copyName(psd->ObjectBuffer.get(), psd->ObjectBuffLen, name);
+    if (psd->Length >= 60) pm::dos::copyTerminated(name, psd->ObjectBuffer.get(), psd->ObjectBuffLen);
     return started.rc;
   }
   if (pidSession) *pidSession = static_cast<ULONG>(started.pid);

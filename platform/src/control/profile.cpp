@@ -341,9 +341,8 @@ ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault
   if (const std::string* value = findValue(sources, pszApp, pszKey)) text = *value;
   else if (pszDefault != nullptr) text = pszDefault;
   else return 0;
-  const std::size_t n = std::min<std::size_t>(std::strlen(text.c_str()), cchBufferMax - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
+  // The value ends at its first zero byte.
+  const std::size_t n = pm::dos::copyTerminated(text.c_str(), out, cchBufferMax);
   return static_cast<ULONG>(n + 1);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -170,6 +171,14 @@ std::optional<std::uint64_t> fileSize(std::string_view platformPath) {
   const auto size = fs::file_size(r.host, ec);
   if (ec) return std::nullopt;
   return size;
+}
+
+std::size_t copyTerminated(std::string_view text, char* out, std::size_t size) {
+  if (out == nullptr || size == 0) return 0;
+  const std::size_t n = std::min(size - 1, text.size());
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+  return n;
 }
 
 std::string foldCrLf(std::string_view bytes) {

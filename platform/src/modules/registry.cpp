@@ -458,21 +458,12 @@ bool isResourceAddress(const void* pb) { return Registry::instance().isResourceS
 
 }  // namespace pm::modules
 
-namespace {
-void copyName(PSZ out, ULONG cb, std::string_view name) {
-  if (out == nullptr || cb == 0) return;
-  const std::size_t n = std::min<std::size_t>(name.size(), cb - 1);
-  std::memcpy(out, name.data(), n);
-  out[n] = '\0';
-}
-}  // namespace
-
 APIRET DosLoadModule(PSZ failName, ULONG cbName, PCSZ moduleName, HMODULE* phmod) {
   if (phmod == nullptr || moduleName == nullptr) return ERROR_INVALID_PARAMETER;
   HMODULE hmod = NULLHANDLE;
   const APIRET rc = pm::modules::Registry::instance().load(moduleName, hmod);
   if (rc != NO_ERROR) {
-    copyName(failName, cbName, moduleName);
+    pm::dos::copyTerminated(moduleName, failName, cbName);
     return rc;
   }
   *phmod = hmod;

@@ -4,14 +4,12 @@
 #include <cctype>
 #include <cstring>
 
+#include "pm/dos.h"
+
 namespace pm::controls {
 
 ULONG copyOut(std::string_view text, ULONG cchMax, char* buffer) {
-  if (!buffer || cchMax == 0) return 0;
-  const std::size_t n = std::min<std::size_t>(text.size(), cchMax - 1);
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = '\0';
-  return static_cast<ULONG>(n);
+  return static_cast<ULONG>(pm::dos::copyTerminated(text, buffer, cchMax));
 }
 
 bool textFromParams(MPARAM mp1, std::string& text) {
