@@ -130,7 +130,8 @@ TEST_F(FontDialogTest, OkWithoutAUsableSizeOrFaceKeepsTheDialogOpen) {
   pm::driver::onFontDialog([](Window& dlg) {
     for (const char* size : {"0", "x1"}) {
       dlg.focus(DID_FONTDLG_SIZE);
-      WinSetDlgItemText(dlg.hwnd(), DID_FONTDLG_SIZE, "");
+      dlg.press(VK_HOME);
+      dlg.press(VK_END, KC_SHIFT);
       dlg.type(size);
       dlg.click(DID_OK);
       EXPECT_TRUE(WinIsWindowVisible(dlg.hwnd())) << "size " << size;

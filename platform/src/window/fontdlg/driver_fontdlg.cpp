@@ -1,7 +1,6 @@
 // The driver's verbs for the font dialog.
 #include "pm/driver_fontdlg.h"
 
-#include "pm/win_controls.h"
 
 namespace pm::driver {
 
@@ -17,10 +16,11 @@ constexpr Box kBoxes[] = {
     {DID_STRIKEOUT, FATTR_SEL_STRIKEOUT},
 };
 
-// Replaces a field's whole text as a person does: select all, then type.
+// Replaces a field's whole text as a person does: Home, Shift+End, then type.
 void retype(const Window& dlg, USHORT id, const std::string& text) {
   dlg.focus(id);
-  WinSendMsg(dlg.item(id), EM_SETSEL, MPFROM2SHORT(0, 0x7FFF), nullptr);
+  dlg.press(VK_HOME);
+  dlg.press(VK_END, KC_SHIFT);
   if (text.empty())
     dlg.press(VK_DELETE);
   else
