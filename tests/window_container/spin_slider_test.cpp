@@ -24,14 +24,12 @@ TEST_F(SpinButton, ATypedValueOutsideTheLimitsIsReportedAsTyped) {
   send(XT_ID_SPIN, SPBM_SETLIMITS, MPFROMLONG(255), MPFROMLONG(0));
   take();
   pm::driver::Window w(dlg_);
-  w.focus(XT_ID_SPIN);
-  pm::driver::sendKey(KC_VIRTUALKEY, 0, VK_BACKSPACE);
-  w.type("3004a");   // the fourth digit passes the text limit, letters are refused
+  w.typeInto(XT_ID_SPIN, "3004a");   // replaces the 0; the fourth digit passes the text limit, letters are refused
   EXPECT_EQ(pm::driver::spinText(dlg_, XT_ID_SPIN), "300");
   bool valid = false;
   EXPECT_EQ(queryNumber(*this, XT_ID_SPIN, SPBQ_DONOTUPDATE, &valid), 300);
   EXPECT_TRUE(valid);
-  EXPECT_THAT(take(), ElementsAre("spin 30 change", "spin 30 change", "spin 30 change", "spin 30 change"));
+  EXPECT_THAT(take(), ElementsAre("spin 30 change", "spin 30 change", "spin 30 change"));
   EXPECT_EQ(pm::driver::alarms().size(), 2u) << "the refused characters";
 
   // The page's clamp writes 255 back: one change, and the text shows it.
@@ -40,6 +38,13 @@ TEST_F(SpinButton, ATypedValueOutsideTheLimitsIsReportedAsTyped) {
   EXPECT_THAT(take(), ElementsAre("spin 30 change"));
   send(XT_ID_SPIN, SPBM_SETCURRENTVALUE, MPFROMLONG(255));
   EXPECT_THAT(take(), IsEmpty()) << "no change, no notification";
+}
+
+TEST_F(SpinButton, WithoutLimitsValuesAreTakenAsTheyCome) {
+  send(XT_ID_SPIN, SPBM_SETCURRENTVALUE, MPFROMLONG(5000));
+  EXPECT_EQ(pm::driver::spinText(dlg_, XT_ID_SPIN), "5000");
+  pm::driver::spin(dlg_, XT_ID_SPIN, -2);
+  EXPECT_EQ(queryNumber(*this, XT_ID_SPIN), 4998);
 }
 
 TEST_F(SpinButton, ArrowsSpinAndWrapAtTheLimits) {

@@ -8,6 +8,9 @@
 // Changes by code (SPBM_SETCURRENTVALUE, SPBM_SETLIMITS moving the value
 // into range) send SPBN_CHANGE when the text shown changes, as typing does.
 //
+// Gaining the focus selects the whole text, so what a person types then
+// replaces it. Before SPBM_SETLIMITS a numeric spin button has no limits.
+//
 // Master and servants: a servant names its master (SPBM_SETMASTER); the
 // master's arrows spin the last of them that had the focus (the master
 // itself until one did).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct State {
   LONG lower = 0;
   LONG upper = 0;
   LONG value = 0;                   // numeric: the value; array: the index
+  bool limited = false;             // numeric: limits were set
+  bool wholeTextSelected = false;   // after gaining the focus: typing replaces the text
   std::vector<std::string> array;   // empty: numeric
   std::string text;                 // what the entry part shows (typed or set)
   std::size_t textLimit = 11;
@@ -75,6 +78,11 @@ void spinBy(State& s, LONG steps) {
   LONG current = s.value;
   LONG typed = 0;
   if (parse(s, typed)) current = typed;   // a person's typing counts as the starting point
+  if (numeric(s) && !s.limited) {
+    s.value = static_cast<LONG>(std::clamp<long long>(static_cast<long long>(current) + steps, INT32_MIN, INT32_MAX));
+    show(s);
+    return;
+  }
   const LONG lo = numeric(s) ? s.lower : 0;
   const LONG hi = numeric(s) ? s.upper : static_cast<LONG>(s.array.size()) - 1;
   if (hi < lo) return;
@@ -128,7 +136,7 @@ MRESULT queryValue(State& s, MPARAM mp1, MPARAM mp2) {
 
 bool acceptChar(const State& s, char c) {
   if (windowStyle(s.hwnd) & SPBS_READONLY) return false;
-  if (s.text.size() >= s.textLimit) return false;
+  if (s.text.size() >= s.textLimit && !s.wholeTextSelected) return false;
   if (windowStyle(s.hwnd) & SPBS_NUMERICONLY) return (c >= '0' && c <= '9') || (c == '-' && s.text.empty());
   return true;
 }
@@ -145,7 +153,11 @@ MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
   if (k.up()) return WinDefWindowProc(s.hwnd, WM_CHAR, mp1, mp2);
   if (k.virtualKey(VK_BACKSPACE)) {
     if (!(windowStyle(s.hwnd) & SPBS_READONLY) && !s.text.empty()) {
-      s.text.pop_back();
+      if (s.wholeTextSelected)
+        s.text.clear();
+      else
+        s.text.pop_back();
+      s.wholeTextSelected = false;
       pm::win::notifyOwner(s.hwnd, SPBN_CHANGE);
     }
     return mrBool(true);
@@ -153,6 +165,8 @@ MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
   if (k.printable() && !k.virtualKey(VK_SPACE)) {
     const char c = static_cast<char>(k.ch);
     if (acceptChar(s, c)) {
+      if (s.wholeTextSelected) s.text.clear();
+      s.wholeTextSelected = false;
       s.text.push_back(c);
       pm::win::notifyOwner(s.hwnd, SPBN_CHANGE);
     } else {
@@ -172,6 +186,7 @@ bool onArrow(HWND hwnd, LONG x, LONG y, bool& up) {
 }
 
 void focusChange(State& s, bool gaining) {
+  s.wholeTextSelected = gaining;
   pm::win::notifyOwner(s.hwnd, gaining ? SPBN_SETFOCUS : SPBN_KILLFOCUS);
   if (gaining && s.master)
     if (State* m = states.find(s.master)) m->active = s.hwnd;
@@ -231,6 +246,7 @@ MRESULT SpinButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       s.array.clear();
       s.upper = upper;
       s.lower = lower;
+      s.limited = true;
       if (msg == SPBM_SETLIMITS) {
         s.value = std::clamp(s.value, lower, upper);
         show(s);
@@ -263,7 +279,7 @@ MRESULT SpinButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       const auto v = static_cast<LONG>(LONGFROMMP(mp1));
       if (!numeric(s) && (v < 0 || static_cast<std::size_t>(v) >= s.array.size())) return mrBool(false);
       s.value = v;
-      if (numeric(s) && s.upper >= s.lower) s.value = std::clamp(v, s.lower, s.upper);
+      if (numeric(s) && s.limited) s.value = std::clamp(v, s.lower, s.upper);
       show(s);
       return mrBool(true);
     }
