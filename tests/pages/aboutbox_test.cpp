@@ -6,7 +6,10 @@
 #include "dialog_env.h"
 #include "pages/aboutbox.h"
 #include "pm/modules.h"
+#include "pm/win_images.h"
 #include "zts_version.h"
+
+std::span<const std::byte> aboutIconResources();
 
 namespace {
 
@@ -56,6 +59,29 @@ TEST_F(AboutBoxTest, AnEmptyComponentAndAFileWithoutVersion) {
     dlg.enter();
   });
   EXPECT_EQ(ztInvokeAboutBox(owner_, &b), 0u);
+}
+
+TEST_F(AboutBoxTest, TheCallersPointerIsShownAndReleasedWithTheDialog) {
+  HMODULE caller = pm::modules::registerModule("ZTABOUTT", {}, aboutIconResources());
+  ASSERT_NE(caller, NULLHANDLE);
+  AboutBlock b{};
+  b.hmodCaller = caller;
+  b.usIconId = 5;
+  std::strcpy(b.szComponent, "Test Designer");
+  HPOINTER shown = 0;
+  pm::driver::onDialog(DLG_ABOUT, [&](Window& dlg) {
+    shown = dlg.staticHandle(IDI_ABOUT_ICON);
+    auto info = pm::win::pointerInfo(shown);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->hmod, caller);
+    EXPECT_EQ(info->resourceId, 5u);
+    EXPECT_EQ(dlg.text(IDT_ABOUT_PRODUCT), "VORN:C++      Test Designer");
+    dlg.click(IDB_ABOUT_OK);
+  });
+  EXPECT_EQ(ztInvokeAboutBox(owner_, &b), 0u);
+  ASSERT_NE(shown, 0u);
+  EXPECT_FALSE(pm::win::pointerInfo(shown)) << "the dialog's pointer is destroyed with it";
+  DosFreeModule(caller);
 }
 
 TEST(VersionRecord, IsReadFromTheLibraryFileAndFormatted) {
