@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "gfx_harness.h"
 #include "image_builder.h"
 #include "modules/resource_codec.h"
+#include "pm/dos.h"
 #include "pm/gpi.h"
 #include "pm/modules.h"
 
@@ -253,6 +256,43 @@ TEST_F(GpiTest, PointersAreMadeFromIconAndPointerImagesOnly) {
   EXPECT_TRUE(GpiDeleteBitmap(hbm)) << "the bitmap stays the caller's";
   WinDestroyPointer(fromBitmap);
   EXPECT_EQ(WinCreatePointer(HWND_DESKTOP, 0, TRUE, 0, 0), 0u);
+}
+
+TEST_F(GpiTest, ImageFilesAreLoadedByPlatformPathAndKind) {
+  const auto dir = std::filesystem::temp_directory_path() / ("wingfx-img-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* name, const Bytes& b) {
+    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                      static_cast<std::streamsize>(b.size()));
+  };
+  BitmapSpec logo;
+  logo.cx = 30;
+  write("LOGO.BMP", bitmapFile(logo));
+  write("ARROW.PTR", colorIcon(BFT_COLORPOINTER, 32));
+  Bytes cut = monoIcon(BFT_ICON, 32);
+  cut.resize(cut.size() / 2);
+  write("BAD.ICO", cut);
+  ASSERT_EQ(pm::dos::mapDrive('G', dir), NO_ERROR);
+
+  HBITMAP hbm = pm::gpi::loadBitmapFile("G:\\logo.bmp");
+  ASSERT_NE(hbm, 0u);
+  EXPECT_EQ(pm::win::bitmapInfo(hbm)->width, 30u);
+  HPOINTER hptr = pm::gpi::loadPointerFile("G:\\ARROW.PTR", false);
+  EXPECT_NE(hptr, 0u);
+  struct Bad {
+    const char* path;
+    const char* error;
+  };
+  for (const Bad& b : {Bad{"G:\\LOGO.BMP", "a bitmap"}, Bad{"G:\\BAD.ICO", "outside the data"},
+                       Bad{"G:\\NONE.ICO", "does not exist"}}) {
+    std::string why;
+    EXPECT_EQ(pm::gpi::loadPointerFile(b.path, true, &why), 0u) << b.path;
+    EXPECT_NE(why.find(b.error), std::string::npos) << b.path << ": " << why;
+  }
+  GpiDeleteBitmap(hbm);
+  WinDestroyPointer(hptr);
+  pm::dos::unmapDrive('G');
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

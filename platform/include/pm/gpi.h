@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pm/images.h"
@@ -132,5 +133,11 @@ HBITMAP createBitmapFromImage(std::span<const std::byte> image, std::string* err
 // an array, whose first image counts); 0, with the reason, for an image that
 // does not parse or holds a bitmap.
 HPOINTER createPointerFromImage(std::span<const std::byte> image, bool icon, std::string* error = nullptr);
+
+// The same from an image file named by its platform path (at most
+// kMaxImageFileSize bytes): the workbench's image-file loaders build on these.
+inline constexpr std::size_t kMaxImageFileSize = 16u << 20;
+HBITMAP loadBitmapFile(std::string_view platformPath, std::string* error = nullptr);
+HPOINTER loadPointerFile(std::string_view platformPath, bool icon, std::string* error = nullptr);
 
 }  // namespace pm::gpi

@@ -1,9 +1,12 @@
 // Presentation spaces, colour tables, the draw log, bitmaps and pointers
 // made from images.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
+#include "pm/dos.h"
 #include "pm/gpi.h"
 #include "pm/resources.h"
 #include "window/core/state.h"
@@ -420,6 +423,44 @@ HPOINTER createPointerFromImage(std::span<const std::byte> image, bool icon, std
     return 0;
   }
   return pm::win::createPointer(image, icon);
+}
+
+namespace {
+
+// The bytes of an image file; std::nullopt (and the reason) when it cannot be read.
+std::optional<std::vector<std::byte>> readImageFile(std::string_view platformPath, std::string* error) {
+  auto fail = [&](const char* why) {
+    if (error) *error = why;
+    setError(PMERR_RESOURCE_NOT_FOUND);
+    return std::nullopt;
+  };
+  auto host = pm::dos::hostPath(platformPath);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) return fail("the file does not exist");
+  const auto size = std::filesystem::file_size(*host, ec);
+  if (ec) return fail("the file cannot be read");
+  if (size > kMaxImageFileSize) {
+    if (error) *error = "the file is too large for an image";
+    setError(PMERR_INV_BITMAP_DATA);
+    return std::nullopt;
+  }
+  std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+  std::ifstream in(*host, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    return fail("the file cannot be read");
+  return bytes;
+}
+
+}  // namespace
+
+HBITMAP loadBitmapFile(std::string_view platformPath, std::string* error) {
+  auto bytes = readImageFile(platformPath, error);
+  return bytes ? createBitmapFromImage(*bytes, error) : 0;
+}
+
+HPOINTER loadPointerFile(std::string_view platformPath, bool icon, std::string* error) {
+  auto bytes = readImageFile(platformPath, error);
+  return bytes ? createPointerFromImage(*bytes, icon, error) : 0;
 }
 
 }  // namespace pm::gpi
