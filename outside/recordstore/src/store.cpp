@@ -308,9 +308,8 @@ class Store {
 };
 
 bool Store::commit(File& f) {
-  if (!f.inTransaction) return true;
-  f.inTransaction = false;
-  if (transactionFile_ == f.id) transactionFile_ = 0;
+  if (transactionFile_ != f.id) return true;
+  transactionFile_ = 0;
   if (f.db->exec("COMMIT")) return true;
   f.db->exec("ROLLBACK");
   return false;
@@ -319,8 +318,11 @@ bool Store::commit(File& f) {
 bool Store::commitAll() {
   if (transactionFile_ == 0) return true;
   File* f = fileOf(transactionFile_);
-  transactionFile_ = 0;
-  return f == nullptr || commit(*f);
+  if (f == nullptr) {
+    transactionFile_ = 0;
+    return true;
+  }
+  return commit(*f);
 }
 
 // Every operation runs inside the handle's transaction, opened here when the
@@ -328,12 +330,10 @@ bool Store::commitAll() {
 // handle first ends the previous one's, so its writes reach the disk and no
 // lock of this process stands in the way of the next handle.
 bool Store::use(File& f) {
-  if (transactionFile_ != f.id) commitAll();
-  if (!f.inTransaction) {
-    if (!f.db->exec("BEGIN")) return false;
-    f.inTransaction = true;
-    transactionFile_ = f.id;
-  }
+  if (transactionFile_ == f.id) return true;
+  commitAll();
+  if (!f.db->exec("BEGIN")) return false;
+  transactionFile_ = f.id;
   return true;
 }
 

@@ -53,7 +53,6 @@ struct File {
   ULONG id = 0;
   std::filesystem::path host;
   bool readOnly = false;
-  bool inTransaction = false;
   std::unique_ptr<Database> db;
   std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
   Schema schema;
