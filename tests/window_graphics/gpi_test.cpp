@@ -93,6 +93,7 @@ TEST_F(GpiTest, ColourModesBoxesAndReleasedSpaces) {
   EXPECT_EQ(pm::gpi::windowOf(hps), hwnd_);
   EXPECT_EQ(GpiQueryColorMode(hps), LCOLF_DEFAULT);
   EXPECT_TRUE(GpiSetColor(hps, CLR_PALEGRAY));
+  EXPECT_TRUE(GpiSetColor(hps, -42)) << "a system colour";
   ASSERT_TRUE(GpiCreateLogColorTable(hps, 0, LCOLF_RGB, 0, 0, nullptr));
   EXPECT_EQ(GpiQueryColorMode(hps), LCOLF_RGB);
   EXPECT_FALSE(GpiSetColor(hps, 0x1000000)) << "RGB mode takes 24-bit colours only";

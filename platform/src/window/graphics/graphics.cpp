@@ -68,9 +68,11 @@ void record(GraphicsState& s, const Space& sp, pm::gpi::DrawRecord r) {
   s.logs[sp.hwnd].push_back(r);
 }
 
+// RGB mode takes 24-bit values only; index mode takes table indexes and the
+// negative system colours (CLR_WHITE, CLR_BLACK, -19, -42 ...) alike.
 bool validColor(const Space& sp, LONG color) {
   if (sp.rgb) return color >= 0 && color <= 0xFFFFFF;
-  return color >= CLR_DEFAULT;   // system colours (negative) and table indexes
+  return true;
 }
 
 // The first image of a parsed file if it is of the wanted kind.
