@@ -328,6 +328,24 @@ TEST_F(WorkbenchCli, RegenerateKeepsEditedBlocksOnAMessageBasedTargetAndIsNotOff
   EXPECT_THAT(sample_.run({"export", "W:\\OBJECTS\\INIT.UDC"}).out, Not(HasSubstr("ShowTotals")));
 }
 
+TEST_F(WorkbenchCli, AChangedKnowledgebaseSetIsGeneratedOnlyWhenPlainGenerationWasAskedFor) {
+  ASSERT_EQ(sample_.run({"generate", kMain}).status, 0);
+  const fs::path ini = sample_.folder() / "VORN.INI";
+  wbtest::writeFile(ini, std::regex_replace(wbtest::readFile(ini), std::regex("KnowledgebaseSet=CPP"),
+                                            "KnowledgebaseSet=DYL"));
+  const std::string before = wbtest::readFile(sample_.objects() / "MAIN.CPP");
+
+  Outcome keep = sample_.run({"generate", kMain, "--answer", "generate-refresh"});
+  EXPECT_NE(keep.status, 0);
+  EXPECT_THAT(keep.out, HasSubstr("it offers only Generate (without user code) or Cancel; cancelled to keep the user code"));
+  EXPECT_EQ(wbtest::readFile(sample_.objects() / "MAIN.CPP"), before);
+
+  Outcome plain = sample_.run({"generate", kMain, "--answer", "generate"});
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_THAT(plain.out, HasSubstr("knowledgebase dialog \"Generate - W:\\OBJECTS\\MAIN.CNR\": ~Generate"));
+  EXPECT_THAT(generated("MAIN.CPP"), HasSubstr("(DYL)"));
+}
+
 TEST_F(WorkbenchCli, RefreshCopiesEditedUserCodeBackAndNeedsAGenerationFirst) {
   Outcome early = sample_.run({"refresh", kMain});
   EXPECT_NE(early.status, 0);
