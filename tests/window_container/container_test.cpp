@@ -164,6 +164,14 @@ TEST_F(Container, DetailsColumnsShowFieldsOfTheRecord) {
   EXPECT_THAT(pm::driver::columnTitles(cnr()), ElementsAre("Name", "Number"));
   EXPECT_EQ(pm::driver::shownColumn(cnr(), core(r), 0), "name:row");
   EXPECT_EQ(pm::driver::shownColumn(cnr(), core(r), 1), std::to_string(r->number));
+  // The line lies below the title and the headings, where a click finds it.
+  RECTL line{}, win{};
+  QUERYRECORDRECT q{sizeof q, core(r), FALSE, CMA_TEXT};
+  send(XT_ID_CNR, CM_QUERYRECORDRECT, &line, &q);
+  WinQueryWindowRect(cnr(), &win);
+  EXPECT_EQ(line.yTop, win.yTop - 2 * CNR_TITLE_HEIGHT);
+  pm::driver::selectRecord(dlg_, XT_ID_CNR, core(r));
+  EXPECT_NE(core(r)->flRecordAttr & CRA_SELECTED, 0u);
 
   CNRINFO back{};
   send(XT_ID_CNR, CM_QUERYCNRINFO, &back, MPFROMLONG(sizeof back));

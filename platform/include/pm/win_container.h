@@ -267,7 +267,7 @@ struct CNREDITDATA {
   HWND hwndCnr;
   PRECORDCORE pRecord;
   PFIELDINFO pFieldInfo;
-  char* ppszText;                // the new text (CN_REALLOCPSZ, CN_ENDEDIT)
+  char* pszText;                 // the new text (CN_REALLOCPSZ, CN_ENDEDIT)
   ULONG cbText;                  // its length with the zero
   ULONG id;                      // CID_* of the part edited
 };
