@@ -9,6 +9,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(zt_warnings INTERFACE -Wno-restrict)
 endif()
 
+# A library's references to its own functions bind inside it: a designer's
+# export table must name its own ztBuildChildTree even when another library
+# loaded into the process defines the same name.
+target_link_options(zt_warnings INTERFACE
+  $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,-Bsymbolic-functions>)
+
 add_library(zt_sanitize INTERFACE)
 if(ZT_SANITIZE)
   target_compile_options(zt_sanitize INTERFACE
