@@ -299,7 +299,7 @@ void choose(State& s, PRECORDCORE r, bool toggle) {
 // --- Records -----------------------------------------------------------------
 
 MRESULT allocRecords(State& s, ULONG extra, ULONG count) {
-  if (count == 0 || extra > 0x10000000) return nullptr;
+  if (count == 0 || count > 0xFFFF || extra > 0x10000000) return nullptr;   // the count is a 16-bit number
   const ULONG size = static_cast<ULONG>(sizeof(RECORDCORE)) + extra;
   std::vector<PRECORDCORE> made;
   for (ULONG i = 0; i < count; ++i) {
