@@ -48,11 +48,23 @@ std::string withoutFinalBackslash(std::string s) {
 
 std::string fixedText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
+void storeFixed(char* field, size_t width, const std::string& text) {
+  std::memset(field, 0, width);
+  std::memcpy(field, text.data(), std::min(text.size(), width - 1));
+}
+
 std::string filterOf(PFILEPICKERWORK w) { return fixedText(w->req.szFilter, sizeof w->req.szFilter); }
 
 void setFilter(PFILEPICKERWORK w, std::string_view spec) {
   std::memset(w->req.szFilter, 0, sizeof w->req.szFilter);
   std::memcpy(w->req.szFilter, spec.data(), std::min(spec.size(), kFilterMax));
+}
+
+// Puts a name into the name field; cut = the name is shown without its
+// extension, which the accept gives back.
+void showName(HWND hwnd, PFILEPICKERWORK w, const std::string& name, bool cut) {
+  storeFixed(w->szShownName, sizeof w->szShownName, cut ? name : std::string());
+  WinSetDlgItemText(hwnd, IDE_PICK_NAME, name.c_str());
 }
 
 std::string loadString(PFILEPICKERWORK w, ULONG id) {
@@ -279,6 +291,7 @@ LONG fillList(HWND hwndDlg, PCSZ pszSpec, USHORT idList, PCSZ pszPattern, bool w
 void listFiles(HWND hwnd, PFILEPICKERWORK w, const std::string& spec, const char* pattern) {
   WinSetPointer(HWND_DESKTOP, w->hptrWait);
   bool descriptions = w->req.fObjectFiles && w->fDescriptions;
+  w->fNamesCut = spec != "*.*";
   fillList(hwnd, spec.c_str(), IDL_PICK_FILES, pattern, descriptions);
   WinSetPointer(HWND_DESKTOP, w->hptrArrow);
 }
@@ -464,7 +477,7 @@ void initDialog(HWND hwnd, PFILEPICKERWORK w) {
   listFiles(hwnd, w, filterOf(w), nullptr);
 
   if (w->req.bMode == PICKER_MODE_SAVEAS && !initial.name.empty()) {
-    WinSetDlgItemText(hwnd, IDE_PICK_NAME, displayName(initial.name, true).c_str());
+    showName(hwnd, w, displayName(initial.name, true), true);
     WinSendDlgItemMsg(hwnd, IDE_PICK_NAME, EM_SETSEL, MPFROM2SHORT(0, kTextMax), nullptr);
     setDefaultButton(hwnd, IDB_PICK_OK);
   } else {
@@ -485,20 +498,15 @@ std::string filterExtension(PFILEPICKERWORK w) {
   return dot == std::string::npos ? std::string() : filter.substr(dot);
 }
 
-bool fileExists(const std::string& path) {
-  FILESTATUS3 status{};
-  return DosQueryPathInfo(path.c_str(), FIL_STANDARD, &status, sizeof status) == NO_ERROR &&
-         !(status.attrFile & FILE_DIRECTORY);
-}
-
-// The name with the current type's extension where the name has none; a
-// name shown in the file list without its extension ("A.B" for "A.B.CNR")
-// gets it too.
-std::string withDefaultExtension(PFILEPICKERWORK w, const std::string& directory, std::string name) {
+// The name with the current type's extension where the name has none. A
+// name that the picker showed without its extension (a list entry or the
+// initial name of Save as, "A.B" for "A.B.CNR") and the user left as it was
+// gets the extension back even though it holds a period.
+std::string withDefaultExtension(PFILEPICKERWORK w, std::string name) {
   std::string ext = filterExtension(w);
   if (filterOf(w) == "*.*" || ext.empty() || hasWildcards(ext)) return name;
   if (name.find('.') == std::string::npos) return name + ext;
-  if (!fileExists(directory + name) && fileExists(directory + name + ext)) return name + ext;
+  if (!name.empty() && name == fixedText(w->szShownName, sizeof w->szShownName)) return name + ext;
   return name;
 }
 
@@ -514,18 +522,13 @@ LONG quit(HWND hwnd, PFILEPICKERWORK w) {
   return 1;
 }
 
-void storeResultText(char* field, size_t width, const std::string& text) {
-  std::memset(field, 0, width);
-  std::memcpy(field, text.data(), std::min(text.size(), width - 1));
-}
-
 LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   if (w->fClosing == 1) return 0;
   std::string directory = dialogText(hwnd, IDE_PICK_LOCATION);
   if (directory.empty() || directory.back() != '\\') directory += '\\';
   std::string name = dialogText(hwnd, IDE_PICK_NAME);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  name = withDefaultExtension(w, directory, name);
+  name = withDefaultExtension(w, name);
 
   if (name.starts_with(".")) {
     showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_PERIOD, name.c_str());
@@ -553,8 +556,8 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   directory = upper(directory);
   name = upper(name);
   std::string full = directory + name;
-  storeResultText(w->res.szDirectory, sizeof w->res.szDirectory, directory);
-  storeResultText(w->res.szFileName, sizeof w->res.szFileName, name);
+  storeFixed(w->res.szDirectory, sizeof w->res.szDirectory, directory);
+  storeFixed(w->res.szFileName, sizeof w->res.szFileName, name);
   // The caller receives directory and name in 256-character fields: a path
   // that does not fit is not a valid name here.
   LONG valid = full.size() < kResultField ? ztsValidatePath(full.c_str()) : -2;
@@ -585,7 +588,7 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   }
 
   w->res.usResult = 1;
-  storeResultText(w->res.szFilter, sizeof w->res.szFilter, filterOf(w));
+  storeFixed(w->res.szFilter, sizeof w->res.szFilter, filterOf(w));
   if (w->req.fFreeBrowse) {
     std::string accepted = withoutFinalBackslash(directory);
     if (!inEnvironment(w, accepted)) {
@@ -621,14 +624,14 @@ void nameChanged(HWND hwnd) {
   setDefaultButton(hwnd, acceptable ? IDB_PICK_OK : IDB_PICK_CANCEL);
 }
 
-void fileSelected(HWND hwnd) {
+void fileSelected(HWND hwnd, PFILEPICKERWORK w) {
   SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_FILES, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
   if (index < 0) return;
   char line[CCHMAXPATH + 80] = {};
   WinSendDlgItemMsg(hwnd, IDL_PICK_FILES, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof line), MPFROMP(line));
   std::string_view text = line;
   text = text.substr(0, text.find(' '));
-  WinSetDlgItemText(hwnd, IDE_PICK_NAME, std::string(text).c_str());
+  showName(hwnd, w, std::string(text), w->fNamesCut != 0);
 }
 
 void directoryEntered(HWND hwnd, PFILEPICKERWORK w) {
@@ -717,7 +720,7 @@ MRESULT control(HWND hwnd, PFILEPICKERWORK w, USHORT id, USHORT code) {
       if (code == EN_CHANGE) nameChanged(hwnd);
       break;
     case IDL_PICK_FILES:
-      if (code == LN_SELECT) fileSelected(hwnd);
+      if (code == LN_SELECT) fileSelected(hwnd, w);
       if (code == LN_ENTER) w->fClosing = accept(hwnd, w);
       break;
     case IDL_PICK_DIRS:

@@ -63,6 +63,8 @@ typedef struct _FilePickerWork {
   char szMessage[1200];
   char szTemplate[300];
   char szHelpLibrary[20];
+  LONG fNamesCut;           // the file list shows names without their extension
+  char szShownName[256];    // a name the picker put into the name field without its extension
 } FilePickerWork;
 
 typedef FilePickerRequest* PFILEPICKERREQUEST;

@@ -201,13 +201,19 @@ TEST_F(FilePickerTest, WildcardsFilterTheListAndAnEmptyNameCancels) {
         << "the pattern takes the type's extension";
     pm::driver::enterItem(dlg, IDL_PICK_DIRS, 1);   // a refresh lists by the pattern alone
     EXPECT_EQ(dlg.items(IDL_PICK_FILES), (std::vector<std::string>{"A.B.CNR", "ALPHA.CNR"}));
-    dlg.focus(IDE_PICK_NAME);
-    dlg.press(VK_END);
-    dlg.press(VK_BACKSPACE);
+    pm::driver::chooseItem(dlg, IDL_PICK_FILES, "ALPHA.CNR");
+    EXPECT_EQ(dlg.text(IDE_PICK_NAME), "ALPHA.CNR");
+    dlg.click(IDB_PICK_OK);
+  });
+  EXPECT_EQ(picked.rc, 1u);
+  EXPECT_EQ(picked.file(), "ALPHA.CNR") << "a name listed whole is taken whole";
+
+  auto cancelled = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) {
+    dlg.type("X");
     dlg.press(VK_BACKSPACE);
     dlg.enter();
   });
-  EXPECT_EQ(picked.rc, 0u);
+  EXPECT_EQ(cancelled.rc, 0u);
   EXPECT_TRUE(pm::driver::messageBoxes().empty());
 }
 
@@ -244,7 +250,7 @@ TEST_F(FilePickerTest, SaveAsWithAnInitialPathInTheEnvironmentStartsFreeThere) {
   });
   EXPECT_EQ(picked.rc, 1u);
   EXPECT_EQ(picked.directory(), "W:\\CNR\\SUB\\");
-  EXPECT_EQ(picked.file(), "DRAFT.OLD");
+  EXPECT_EQ(picked.file(), "DRAFT.OLD.CNR") << "the extension shown away comes back";
 
   std::strcpy(req.szInitialPath, "w:\\cnr\\alpha.cnr");
   auto again = run(req, [](Window& dlg) {
