@@ -105,6 +105,40 @@ TEST_F(Container, RemovalFreesRecordsAndTheirChildren) {
   EXPECT_EQ(pm::arenaStats().liveBlocks, before - 3);
 }
 
+TEST_F(Container, RecordsAndColumnsTheControlDoesNotHoldAreRefusedByEveryMessage) {
+  add("kept");
+  TestRecord* freed = add("freed");
+  PRECORDCORE gone[] = {core(freed)};
+  send(XT_ID_CNR, CM_REMOVERECORD, gone, MPFROM2SHORT(1, CMA_FREE));
+  TestRecord foreign{};
+  FIELDINFO foreignField{};
+  for (PRECORDCORE bad : {core(freed), core(&foreign)}) {
+    PRECORDCORE array[] = {bad};
+    RECTL rc{};
+    QUERYRECORDRECT q{sizeof q, bad, FALSE, CMA_TEXT};
+    CNREDITDATA ed{sizeof ed, cnr(), bad, nullptr, nullptr, 0, 0};
+    SEARCHSTRING ss{sizeof ss, "kept", TRUE, FALSE, CV_TEXT};
+    EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_SETRECORDEMPHASIS, bad, MPFROM2SHORT(TRUE, CRA_SELECTED))), FALSE);
+    EXPECT_EQ(send(XT_ID_CNR, CM_QUERYRECORD, bad, MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)), nullptr);
+    EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_INVALIDATERECORD, array, MPFROM2SHORT(1, CMA_TEXTCHANGED))), FALSE);
+    EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_QUERYRECORDRECT, &rc, &q)), FALSE);
+    EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_EXPANDTREE, bad)), FALSE);
+    EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_OPENEDIT, &ed)), FALSE);
+    EXPECT_EQ(send(XT_ID_CNR, CM_SEARCHSTRING, &ss, bad), nullptr);
+    EXPECT_EQ(send(XT_ID_CNR, CM_QUERYRECORDEMPHASIS, bad, MPFROMSHORT(CRA_SELECTED)), nullptr);
+    EXPECT_EQ(static_cast<LONG>(LONGFROMMR(send(XT_ID_CNR, CM_REMOVERECORD, array, MPFROM2SHORT(1, CMA_FREE)))), -1);
+    EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_FREERECORD, array, MPFROMLONG(1))), FALSE);
+  }
+  FIELDINFOINSERT fii{sizeof fii, CMA_END_FIELD, TRUE, 1};
+  EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_INSERTDETAILFIELDINFO, &foreignField, &fii)), 0u);
+  PFIELDINFO fields[] = {&foreignField};
+  EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_FREEDETAILFIELDINFO, fields, MPFROMLONG(1))), FALSE);
+  CNRINFO ci{};
+  ci.pFieldInfoLast = &foreignField;
+  EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_SETCNRINFO, &ci, MPFROMLONG(CMA_PFIELDINFOLAST))), FALSE);
+  EXPECT_THAT(order(), ElementsAre("kept"));
+}
+
 TEST_F(Container, EachViewShowsItsTextAsLastToldOfAChange) {
   TestRecord* r = add("alpha");
   const HWND c = cnr();
