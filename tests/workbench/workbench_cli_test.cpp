@@ -99,7 +99,11 @@ TEST_F(WorkbenchCli, TreeReportsEveryNodeThatCouldNotBeBuilt) {
 // Every text of the sample is exactly what the export of its imported object
 // gives, and importing that export again gives the same records.
 TEST_F(WorkbenchCli, EverySampleObjectRoundTripsThroughItsText) {
+  // The records are compared in this process, through the same workbench.
   ASSERT_EQ(ztsOpenWorkbench(sample_.folder().c_str()), 0) << ztsLastConfigError();
+  struct CloseWorkbench {
+    ~CloseWorkbench() { ztsCloseWorkbench(); }
+  } closeAtEnd;
   for (const auto& [name, textFile] : wbtest::sampleTexts()) {
     SCOPED_TRACE(name);
     const std::string object = "W:\\OBJECTS\\" + name;
@@ -122,7 +126,6 @@ TEST_F(WorkbenchCli, EverySampleObjectRoundTripsThroughItsText) {
     ASSERT_TRUE(again) << reason;
     EXPECT_TRUE(*original == *again);
   }
-  ztsCloseWorkbench();
 }
 
 // Texts that use every form a field can take come back exactly as written.
