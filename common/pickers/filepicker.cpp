@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <initializer_list>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -103,27 +103,33 @@ ULONG environmentTextId(USHORT usEdition) {
   }
 }
 
-// Fills the message buffer from a template of the string table; the
-// arguments are always data, never a format.
-template <typename... Args>
-PCSZ formatMessage(PFILEPICKERWORK w, ULONG idTemplate, Args... args) {
+// Fills the message buffer from a template of the string table: each "%s",
+// "%c" or "%d" takes the next argument as text, so an argument is never
+// read as a format.
+PCSZ formatMessage(PFILEPICKERWORK w, ULONG idTemplate, std::initializer_list<std::string> args = {}) {
   WinLoadString(NULLHANDLE, w->hmod, idTemplate, sizeof w->szTemplate, w->szTemplate);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-  if constexpr (sizeof...(args) == 0)
-    std::snprintf(w->szMessage, sizeof w->szMessage, "%s", w->szTemplate);
-  else
-    std::snprintf(w->szMessage, sizeof w->szMessage, w->szTemplate, args...);
-#pragma GCC diagnostic pop
+  std::string text;
+  auto next = args.begin();
+  for (const char* p = w->szTemplate; *p; ++p) {
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'c' || p[1] == 'd')) {
+      if (next != args.end()) text += *next++;
+      ++p;
+    } else if (p[0] == '%' && p[1] == '%') {
+      text += '%';
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
+  storeFixed(w->szMessage, sizeof w->szMessage, text);
   return w->szMessage;
 }
 
 // Shows a message of the picker with the edition's caption; every message
 // sets the suppression flag.
-template <typename... Args>
-ULONG showMessage(HWND hwnd, PFILEPICKERWORK w, ULONG flStyle, ULONG idTemplate, Args... args) {
-  formatMessage(w, idTemplate, args...);
+ULONG showMessage(HWND hwnd, PFILEPICKERWORK w, ULONG flStyle, ULONG idTemplate,
+                  std::initializer_list<std::string> args = {}) {
+  formatMessage(w, idTemplate, args);
   std::string caption = loadString(w, captionId(edition(w)));
   ULONG answer = WinMessageBox(HWND_DESKTOP, hwnd, w->szMessage, caption.c_str(), 0, flStyle | MB_MOVEABLE);
   w->fSuppress = 1;
@@ -183,18 +189,18 @@ LONG changeDirectory(HWND hwnd, PFILEPICKERWORK w, std::string text) {
   if (text.size() >= 2 && text[1] == ':') {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     if (drive < 'A' || drive > 'Z' || DosSetDefaultDisk(static_cast<ULONG>(drive - 'A' + 1)) != NO_ERROR) {
-      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DRIVE, drive);
+      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DRIVE, {std::string(1, drive)});
       return -1;
     }
     if (text.size() == 2) text += '\\';
     if (DosSetCurrentDir(text.c_str() + 2) != NO_ERROR) {
-      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, text.c_str());
+      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, {text});
       return -2;
     }
     return 0;
   }
   if (DosSetCurrentDir(text.c_str()) != NO_ERROR) {
-    showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, text.c_str());
+    showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, {text});
     return -2;
   }
   return 0;
@@ -531,7 +537,7 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   name = withDefaultExtension(w, name);
 
   if (name.starts_with(".")) {
-    showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_PERIOD, name.c_str());
+    showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_PERIOD, {name});
     return keepOpen(hwnd, w);
   }
 
@@ -545,10 +551,10 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
     bool saving = w->req.bMode == PICKER_MODE_SAVE || w->req.bMode == PICKER_MODE_SAVEAS;
     // A base that loses every character leaves no name to offer.
     if (!saving || !*converted) {
-      showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_UNSUPPORTED, name.c_str());
+      showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_UNSUPPORTED, {name});
       return keepOpen(hwnd, w);
     }
-    if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_CONVERTED, name.c_str(), newName.c_str()) != MBID_NO)
+    if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_CONVERTED, {name, newName}) != MBID_NO)
       return keepOpen(hwnd, w);
     name = newName;
   }
@@ -562,7 +568,7 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   // that does not fit is not a valid name here.
   LONG valid = full.size() < kResultField ? ztsValidatePath(full.c_str()) : -2;
   if (valid < 0 && valid != -10) {
-    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_BAD_NAME, full.c_str()) == MBID_CANCEL)
+    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_BAD_NAME, {full}) == MBID_CANCEL)
       return quit(hwnd, w);
     return keepOpen(hwnd, w);
   }
@@ -570,19 +576,19 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   BYTE bMode = w->req.bMode;
   bool exists = valid == 0;
   if ((bMode == PICKER_MODE_OPEN || bMode == 0) && !exists) {
-    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_NO_FILE, full.c_str()) == MBID_OK)
+    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_NO_FILE, {full}) == MBID_OK)
       return quit(hwnd, w);
     return keepOpen(hwnd, w);
   }
   if ((bMode == PICKER_MODE_SAVE || bMode == PICKER_MODE_SAVEAS) && exists) {
-    if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_OVERWRITE, full.c_str()) != MBID_YES)
+    if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_OVERWRITE, {full}) != MBID_YES)
       return keepOpen(hwnd, w);
   }
   if (w->req.fObjectFiles && (bMode == PICKER_MODE_OPEN || bMode == 0)) {
     LONG check = dblCheckFile(full.c_str());
     if (check != DBL_CHECK_VALID) {
       showMessage(hwnd, w, MB_QUERY | MB_OK, check == DBL_CHECK_NOT_DBL ? IDS_PICK_NOT_DBL : IDS_PICK_NO_ACCESS,
-                  full.c_str(), static_cast<int>(check));
+                  {full, std::to_string(check)});
       return keepOpen(hwnd, w);
     }
   }
@@ -637,7 +643,7 @@ void fileSelected(HWND hwnd, PFILEPICKERWORK w) {
 void directoryEntered(HWND hwnd, PFILEPICKERWORK w) {
   if (w->req.fFreeBrowse) {
     if (ztsDirListDescend(hwnd, IDL_PICK_DIRS, IDE_PICK_LOCATION, IDL_PICK_SCRATCH) == -2)
-      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, currentDirectory().c_str());
+      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, {currentDirectory()});
   } else {
     SHORT index =
         SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
@@ -670,7 +676,7 @@ void driveEntered(HWND hwnd, PFILEPICKERWORK w) {
   WinSendDlgItemMsg(hwnd, IDL_PICK_DRIVES, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
   char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   if (drive < 'A' || drive > 'Z' || DosSetDefaultDisk(static_cast<ULONG>(drive - 'A' + 1)) != NO_ERROR) {
-    showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DRIVE, drive);
+    showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DRIVE, {std::string(1, drive)});
     ztsFillDriveList(hwnd, IDL_PICK_DRIVES);
     return;
   }
