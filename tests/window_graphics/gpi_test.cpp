@@ -18,7 +18,7 @@ namespace {
 using namespace gfxtest;
 using pm::gpi::DrawOp;
 
-constexpr ULONG kBitmapGood = 15, kBitmapDamaged = 16, kBitmapArray = 17, kPointer = 3;
+constexpr ULONG kBitmapGood = 15, kBitmapDamaged = 16, kBitmapArray = 17, kIconAsBitmap = 18, kPointer = 3;
 
 HMODULE testModule() {
   static HMODULE hmod = [] {
@@ -34,6 +34,7 @@ HMODULE testModule() {
     e.push_back({RT_BITMAP, kBitmapGood, bitmapFile(big)});
     e.push_back({RT_BITMAP, kBitmapDamaged, damaged});
     e.push_back({RT_BITMAP, kBitmapArray, bitmapArray({bitmapFile(first), bitmapFile(big)})});
+    e.push_back({RT_BITMAP, kIconAsBitmap, colorIcon(BFT_COLORICON, 16)});
     return pm::modules::registerModule("ZTGFXTST", {}, codec::buildBlob(std::move(e)));
   }();
   return hmod;
@@ -161,6 +162,8 @@ TEST_F(GpiTest, LoadedBitmapsKeepTheirSizeOrAreStretched) {
   EXPECT_EQ(shortHeader.ulCompression, 0xEEEEEEEEu);
 
   EXPECT_EQ(GpiLoadBitmap(0, testModule(), kBitmapDamaged, 0, 0), 0u);
+  EXPECT_EQ(WinGetLastError(hab_), PMERR_INV_BITMAP_DATA);
+  EXPECT_EQ(GpiLoadBitmap(0, testModule(), kIconAsBitmap, 0, 0), 0u) << "an icon is no bitmap";
   EXPECT_EQ(WinGetLastError(hab_), PMERR_INV_BITMAP_DATA);
   EXPECT_EQ(GpiLoadBitmap(0, testModule(), 99, 0, 0), 0u);
   EXPECT_EQ(WinGetLastError(hab_), PMERR_RESOURCE_NOT_FOUND);
