@@ -315,6 +315,8 @@ inline constexpr ULONG CM_OPENEDIT = 0x041C;               // mp1 = CNREDITDATA*
 inline constexpr ULONG CM_CLOSEEDIT = 0x041D;
 inline constexpr ULONG CM_COLLAPSETREE = 0x041E;           // mp1 = record
 inline constexpr ULONG CM_EXPANDTREE = 0x041F;             // mp1 = record
+// The messages below are numbered for completeness; the stand-in answers
+// them with 0 (as is CM_FILTER, CM_QUERYDRAGIMAGE and CM_QUERYVIEWPORTRECT).
 inline constexpr ULONG CM_QUERYRECORDINFO = 0x0420;
 inline constexpr ULONG CM_INSERTRECORDARRAY = 0x0421;
 inline constexpr ULONG CM_MOVETREE = 0x0422;
