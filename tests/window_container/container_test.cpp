@@ -247,6 +247,23 @@ TEST_F(Container, ClicksSelectOneRecordAtATimeAndReportEachChange) {
   EXPECT_THAT(failures_, IsEmpty());
 }
 
+TEST_F(Container, ExtendedSelectionClicksSelectOnlyTheRecordCodeMayAddMore) {
+  constexpr USHORT kId = 12;
+  const HWND ext = WinCreateWindow(dlg_, WC_CONTAINER, "", CCS_EXTENDSEL | WS_VISIBLE, 0, 0, 200, 200, dlg_, HWND_TOP,
+                                   kId, nullptr, nullptr);
+  ASSERT_NE(ext, 0u);
+  TestRecord* a = add("a", nullptr, CMA_END_RECORD, kId);
+  TestRecord* b = add("b", nullptr, CMA_END_RECORD, kId);
+  pm::driver::selectRecord(dlg_, kId, core(a));
+  pm::driver::selectRecord(dlg_, kId, core(b));
+  EXPECT_EQ(core(a)->flRecordAttr & CRA_SELECTED, 0u);
+  EXPECT_NE(core(b)->flRecordAttr & CRA_SELECTED, 0u);
+  send(kId, CM_SETRECORDEMPHASIS, core(a), MPFROM2SHORT(TRUE, CRA_SELECTED));
+  EXPECT_NE(core(a)->flRecordAttr & CRA_SELECTED, 0u);
+  EXPECT_NE(core(b)->flRecordAttr & CRA_SELECTED, 0u);
+  WinDestroyWindow(ext);
+}
+
 TEST_F(Container, DoubleClicksContextMenusAndKeysNameTheRecord) {
   TestRecord* a = add("a");
   add("b");
