@@ -226,6 +226,10 @@ TEST_F(ModuleFileTest, FilesAreFoundByPlatformPathAndRecognisedByTheirBytes) {
   auto platform = pm::modimg::readModuleFile("M:\\libpmplatform.so", RT_BITMAP, 1);
   EXPECT_EQ(platform.rc, NO_ERROR) << platform.error;
   EXPECT_TRUE(platform.images.empty());
+  // Named as the platform names a library, it is the same file.
+  EXPECT_EQ(pm::modimg::readModuleFile("M:\\PMPLATFORM.DLL", RT_BITMAP, 1).rc, NO_ERROR);
+  EXPECT_EQ(pm::modimg::readModuleFile("T:\\FAKE.DLL", RT_BITMAP, 1).rc, ERROR_BAD_EXE_FORMAT)
+      << "libFAKE.so beside it is no module of the module directory";
 }
 
 TEST(ModuleImages, ImageBlocksAreSharedMemoryAndReleasedOnFailure) {

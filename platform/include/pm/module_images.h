@@ -4,7 +4,8 @@
 //
 // Files understood:
 //   - the project's own libraries (a host library file of the module
-//     directory, "lib<NAME>.so"), read through the module registry;
+//     directory, "lib<NAME>.so", also when named "NAME.DLL" in its folder),
+//     read through the module registry; no other library is ever loaded;
 //   - program files of the platform: the 16-bit format ("NE" header) and the
 //     32-bit format ("LX" header), with or without the "MZ" stub in front.
 // Every table, count, offset and size in a program file is checked against

@@ -238,6 +238,21 @@ std::optional<std::string> moduleNameOf(const std::filesystem::path& host) {
   return stem.substr(3);
 }
 
+std::string lower(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// For a missing "NAME.DLL": the host library "lib<NAME>.so" beside it (any case).
+std::optional<std::filesystem::path> libraryBeside(const std::filesystem::path& host) {
+  if (lower(host.extension().string()) != ".dll") return std::nullopt;
+  const std::string wanted = "lib" + lower(host.stem().string()) + ".so";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(host.parent_path(), ec))
+    if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec)) return entry.path();
+  return std::nullopt;
+}
+
 ReadResult readLibraryFile(const std::filesystem::path& host, ULONG type, ULONG variant) {
   const auto name = moduleNameOf(host);
   std::error_code ec;
@@ -291,7 +306,12 @@ ReadResult readModuleFile(std::string_view platformPath, ULONG type, ULONG varia
   auto host = pm::dos::hostPath(platformPath, &rc);
   if (!host) return failure(rc ? rc : ERROR_PATH_NOT_FOUND, "the path cannot be mapped");
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(*host, ec)) return failure(ERROR_FILE_NOT_FOUND, "the file does not exist");
+  if (!std::filesystem::is_regular_file(*host, ec)) {
+    // "X:\BIN\ZTCNR.DLL" names the project's library "libZTCNR.so" in that folder.
+    auto library = libraryBeside(*host);
+    if (!library) return failure(ERROR_FILE_NOT_FOUND, "the file does not exist");
+    return readLibraryFile(*library, type, variant);
+  }
   ReadResult err;
   auto bytes = readHostFile(*host, err);
   if (!bytes) return err;
