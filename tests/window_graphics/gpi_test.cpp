@@ -22,9 +22,9 @@ constexpr ULONG kBitmapGood = 15, kBitmapDamaged = 16, kBitmapArray = 17, kIconA
 
 HMODULE testModule() {
   static HMODULE hmod = [] {
-    BitmapSpec big;
+    BitmapShape big;
     big.cx = 48, big.cy = 24, big.bitCount = 8;
-    BitmapSpec first;
+    BitmapShape first;
     first.cx = 20, first.cy = 10;
     Bytes damaged = bitmapFile({});
     damaged.resize(damaged.size() - 3);
@@ -269,7 +269,7 @@ TEST_F(GpiTest, ImageFilesAreLoadedByPlatformPathAndKind) {
     std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
                                                       static_cast<std::streamsize>(b.size()));
   };
-  BitmapSpec logo;
+  BitmapShape logo;
   logo.cx = 30;
   write("LOGO.BMP", bitmapFile(logo));
   write("ARROW.PTR", colorIcon(BFT_COLORPOINTER, 32));

@@ -25,7 +25,7 @@ namespace {
 
 // Writes one file header + info header + colour table at `at`; returns the
 // offset behind the colour table. offBits is patched by the caller.
-std::size_t writeHeader(Bytes& b, std::size_t at, const BitmapSpec& s) {
+std::size_t writeHeader(Bytes& b, std::size_t at, const BitmapShape& s) {
   put16(b, at, s.type);
   put32(b, at + 2, s.version2 ? 14 + s.cbFix : 26);
   put16(b, at + 6, static_cast<USHORT>(s.xHotspot));
@@ -58,7 +58,7 @@ std::size_t writeHeader(Bytes& b, std::size_t at, const BitmapSpec& s) {
   return end;
 }
 
-void appendBits(Bytes& b, std::size_t header, const BitmapSpec& s) {
+void appendBits(Bytes& b, std::size_t header, const BitmapShape& s) {
   put32(b, header + 10, static_cast<std::uint32_t>(b.size()));
   const auto n = pm::img::bitsSize(s.cx, s.cy, s.bitCount);
   b.insert(b.end(), static_cast<std::size_t>(n), std::byte{s.fill});
@@ -66,15 +66,15 @@ void appendBits(Bytes& b, std::size_t header, const BitmapSpec& s) {
 
 }  // namespace
 
-Bytes bitmapFile(const BitmapSpec& spec) {
+Bytes bitmapFile(const BitmapShape& shape) {
   Bytes b;
-  writeHeader(b, 0, spec);
-  appendBits(b, 0, spec);
+  writeHeader(b, 0, shape);
+  appendBits(b, 0, shape);
   return b;
 }
 
 Bytes monoIcon(USHORT type, ULONG size, std::uint8_t fill) {
-  BitmapSpec s;
+  BitmapShape s;
   s.type = type;
   s.cx = size;
   s.cy = 2 * size;
@@ -84,14 +84,14 @@ Bytes monoIcon(USHORT type, ULONG size, std::uint8_t fill) {
 }
 
 Bytes colorIcon(USHORT type, ULONG size, SHORT xHot, SHORT yHot) {
-  BitmapSpec mask;
+  BitmapShape mask;
   mask.type = type;
   mask.cx = size;
   mask.cy = 2 * size;
   mask.bitCount = 1;
   mask.xHotspot = xHot;
   mask.yHotspot = yHot;
-  BitmapSpec colour = mask;
+  BitmapShape colour = mask;
   colour.cy = size;
   colour.bitCount = 4;
   colour.fill = 0x33;

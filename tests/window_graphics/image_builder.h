@@ -16,7 +16,7 @@ namespace gfxtest {
 
 using Bytes = std::vector<std::byte>;
 
-struct BitmapSpec {
+struct BitmapShape {
   USHORT type = BFT_BMAP;
   ULONG cx = 4;
   ULONG cy = 2;
@@ -30,7 +30,7 @@ struct BitmapSpec {
 };
 
 // A bitmap file image: file header, info header, colour table, bits.
-Bytes bitmapFile(const BitmapSpec& spec);
+Bytes bitmapFile(const BitmapShape& shape);
 // A monochrome icon or pointer ("IC"/"PT"): one 1-bit mask of twice the height.
 Bytes monoIcon(USHORT type, ULONG size, std::uint8_t fill = 0x0F);
 // A colour icon or pointer ("CI"/"CP"): the mask, then a 4-bit colour bitmap.

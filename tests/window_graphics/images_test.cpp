@@ -16,19 +16,19 @@ using pm::img::parseImage;
 TEST(ImageFile, BitmapsOfBothHeaderVersions) {
   struct Case {
     const char* name;
-    BitmapSpec spec;
+    BitmapShape shape;
     ULONG colors;
   };
-  BitmapSpec v1;
+  BitmapShape v1;
   v1.version2 = false;
   v1.bitCount = 8;
-  BitmapSpec shortV2;
+  BitmapShape shortV2;
   shortV2.cbFix = 16;
   shortV2.bitCount = 1;
-  BitmapSpec used;
+  BitmapShape used;
   used.bitCount = 8;
   used.colorsUsed = 20;
-  BitmapSpec trueColor;
+  BitmapShape trueColor;
   trueColor.bitCount = 24;
   trueColor.cx = 3;
   const Case cases[] = {{"version 1, 8 bits", v1, 256},
@@ -37,19 +37,19 @@ TEST(ImageFile, BitmapsOfBothHeaderVersions) {
                         {"version 2, 24 bits, no table", trueColor, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes file = bitmapFile(c.spec);
+    const Bytes file = bitmapFile(c.shape);
     auto r = parseImage(file);
     ASSERT_TRUE(r.ok()) << r.error;
     ASSERT_EQ(r.file->images.size(), 1u);
     const auto& img = r.file->images[0];
     EXPECT_EQ(img.kind, Kind::Bitmap);
-    EXPECT_EQ(img.width(), c.spec.cx);
-    EXPECT_EQ(img.height(), c.spec.cy);
+    EXPECT_EQ(img.width(), c.shape.cx);
+    EXPECT_EQ(img.height(), c.shape.cy);
     const auto& bm = img.parts.at(0);
-    EXPECT_EQ(bm.version2, c.spec.version2);
+    EXPECT_EQ(bm.version2, c.shape.version2);
     EXPECT_EQ(bm.colorCount, c.colors);
-    EXPECT_EQ(bm.colors.size(), c.colors * (c.spec.version2 ? 4u : 3u));
-    EXPECT_EQ(bm.bits.size(), pm::img::bitsSize(c.spec.cx, c.spec.cy, c.spec.bitCount));
+    EXPECT_EQ(bm.colors.size(), c.colors * (c.shape.version2 ? 4u : 3u));
+    EXPECT_EQ(bm.bits.size(), pm::img::bitsSize(c.shape.cx, c.shape.cy, c.shape.bitCount));
     EXPECT_EQ(bm.bits.data(), file.data() + file.size() - bm.bits.size()) << "the bits at offBits";
   }
 }
@@ -80,7 +80,7 @@ TEST(ImageFile, IconsPointersAndArrays) {
   EXPECT_EQ(ptr.width(), 16u);
   EXPECT_EQ(ptr.height(), 16u);
 
-  BitmapSpec small, large;
+  BitmapShape small, large;
   small.cx = 16, large.cx = 40, large.cy = 40, large.bitCount = 8;
   const Bytes array = bitmapArray({bitmapFile(small), bitmapFile(large), colorIcon(BFT_COLORICON, 32)}, 1024, 768);
   auto r = parseImage(array);
@@ -169,7 +169,7 @@ void checkInside(const pm::img::ParseResult& r, std::span<const std::byte> data)
 }
 
 TEST(ImageFile, CorruptionLoop) {
-  BitmapSpec v1;
+  BitmapShape v1;
   v1.version2 = false;
   const std::vector<Bytes> seeds = {bitmapFile({}), bitmapFile(v1), monoIcon(BFT_POINTER, 8),
                                     colorIcon(BFT_COLORICON, 8),

@@ -21,7 +21,7 @@ using namespace gfxtest;
 using pm::modimg::ReadResult;
 
 std::vector<Resource> sampleResources() {
-  BitmapSpec big;
+  BitmapShape big;
   big.cx = 128, big.cy = 64, big.bitCount = 8, big.fill = 0;   // bits span whole 4 KB pages
   Bytes damaged = colorIcon(BFT_COLORPOINTER, 8);
   damaged.resize(30);
