@@ -44,6 +44,8 @@ function(zt_add_resources target)
     set(function_args --function "${ARG_FUNCTION}")
   endif()
 
+  # The project version for scripts that include the version record.
+  configure_file("${PROJECT_SOURCE_DIR}/interfaces/zt_version_numbers.h.in" "${CMAKE_CURRENT_BINARY_DIR}/zt_version_numbers.h" @ONLY)
   set(output "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp")
   add_custom_command(
     OUTPUT "${output}"

@@ -103,4 +103,16 @@ TEST(VersionRecord, IsReadFromTheLibraryFileAndFormatted) {
   EXPECT_EQ(ztsReadFileVersion(support->c_str(), &record), ZTS_VERSION_NONE);
 }
 
+TEST(VersionRecord, TheDesignerLibrariesCarryTheProjectVersion) {
+  for (const char* name : {"ZTCOMMON", "ZTCNR"}) {
+    auto file = pm::modules::libraryFileFor(name);
+    ASSERT_TRUE(file) << name;
+    ZtsVersionRecord record{};
+    ASSERT_EQ(ztsReadFileVersion(file->c_str(), &record), ZTS_VERSION_OK) << name;
+    char text[ZTS_VERSION_TEXT_MAX];
+    ASSERT_GT(ztsFormatVersion(&record, text, sizeof text), 0) << name;
+    EXPECT_STREQ(text, ZT_PROJECT_VERSION) << name;
+  }
+}
+
 }  // namespace
