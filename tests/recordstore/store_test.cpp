@@ -119,6 +119,53 @@ TEST_F(Store, CursorsVisitEveryElementOnceAcrossDeletes) {
   EXPECT_EQ(dblNext(&s, sizeof s, c), 0u);
 }
 
+// Replacing a list's records one delete at a time, the ways designers do it:
+// inside a walk of a nested list, then appending through the owner buffer
+// that was read before the deletes.
+TEST_F(Store, ReplacingNestedRecordsOneDeleteAtATimeLosesNothing) {
+  ObjHead head;
+  newFile("replace.cnr", head);
+  for (int i = 0; i < 3; ++i) {
+    Step s = makeStep(i, ("outer" + std::to_string(i)).c_str());
+    ASSERT_NE(dblAppendRecord(&head, kHeadChildren, &s, sizeof s), 0u);
+    for (int j = 0; j < 3; ++j) {
+      Step child = makeStep(10 * i + j, ("old" + std::to_string(j)).c_str());
+      ASSERT_NE(dblAppendRecord(&s, kStepChildren, &child, sizeof child), 0u);
+    }
+  }
+  Step outer;
+  for (DBLCURSOR c = dblFirst(&head, kHeadChildren); (c = dblNext(&outer, sizeof outer, c)) != 0;) {
+    Step child;
+    for (DBLCURSOR n = dblFirst(&outer, kStepChildren); (n = dblNext(&child, sizeof child, n)) != 0;)
+      ASSERT_NE(dblDeleteRecord(&child), 0u);
+    for (int j = 0; j < 2; ++j) {
+      Step fresh = makeStep(100 + j, ("new" + std::to_string(j)).c_str());
+      ASSERT_NE(dblAppendRecord(&outer, kStepChildren, &fresh, sizeof fresh), 0u);
+    }
+  }
+  std::vector<std::string> outers;
+  for (DBLCURSOR c = dblFirst(&head, kHeadChildren); (c = dblNext(&outer, sizeof outer, c)) != 0;) {
+    outers.emplace_back(ztFieldText(outer.szLabel));
+    EXPECT_EQ(stepLabels(&outer, kStepChildren), (std::vector<std::string>{"new0", "new1"})) << outers.back();
+  }
+  EXPECT_EQ(outers, (std::vector<std::string>{"outer0", "outer1", "outer2"}));
+
+  // A byte copy of a deleted record's buffer never comes to name the record
+  // appended after it: writing or deleting through it is refused.
+  Step last;
+  for (DBLCURSOR c = dblFirst(&outer, kStepChildren); (c = dblNext(&last, sizeof last, c)) != 0;) {
+  }
+  Step stale = last;
+  ASSERT_NE(dblDeleteRecord(&last), 0u);
+  Step other = makeStep(200, "appended");
+  ASSERT_NE(dblAppendRecord(&outer, kStepChildren, &other, sizeof other), 0u);
+  ztSetField(stale.szLabel, "overwritten");
+  EXPECT_EQ(dblUpdateRecord(&stale), 0u);
+  EXPECT_EQ(dblLastError(), DBL_ERR_BAD_RECORD);
+  EXPECT_EQ(dblDeleteRecord(&stale), 0u);
+  EXPECT_EQ(stepLabels(&outer, kStepChildren), (std::vector<std::string>{"new0", "appended"}));
+}
+
 TEST_F(Store, ClearListRemovesNestedRecordsToo) {
   ObjHead head;
   DBLHANDLE h = newFile("clear.cnr", head);

@@ -48,7 +48,8 @@ constexpr const char* kSelectAny = "SELECT 1 FROM dbl_record WHERE owner = ?1 AN
 constexpr const char* kSelectList = "SELECT id, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 ORDER BY pos";
 constexpr const char* kMaxPos = "SELECT COALESCE(MAX(pos), 0) FROM dbl_record WHERE owner = ?1 AND list = ?2";
 constexpr const char* kInsertRecord =
-    "INSERT INTO dbl_record(owner, list, pos, type, image) VALUES (?1, ?2, ?3, ?4, ?5)";
+    "INSERT INTO dbl_record(id, owner, list, pos, type, image) VALUES (?6, ?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kMaxId = "SELECT COALESCE(MAX(id), 0) FROM dbl_record";
 constexpr const char* kUpdateImage = "UPDATE dbl_record SET image = ?2 WHERE id = ?1";
 constexpr const char* kDeleteTree =
     "WITH RECURSIVE doomed(id) AS (SELECT ?1 UNION SELECT r.id FROM dbl_record r JOIN doomed d ON r.owner = d.id) "
@@ -486,6 +487,11 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   }
   if (!f) return fail<DBLHANDLE>(error);
   f->readOnly = mode == DBL_MODE_READONLY;
+  for (auto& [id, other] : files_)
+    if (samePath(other->host, f->host)) {
+      f->highestRow = other->highestRow;
+      break;
+    }
   f->id = newId();
   const DBLHANDLE h = f->id;
   files_.emplace(h, std::move(f));
@@ -724,11 +730,18 @@ ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
 
 std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT list, std::int64_t pos, USHORT type,
                                           std::span<const std::byte> image) {
-  Query q = f.query(kInsertRecord);
-  if (!q->bind(1, owner).bind(2, list).bind(3, pos).bind(4, type).bind(5, image).run()) return std::nullopt;
-  const std::int64_t row = sqlite3_last_insert_rowid(f.db->handle());
+  std::int64_t row = 0;
+  {
+    Query q = f.query(kMaxId);
+    if (q->step() != SQLITE_ROW) return std::nullopt;
+    row = std::max(q->integer(0), *f.highestRow) + 1;
+  }
   // Link blocks carry 32-bit record numbers.
   if (row <= 0 || row > 0xFFFFFFFFll) return std::nullopt;
+  Query q = f.query(kInsertRecord);
+  if (!q->bind(1, owner).bind(2, list).bind(3, pos).bind(4, type).bind(5, image).bind(6, row).run())
+    return std::nullopt;
+  *f.highestRow = row;
   return row;
 }
 

@@ -58,6 +58,10 @@ struct File {
   Schema schema;
   // The highest list position any cursor has reached, per (owner, list).
   std::map<std::pair<std::int64_t, USHORT>, std::int64_t> passed;
+  // The highest record number handed out while the file is open, shared by
+  // every handle of the file: a deleted record's number is never given to a
+  // new record, so a stale link block cannot come to name another record.
+  std::shared_ptr<std::int64_t> highestRow = std::make_shared<std::int64_t>(0);
 
   // A prepared statement for fixed SQL text, cached per connection.
   Query query(const char* sql);
