@@ -5,6 +5,7 @@
 
 #include "container/model/cnr_model.h"
 #include "container/tree/cnr_tree.h"
+#include "tree/node_header.h"
 
 namespace {
 
@@ -104,16 +105,6 @@ void AddContainerChildren(ChildChain& chain, Container* pCnr)
   chain.Add(ztTreeObject(pCnr->szDefaultIconName, chain.pLast, chain.pParent, "Default Container Icon", 0));
   chain.Add(ztTreePrcStepList(pCnr, offsetof(Container, lReservedList1), chain.pLast, chain.pParent,
                               "Container Data Object Definition", 1));
-}
-
-void CopyHeaderIntoNode(PGENTREENODE pNode, const ObjHead& head)
-{
-  ztSetField(pNode->szDescription, ztFieldText(head.szDescription));
-  ztSetField(pNode->szAuthor, ztFieldText(head.szAuthor));
-  ztSetField(pNode->szCreationTime, ztFieldText(head.szCreationTime));
-  ztSetField(pNode->szModificationTime, ztFieldText(head.szModificationTime));
-  ztSetField(pNode->szUserVersionID, ztFieldText(head.szUserVersionID));
-  pNode->fIncomplete = head.fIncomplete;
 }
 
 }  // namespace

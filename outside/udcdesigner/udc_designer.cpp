@@ -11,6 +11,7 @@
 #include "pm/modules.h"
 #include "records/records.h"
 #include "records/schema.h"
+#include "tree/node_header.h"
 #include "tree/zttree.h"
 #include "zts.h"
 
@@ -148,12 +149,7 @@ SHORT buildChildTree(PGENTREENODE pNode, LONG) {
   if (!file.handle()) return 1;
   ObjHead head{};
   if (!dblReadHeader(&head, sizeof head, file.handle())) return 1;
-  ztSetField(pNode->szDescription, ztFieldText(head.szDescription));
-  ztSetField(pNode->szAuthor, ztFieldText(head.szAuthor));
-  ztSetField(pNode->szCreationTime, ztFieldText(head.szCreationTime));
-  ztSetField(pNode->szModificationTime, ztFieldText(head.szModificationTime));
-  ztSetField(pNode->szUserVersionID, ztFieldText(head.szUserVersionID));
-  pNode->fIncomplete = head.fIncomplete;
+  CopyHeaderIntoNode(pNode, head);
   return 0;
 }
 

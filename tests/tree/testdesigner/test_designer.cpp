@@ -14,6 +14,7 @@
 #include "modules/resource_codec.h"
 #include "records/records.h"
 #include "records/schema.h"
+#include "tree/node_header.h"
 #include "tree/zttree.h"
 
 namespace {
@@ -79,12 +80,7 @@ extern "C" __attribute__((visibility("default"))) SHORT ztBuildChildTree(PGENTRE
     dblClose(file);
     return 1;
   }
-  ztSetField(pNode->szDescription, ztFieldText(head.szDescription));
-  ztSetField(pNode->szAuthor, ztFieldText(head.szAuthor));
-  ztSetField(pNode->szCreationTime, ztFieldText(head.szCreationTime));
-  ztSetField(pNode->szModificationTime, ztFieldText(head.szModificationTime));
-  ztSetField(pNode->szUserVersionID, ztFieldText(head.szUserVersionID));
-  pNode->fIncomplete = head.fIncomplete;
+  CopyHeaderIntoNode(pNode, head);
 
   PGENTREENODE first = nullptr;
   PGENTREENODE chain = nullptr;
