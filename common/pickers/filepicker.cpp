@@ -260,7 +260,8 @@ std::string objectDescription(const std::string& file) {
   if (!hdbl) return {};
   ObjHead head{};
   std::string description;
-  if (dblReadHeader(&head, sizeof head, hdbl) == 0)
+  // dblReadHeader gives the bytes read, 0 when it fails.
+  if (dblReadHeader(&head, sizeof head, hdbl) != 0)
     description = fixedText(head.szDescription, sizeof head.szDescription);
   dblClose(hdbl);
   return description;

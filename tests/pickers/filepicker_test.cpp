@@ -266,6 +266,45 @@ TEST_F(FilePickerTest, SaveAsWithAnInitialPathInTheEnvironmentStartsFreeThere) {
   EXPECT_EQ(again.file(), "ALPHA.CNR");
 }
 
+TEST_F(FilePickerTest, DescriptionsStandFromColumnFifteenAndTheNameIsTakenAlone) {
+  auto picked = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) {
+    enterCnr(dlg);
+    EXPECT_FALSE(dlg.visible(IDC_PICK_DESCRIPTIONS)) << "the template hides the box";
+    // A designer that offers descriptions shows the box.
+    WinShowWindow(dlg.item(IDC_PICK_DESCRIPTIONS), TRUE);
+    dlg.click(IDC_PICK_DESCRIPTIONS);
+    EXPECT_EQ(dlg.checked(IDC_PICK_DESCRIPTIONS), 1);
+    // Only a valid object file has a description to show.
+    EXPECT_EQ(dlg.items(IDL_PICK_FILES),
+              (std::vector<std::string>{"A.B", "ALPHA          The alpha container", "BROKEN"}));
+    pm::driver::chooseItem(dlg, IDL_PICK_FILES, "ALPHA          The alpha container");
+    EXPECT_EQ(dlg.text(IDE_PICK_NAME), "ALPHA");
+    dlg.click(IDC_PICK_DESCRIPTIONS);
+    EXPECT_EQ(dlg.items(IDL_PICK_FILES), (std::vector<std::string>{"A.B", "ALPHA", "BROKEN"}));
+    dlg.click(IDB_PICK_OK);
+  });
+  EXPECT_EQ(picked.rc, 1u);
+  EXPECT_EQ(picked.file(), "ALPHA.CNR");
+}
+
+// The picker opens with its suppression set: an Enter that reaches the name
+// field before any other keystroke or a change of focus is passed over.
+TEST_F(FilePickerTest, TheFirstEnterAfterOpeningIsPassedOver) {
+  auto req = request("*.CNR", PICKER_MODE_SAVEAS);
+  std::strcpy(req.szInitialPath, "W:\\CNR\\SUB\\DRAFT.CNR");
+  std::filesystem::create_directories(hostFolder() / "CNR" / "SUB");
+  auto picked = run(req, [](Window& dlg) {
+    EXPECT_TRUE(dlg.hasFocus(IDE_PICK_NAME));
+    dlg.enter();
+    pm::driver::onIdle([dlg] {
+      EXPECT_TRUE(WinIsWindow(0, dlg.hwnd())) << "the first Enter is passed over";
+      dlg.enter();
+    });
+  });
+  EXPECT_EQ(picked.rc, 1u);
+  EXPECT_EQ(picked.file(), "DRAFT.CNR");
+}
+
 class MainWindowProbe {
  public:
   explicit MainWindowProbe(HAB hab, PCSZ title) {
