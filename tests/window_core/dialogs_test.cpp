@@ -323,6 +323,35 @@ TEST_F(DialogTest, FiveNestedModalDialogsAreDrivenInOrder) {
   EXPECT_EQ(pm::driver::pendingScripts(), 0u);
 }
 
+TEST_F(DialogTest, AModalWindowTakesTheInputOfItsOwnersWindowWhileItRuns) {
+  HWND outer = 0;
+  std::vector<BOOL> outerEnabled;
+  pm::driver::onDialog(601, [&](Window& w) {
+    outer = w.hwnd();
+    outerEnabled.push_back(WinIsWindowEnabled(outer));
+    w.click(ID_NEST);
+    outerEnabled.push_back(WinIsWindowEnabled(outer));
+    EXPECT_EQ(w.focusId(), ID_NEST);
+    WinMessageBox(HWND_DESKTOP, WinWindowFromID(outer, ID_NAME), "Sure?", "Box", 0, MB_OK);
+    outerEnabled.push_back(WinIsWindowEnabled(outer));
+    w.click(DID_OK);
+  });
+  pm::driver::onDialog(602, [&](Window& w) {
+    outerEnabled.push_back(WinIsWindowEnabled(outer));
+    EXPECT_TRUE(WinIsWindowEnabled(w.hwnd()));
+    w.click(DID_OK);
+  });
+  pm::driver::onMessageBox([&](const pm::driver::MessageBoxView&) {
+    outerEnabled.push_back(WinIsWindowEnabled(outer));
+    return MBID_OK;
+  });
+  DlgParams p;
+  p.depth = 4;   // the next level is 602
+  EXPECT_EQ(run(601, &p), DID_OK);
+  // Running, under the nested dialog, back, under the message box (owned by a control), back.
+  EXPECT_EQ(outerEnabled, (std::vector<BOOL>{TRUE, FALSE, TRUE, FALSE, TRUE}));
+}
+
 TEST_F(DialogTest, AMessageSentFromAnotherThreadIsServedInsideTheModalLoop) {
   std::promise<ULONG> answer;
   std::thread worker;

@@ -42,7 +42,7 @@ std::vector<Event> takeEvents(std::initializer_list<ULONG> msgs) {
 }
 
 MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_DESTROY || msg == WM_SETFOCUS || msg == UM_ADD || msg == UM_CALLBACK || msg >= WM_USER + 10) {
+  if (msg == WM_DESTROY || msg == WM_SETFOCUS || msg == WM_PAINT || msg == UM_ADD || msg == UM_CALLBACK || msg >= WM_USER + 10) {
     std::lock_guard lock(eventsMutex);
     events().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2), std::this_thread::get_id()});
   }
@@ -102,6 +102,57 @@ TEST_F(WindowsTest, DestroyReachesTheWindowThenItsChildren) {
   EXPECT_EQ(e[1].hwnd, child);
   EXPECT_EQ(e[2].hwnd, grandchild);
   for (HWND h : {parent, child, grandchild}) EXPECT_FALSE(WinIsWindow(hab, h));
+}
+
+TEST_F(WindowsTest, DestroyTakesTheWindowsItOwnsFirst) {
+  HWND owner = make();
+  HWND child = make(owner, 5);
+  HWND owned = make(HWND_DESKTOP, 0, owner);
+  HWND ownedChild = make(owned, 6);
+  HWND ownedByChild = make(HWND_DESKTOP, 0, child);   // goes when the child goes
+  HWND unrelated = make();
+  takeEvents();
+  ASSERT_TRUE(WinDestroyWindow(owner));
+  std::vector<HWND> order;
+  for (const auto& e : takeEvents({WM_DESTROY})) order.push_back(e.hwnd);
+  EXPECT_EQ(order, (std::vector<HWND>{owned, ownedChild, owner, ownedByChild, child}));
+  for (HWND h : {owner, child, owned, ownedChild, ownedByChild}) EXPECT_FALSE(WinIsWindow(hab, h));
+  EXPECT_TRUE(WinIsWindow(hab, unrelated));
+  WinDestroyWindow(unrelated);
+}
+
+TEST_F(WindowsTest, InvalidatingQueuesOnePaintForAShownWindow) {
+  auto dispatchAll = [&] {
+    QMSG m;
+    while (WinPeekMsg(hab, &m, 0, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &m);
+  };
+  auto painted = [&] {
+    std::vector<HWND> out;
+    for (const auto& e : takeEvents({WM_PAINT})) out.push_back(e.hwnd);
+    return out;
+  };
+  HWND parent = make();
+  HWND child = make(parent, 5);
+  HWND hidden = make();
+  WinShowWindow(hidden, FALSE);
+  dispatchAll();
+  takeEvents();
+
+  EXPECT_TRUE(WinInvalidateRect(parent, nullptr, FALSE));
+  EXPECT_TRUE(WinInvalidateRect(parent, nullptr, FALSE));
+  EXPECT_TRUE(WinInvalidateRect(hidden, nullptr, FALSE));
+  EXPECT_TRUE(painted().empty()) << "painting waits for the message loop";
+  dispatchAll();
+  EXPECT_EQ(painted(), (std::vector<HWND>{parent})) << "one paint, none for the hidden window";
+
+  EXPECT_TRUE(WinInvalidateRect(parent, nullptr, TRUE));
+  EXPECT_TRUE(WinUpdateWindow(parent));
+  EXPECT_EQ(painted(), (std::vector<HWND>{parent, child})) << "an update paints at once, children included";
+  dispatchAll();
+  EXPECT_TRUE(painted().empty()) << "nothing is left to paint";
+  EXPECT_FALSE(WinInvalidateRect(4660, nullptr, FALSE));
+  WinDestroyWindow(parent);
+  WinDestroyWindow(hidden);
 }
 
 TEST_F(WindowsTest, WindowWordsRelativesAndText) {

@@ -1,6 +1,7 @@
 // Frame windows, dialogs from templates, the modal loop and the default
 // dialog procedure (Enter, Esc, Tab and arrow keys, WM_CLOSE, WM_HELP).
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -401,15 +402,42 @@ void registerCoreClasses() {
   registerMessageBoxClass();
 }
 
+// The top-level window holding the owner of a modal window: it takes no
+// input while the modal window runs. Only an enabled window of this thread
+// is taken (a window of another thread is left alone: that thread may be
+// blocked, and it would have to serve the WM_ENABLE).
+HWND ownerWindowToDisable(HWND hwndModal) {
+  HWND owner = WinQueryWindow(hwndModal, QW_OWNER);
+  if (!owner || owner == HWND_DESKTOP || owner == HWND_OBJECT) return 0;
+  HWND top = owner;
+  for (HWND p; (p = WinQueryWindow(top, QW_PARENT)) && p != HWND_DESKTOP && p != HWND_OBJECT;) top = p;
+  if (top == hwndModal || queueOf(top) != thread().queue || !WinIsWindowEnabled(top)) return 0;
+  return top;
+}
+
+// Gives back the input of the owner's window a modal window disabled (once).
+void enableDisabledOwner(HWND hwndModal) {
+  HWND owner = 0;
+  {
+    std::lock_guard lock(Table::get().mutex());
+    if (Window* w = findLocked(hwndModal)) owner = std::exchange(w->disabledOwner, 0);
+  }
+  if (owner) WinEnableWindow(owner, TRUE);
+}
+
 ULONG runModalLoop(HWND hwnd) {
   auto& t = thread();
   ULONG result = DID_ERROR;
+  HWND disabled = ownerWindowToDisable(hwnd);
   {
     std::lock_guard lock(Table::get().mutex());
     Window* w = findLocked(hwnd);
     if (!w) return DID_ERROR;
     w->modal = true;
+    if (!w->dismissed) w->disabledOwner = disabled;
+    else disabled = 0;
   }
+  if (disabled) WinEnableWindow(disabled, FALSE);
   t.modalStack.push_back(hwnd);
   for (;;) {
     bool done;
@@ -437,8 +465,16 @@ ULONG runModalLoop(HWND hwnd) {
     WinDispatchMsg(t.hab, &m);
   }
   std::erase(t.modalStack, hwnd);
-  std::lock_guard lock(Table::get().mutex());
-  if (Window* w = findLocked(hwnd)) w->modal = false;
+  bool gone;
+  {
+    std::lock_guard lock(Table::get().mutex());
+    Window* w = findLocked(hwnd);
+    gone = !w;
+    if (w) w->modal = false;
+  }
+  // A dismissed window gave the input back already; one destroyed inside its loop could not.
+  if (gone && disabled && !WinIsWindowEnabled(disabled)) WinEnableWindow(disabled, TRUE);
+  enableDisabledOwner(hwnd);
   return result;
 }
 
@@ -640,6 +676,8 @@ BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     w->dismissed = true;
     w->result = usResult;
   }
+  // The owner takes input again before the focus goes back into it.
+  enableDisabledOwner(hwndDlg);
   WinShowWindow(hwndDlg, FALSE);
   // Wake the loop so that it sees the dismissal.
   if (auto q = queueOf(hwndDlg)) {

@@ -405,6 +405,28 @@ void dropMessagesFor(HWND hwnd) {
   std::erase_if(q->posted, [&](const QMSG& m) { return m.hwnd == hwnd; });
 }
 
+bool postPaint(HWND hwnd) {
+  auto q = queueOf(hwnd);
+  if (!q) return false;
+  {
+    std::lock_guard lock(q->m);
+    if (!q->alive) return false;
+    auto pending = [&](const QMSG& m) { return m.hwnd == hwnd && m.msg == WM_PAINT; };
+    if (std::any_of(q->posted.begin(), q->posted.end(), pending)) return true;
+    q->posted.push_back(QMSG{hwnd, WM_PAINT, nullptr, nullptr, 0, {0, 0}});
+    ++q->activity;
+  }
+  q->cv.notify_all();
+  return true;
+}
+
+bool takePendingPaint(HWND hwnd) {
+  auto q = queueOf(hwnd);
+  if (!q) return false;
+  std::lock_guard lock(q->m);
+  return std::erase_if(q->posted, [&](const QMSG& m) { return m.hwnd == hwnd && m.msg == WM_PAINT; }) > 0;
+}
+
 void dropTimersFor(HWND hwnd) {
   auto q = queueOf(hwnd);
   if (!q) return;

@@ -86,6 +86,7 @@ struct Window {
   BOOL initResult = FALSE;
   HWND initFocus = 0;
   HWND focusSave = 0;
+  HWND disabledOwner = 0;            // the owner's window this modal dialog disabled while it runs
   HWND helpInstance = 0;             // the help instance associated with this window
   ULONG flags = 0;
 };
@@ -157,6 +158,10 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
 // Runs the modal loop of hwnd (dialog or message box) until it is dismissed.
 ULONG runModalLoop(HWND hwnd);
 void dropMessagesFor(HWND hwnd);
+// Queues one WM_PAINT for an invalidated window (none if one is waiting already).
+bool postPaint(HWND hwnd);
+// Takes a waiting WM_PAINT of the window out of its queue; true when there was one.
+bool takePendingPaint(HWND hwnd);
 void dropTimersFor(HWND hwnd);
 
 // Windows.

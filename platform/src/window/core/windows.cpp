@@ -24,6 +24,22 @@ auto withWindow(HWND hwnd, F&& f) -> decltype(f(std::declval<Window&>())) {
 
 bool ownThread(const Window& w) { return !w.queue || w.queue->thread == std::this_thread::get_id(); }
 
+// The windows of this thread that hwnd owns and that are not inside it (those
+// go with it as its children). Windows of other threads only lose their owner.
+std::vector<HWND> ownedWindowsOf(HWND hwnd) {
+  std::lock_guard lock(Table::get().mutex());
+  std::vector<HWND> owned;
+  for (HWND other : Table::get().all()) {
+    Window* o = Table::get().find(other);
+    if (!o || o->owner != hwnd || o->destroying || !ownThread(*o)) continue;
+    bool inside = false;
+    for (Window* p = Table::get().find(o->parent); p && !inside; p = Table::get().find(p->parent))
+      inside = p->hwnd == hwnd;
+    if (!inside) owned.push_back(other);
+  }
+  return owned;
+}
+
 std::map<HENUM, std::pair<std::vector<HWND>, std::size_t>>& enums() {
   static std::map<HENUM, std::pair<std::vector<HWND>, std::size_t>> e;
   return e;
@@ -201,6 +217,8 @@ BOOL WinDestroyWindow(HWND hwnd) {
     return true;
   });
   if (!ok) return FALSE;
+  // The windows it owns go first (its children go after its WM_DESTROY).
+  for (HWND owned : ownedWindowsOf(hwnd)) WinDestroyWindow(owned);
   moveFocusOutOf(hwnd);
   {
     auto& t = thread();
@@ -769,8 +787,23 @@ BOOL WinIsWindowEnabled(HWND hwnd) {
   return TRUE;
 }
 
-BOOL WinInvalidateRect(HWND hwnd, const RECTL*, BOOL) { return WinIsWindow(0, hwnd); }
-BOOL WinUpdateWindow(HWND hwnd) { return WinIsWindow(0, hwnd); }
+// Invalidation queues a WM_PAINT for each shown window concerned (the whole
+// window is repainted: no regions are kept); WinUpdateWindow paints at once.
+BOOL WinInvalidateRect(HWND hwnd, const RECTL*, BOOL fIncludeChildren) {
+  if (!WinIsWindow(0, hwnd)) return FALSE;
+  if (!WinIsWindowVisible(hwnd)) return TRUE;
+  postPaint(hwnd);
+  if (fIncludeChildren)
+    for (HWND child : withWindow(hwnd, [](Window& w) { return w.children; })) WinInvalidateRect(child, nullptr, TRUE);
+  return TRUE;
+}
+
+BOOL WinUpdateWindow(HWND hwnd) {
+  if (!WinIsWindow(0, hwnd)) return FALSE;
+  if (takePendingPaint(hwnd)) WinSendMsg(hwnd, WM_PAINT, nullptr, nullptr);
+  for (HWND child : withWindow(hwnd, [](Window& w) { return w.children; })) WinUpdateWindow(child);
+  return TRUE;
+}
 
 // ---------------------------------------------------------------------------
 // Presentation parameters.
