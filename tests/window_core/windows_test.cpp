@@ -1,5 +1,6 @@
 // Windows, window words, text, subclassing, focus and the message queues.
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -153,6 +154,46 @@ TEST_F(WindowsTest, InvalidatingQueuesOnePaintForAShownWindow) {
   EXPECT_FALSE(WinInvalidateRect(4660, nullptr, FALSE));
   WinDestroyWindow(parent);
   WinDestroyWindow(hidden);
+}
+
+// A presentation-parameter block as a caller lays it out: entries back to back.
+std::vector<std::uint8_t> presParamBlock(const std::vector<std::pair<ULONG, std::string>>& entries) {
+  std::vector<std::uint8_t> b(sizeof(ULONG));
+  auto put = [&](const void* p, std::size_t n) {
+    const auto* c = static_cast<const std::uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  };
+  for (const auto& [id, value] : entries) {
+    const ULONG cb = static_cast<ULONG>(value.size() + 1);
+    put(&id, sizeof id);
+    put(&cb, sizeof cb);
+    put(value.c_str(), cb);
+  }
+  const ULONG total = static_cast<ULONG>(b.size() - sizeof(ULONG));
+  std::memcpy(b.data(), &total, sizeof total);
+  return b;
+}
+
+TEST_F(WindowsTest, CreationTakesThePresentationParameterBlock) {
+  auto block = presParamBlock({{PP_FONTNAMESIZE, "8.Helv"}, {PP_FOREGROUNDCOLOR, "abc"}});
+  HWND h = WinCreateWindow(HWND_DESKTOP, "RECORDER", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, block.data());
+  ASSERT_NE(h, NULLHANDLE);
+  char font[32] = {};
+  ULONG found = 0;
+  EXPECT_EQ(WinQueryPresParam(h, PP_FONTNAMESIZE, 0, &found, sizeof font, font, 0), 7u);
+  EXPECT_STREQ(font, "8.Helv");
+  char colour[8] = {};
+  EXPECT_EQ(WinQueryPresParam(h, PP_FOREGROUNDCOLOR, 0, &found, sizeof colour, colour, 0), 4u);
+  EXPECT_STREQ(colour, "abc");
+  WinDestroyWindow(h);
+
+  // An entry running past the block's size is refused, never read beyond it.
+  auto damaged = presParamBlock({{PP_FONTNAMESIZE, "10.Helv"}});
+  const ULONG cut = 10;
+  std::memcpy(damaged.data(), &cut, sizeof cut);
+  EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, "RECORDER", "", 0, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, damaged.data()),
+            NULLHANDLE);
+  EXPECT_EQ(WinGetLastError(hab), PMERR_INVALID_PARAMETER);
 }
 
 TEST_F(WindowsTest, WindowWordsRelativesAndText) {

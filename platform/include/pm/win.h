@@ -401,8 +401,27 @@ struct CREATESTRUCT {
   HWND hwndParent;
 };
 
+// A presentation-parameter block: cb bytes of PARAM entries follow, each an
+// id, the size of its value and the value's bytes (entries follow each other
+// without padding).
+#pragma pack(push, 1)
+typedef struct _PARAM {
+  ULONG id;
+  ULONG cb;
+  BYTE ab[1];
+} PARAM;
+typedef struct _PRESPARAMS {
+  ULONG cb;          // bytes of aparam
+  PARAM aparam[1];
+} PRESPARAMS;
+#pragma pack(pop)
+inline constexpr ULONG kMaxPresParamsBytes = 64u << 10;   // larger blocks are refused
+
 // WM_CREATE returning TRUE refuses the creation (the window is destroyed, 0
-// returned). pPresParams is not read: set them with WinSetPresParam.
+// returned). pPresParams (a PRESPARAMS block, or null) gives the window its
+// presentation parameters before WM_CREATE; a block whose entries do not fit
+// its cb, or larger than kMaxPresParamsBytes, fails with
+// PMERR_INVALID_PARAMETER.
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
                      LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
                      PVOID pCtlData, PVOID pPresParams);

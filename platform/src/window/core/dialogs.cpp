@@ -137,7 +137,6 @@ constexpr PresParamName kPresParams[] = {
     {"INACTIVECOLOR", PP_INACTIVECOLOR},
 };
 
-using PresList = std::vector<std::pair<ULONG, std::vector<std::uint8_t>>>;
 
 std::optional<PresList> presParamsOf(const pm::res::DialogItem& item) {
   PresList out;

@@ -165,9 +165,11 @@ bool takePendingPaint(HWND hwnd);
 void dropTimersFor(HWND hwnd);
 
 // Windows.
+// Presentation parameters as {id, value bytes}, in the order given.
+using PresList = std::vector<std::pair<ULONG, std::vector<std::uint8_t>>>;
 HWND createWindow(HWND hwndParent, const std::shared_ptr<const WindowClass>& cls, PCSZ text, ULONG style,
                   LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND insertBehind, ULONG id,
-                  PVOID ctlData, const std::vector<std::pair<ULONG, std::vector<std::uint8_t>>>* presParams);
+                  PVOID ctlData, const PresList* presParams);
 HWND topLevelOf(HWND hwnd);          // the ancestor just below the desktop (or hwnd)
 bool isInside(HWND hwnd, HWND ancestor);
 ULONG dlgCode(HWND hwnd);

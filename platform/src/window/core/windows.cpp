@@ -1,8 +1,10 @@
 // Windows: classes, creation and destruction, relatives, window words, text,
 // position, visibility, enabled state, presentation parameters and focus.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "pm/win_controls.h"
 #include "window/core/state.h"
@@ -40,6 +42,28 @@ std::vector<HWND> ownedWindowsOf(HWND hwnd) {
   return owned;
 }
 
+// The entries of a presentation-parameter block, each checked against the
+// block's size; nullopt for a damaged block. A null block has no entries.
+std::optional<PresList> presParamsOfBlock(const PRESPARAMS* block) {
+  PresList list;
+  if (!block) return list;
+  const ULONG total = block->cb;
+  if (total > kMaxPresParamsBytes) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(block) + offsetof(PRESPARAMS, aparam);
+  constexpr ULONG kEntryHead = offsetof(PARAM, ab);
+  for (ULONG at = 0; at < total;) {
+    if (total - at < kEntryHead) return std::nullopt;
+    ULONG id, cb;
+    std::memcpy(&id, bytes + at + offsetof(PARAM, id), sizeof id);
+    std::memcpy(&cb, bytes + at + offsetof(PARAM, cb), sizeof cb);
+    at += kEntryHead;
+    if (cb > total - at) return std::nullopt;
+    list.emplace_back(id, std::vector<std::uint8_t>(bytes + at, bytes + at + cb));
+    at += cb;
+  }
+  return list;
+}
+
 std::map<HENUM, std::pair<std::vector<HWND>, std::size_t>>& enums() {
   static std::map<HENUM, std::pair<std::vector<HWND>, std::size_t>> e;
   return e;
@@ -51,7 +75,7 @@ HENUM nextEnum = 1;
 
 HWND createWindow(HWND hwndParent, const std::shared_ptr<const WindowClass>& cls, PCSZ text, ULONG style,
                   LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND insertBehind, ULONG id,
-                  PVOID ctlData, const std::vector<std::pair<ULONG, std::vector<std::uint8_t>>>* presParams) {
+                  PVOID ctlData, const PresList* presParams) {
   auto& t = thread();
   if (!t.queue) {
     setError(PMERR_NO_MSG_QUEUE);
@@ -189,7 +213,7 @@ BOOL WinQueryClassName(HWND hwnd, LONG cchMax, PCHAR pch) {
 }
 
 HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
-                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID) {
+                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams) {
   ensureStarted();
   std::shared_ptr<const WindowClass> cls;
   {
@@ -200,8 +224,13 @@ HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle
     setError(PMERR_INVALID_CLASS);
     return 0;
   }
+  auto presParams = presParamsOfBlock(static_cast<const PRESPARAMS*>(pPresParams));
+  if (!presParams) {
+    setError(PMERR_INVALID_PARAMETER);
+    return 0;
+  }
   return createWindow(hwndParent, cls, pszName, flStyle, x, y, cx, cy, hwndOwner,
-                      hwndInsertBehind ? hwndInsertBehind : HWND_TOP, id, pCtlData, nullptr);
+                      hwndInsertBehind ? hwndInsertBehind : HWND_TOP, id, pCtlData, &*presParams);
 }
 
 BOOL WinDestroyWindow(HWND hwnd) {
