@@ -366,6 +366,8 @@ TEST(WorkbenchConfiguration, BadFilesAreRefusedWithTheLine) {
       {"[Workbench]\nno equals sign\n", "key=value"},
       {"[Drives]\nW=/no/such/folder/anywhere\n", "cannot be mapped"},
       {"[Workbench]\nTempDrive=W\n[Drives]\nW=.\n", "TempDrive"},
+      {"[Workbench]\nHostDrive=W\n[Drives]\nW=.\n", "HostDrive"},
+      {"[Workbench]\nHostDrive=WX\n", "HostDrive"},
   };
   for (const auto& c : cases) {
     pm::dos::resetDrives();
@@ -394,6 +396,44 @@ TEST(WorkbenchConfiguration, OpeningAnotherWorkbenchReplacesTheFirst) {
   EXPECT_FALSE(std::filesystem::exists(*firstTemp)) << "the first workbench's temporary folder is gone";
   EXPECT_TRUE(pm::dos::fileExists("T:\\"));
   ztsCloseWorkbench();
+}
+
+// The configuration decides which drive shows the host's root: by default C:,
+// so the current directory stays; with none, only the workbench's folders are
+// drives and its working directory becomes current. Closing gives back the
+// drives and the current directory of before.
+TEST(WorkbenchConfiguration, TheHostDriveIsTheConfigurationsChoice) {
+  zttest::TempFolder start;
+  zttest::TempFolder folder;
+  std::filesystem::create_directories(folder.path() / "WORK");
+  struct Case {
+    const char* hostDriveLine;
+    char hostDrive;  // 0 = none
+    const char* current;
+  };
+  const Case cases[] = {
+      {"", 'C', nullptr},
+      {"HostDrive=\n", 0, "W:\\WORK"},
+      {"HostDrive=h\n", 'H', "W:\\WORK"},
+  };
+  for (const auto& c : cases) {
+    pm::dos::resetDrives();
+    ASSERT_EQ(pm::dos::mapDrive('C', "/"), NO_ERROR);
+    const std::string startDir = *pm::dos::platformPathOf(start.path());
+    ASSERT_EQ(DosSetCurrentDir(startDir.c_str()), NO_ERROR);
+    writeFile(folder.path() / "VORN.INI",
+              std::string("[Workbench]\nDrive=W\nWorkingDir=W:\\WORK\n") + c.hostDriveLine);
+    ASSERT_EQ(ztsOpenWorkbench(folder.path().c_str()), 0) << ztsLastConfigError();
+    for (char letter : {'C', 'H'})
+      EXPECT_EQ(pm::dos::driveRoot(letter).has_value(), letter == c.hostDrive) << c.hostDriveLine << letter;
+    EXPECT_EQ(*pm::dos::qualify("."), c.current ? std::string(c.current) : startDir) << c.hostDriveLine;
+    EXPECT_TRUE(pm::dos::fileExists("W:\\VORN.INI"));
+    EXPECT_EQ(pm::dos::platformPathOf(start.path()).has_value(), c.hostDrive != 0);
+    ztsCloseWorkbench();
+    EXPECT_EQ(pm::dos::driveRoot('C'), std::filesystem::path("/")) << c.hostDriveLine;
+    EXPECT_FALSE(pm::dos::driveRoot('H') || pm::dos::driveRoot('W') || pm::dos::driveRoot('T'));
+    EXPECT_EQ(*pm::dos::qualify("."), startDir) << c.hostDriveLine;
+  }
 }
 
 TEST(WorkbenchConfiguration, TheSampleWorkbenchLoads) {

@@ -182,8 +182,55 @@ std::optional<std::filesystem::path> findConfigFile(const std::filesystem::path&
   return std::nullopt;
 }
 
+// Makes a platform directory (W:\WORK\) the current drive and directory.
+void makeCurrent(const std::string& dir) {
+  if (dir.size() < 2 || dir[1] != ':') return;
+  const auto drive = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(dir[0])));
+  if (drive < 'A' || drive > 'Z' || DosSetDefaultDisk(drive - 'A' + 1u) != NO_ERROR) return;
+  std::string rest = dir.substr(2);
+  if (rest.empty()) rest = "\\";
+  if (rest.size() > 1 && rest.back() == '\\') rest.pop_back();
+  DosSetCurrentDir(rest.c_str());
+}
+
+bool showsFolder(char drive, const std::filesystem::path& folder) {
+  std::error_code ec;
+  const auto root = pm::dos::driveRoot(drive);
+  return root && *root == std::filesystem::weakly_canonical(folder, ec);
+}
+
+// Maps the workbench's drives: its folders, the temporary folder and the
+// host drive. A drive that already shows its folder keeps its current
+// directory; another drive that shows the host's root goes. What each
+// touched drive showed before is kept for releaseState.
+bool mapWorkbenchDrives(WorkbenchState& state, const std::vector<std::pair<char, std::filesystem::path>>& drives) {
+  auto remember = [&state](char letter) {
+    for (const auto& [known, root] : state.previousDrives)
+      if (known == letter) return;
+    state.previousDrives.emplace_back(letter, pm::dos::driveRoot(letter));
+  };
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (letter == state.config.hostDrive || !showsFolder(letter, "/")) continue;
+    remember(letter);
+    pm::dos::unmapDrive(letter);
+  }
+  for (const auto& [letter, target] : drives) {
+    if (showsFolder(letter, target)) continue;
+    remember(letter);
+    if (pm::dos::mapDrive(letter, target) != NO_ERROR) {
+      lastConfigError = std::string("drive ") + letter + ": cannot be mapped to " + target.string();
+      return false;
+    }
+    state.mappedDrives.push_back(letter);
+  }
+  return true;
+}
+
 void releaseState(WorkbenchState& state) {
   for (char drive : state.mappedDrives) pm::dos::unmapDrive(drive);
+  for (const auto& [letter, root] : state.previousDrives)
+    if (root) pm::dos::mapDrive(letter, *root);
+  if (!state.previousDrives.empty()) makeCurrent(state.previousCurrentDir);
   std::error_code ec;
   if (!state.hostTempDir.empty()) std::filesystem::remove_all(state.hostTempDir, ec);
 }
@@ -232,13 +279,25 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
     drives.emplace_back(letter, target.is_absolute() ? target : (folder / target).lexically_normal());
   }
   drives.emplace_back(state.config.tempDrive, state.hostTempDir);
-  for (const auto& [letter, target] : drives) {
-    if (pm::dos::mapDrive(letter, target) != NO_ERROR) {
-      lastConfigError = std::string("drive ") + letter + ": cannot be mapped to " + target.string();
-      releaseState(state);
-      return -2;
-    }
-    state.mappedDrives.push_back(letter);
+  // The host's root, which the process shows as C: unless it was given a
+  // drive map without it, appears as the configured host drive.
+  bool hostShown = false;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) hostShown = hostShown || showsFolder(letter, "/");
+  if (state.config.hostDrive && hostShown) drives.emplace_back(state.config.hostDrive, "/");
+  if (auto here = pm::dos::qualify(".")) state.previousCurrentDir = withBackslash(*here);
+  if (!mapWorkbenchDrives(state, drives)) {
+    releaseState(state);
+    return -2;
+  }
+  // When the drive of the current directory changed, the working directory
+  // becomes current.
+  const bool currentKept = !state.previousCurrentDir.empty() &&
+      std::none_of(state.previousDrives.begin(), state.previousDrives.end(),
+                   [&](const auto& d) { return d.first == std::toupper(static_cast<unsigned char>(state.previousCurrentDir[0])); });
+  if (!currentKept) {
+    std::string working = state.config.workingDir;
+    if (working.empty() && state.config.workbenchDrive) working = std::string(1, state.config.workbenchDrive) + ":\\";
+    makeCurrent(working);
   }
   Workbench::instance().with([&](std::optional<WorkbenchState>& current) { current = std::move(state); });
   return 0;

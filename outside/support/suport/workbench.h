@@ -18,6 +18,10 @@ struct WorkbenchState {
   WorkbenchConfig config;
   std::vector<char> inUse;            // one mark per class
   std::vector<char> mappedDrives;     // drives mapped by ztsOpenWorkbench
+  // What the drives that the workbench maps or drops showed before it was
+  // opened, and the current directory then: given back when it closes.
+  std::vector<std::pair<char, std::optional<std::filesystem::path>>> previousDrives;
+  std::string previousCurrentDir;
 };
 
 // The workbench is one per process: the lock guards every access.

@@ -69,6 +69,18 @@ std::function<void(std::string_view, int)> driveLetter(char& target, const char*
   };
 }
 
+// A drive letter, or an empty value for none.
+std::function<void(std::string_view, int)> optionalDriveLetter(char& target, bool& given, const char* key) {
+  return [&target, &given, key](std::string_view value, int line) {
+    given = true;
+    if (value.empty()) {
+      target = 0;
+      return;
+    }
+    driveLetter(target, key)(value, line);
+  };
+}
+
 void storeField(std::vector<Field>& fields, std::string_view key, std::string_view value, int line) {
   for (auto& field : fields) {
     if (equalsNoCase(key, field.key)) {
@@ -83,6 +95,7 @@ std::vector<Field> workbenchFields(WorkbenchConfig& c) {
   return {
       {"Drive", driveLetter(c.workbenchDrive, "Drive")},
       {"TempDrive", driveLetter(c.tempDrive, "TempDrive")},
+      {"HostDrive", optionalDriveLetter(c.hostDrive, c.hostDriveGiven, "HostDrive")},
       {"Edition", number(c.edition, 0, 32767, "Edition")},
       {"ClosePrompt", flag(c.closePrompt, "ClosePrompt")},
       {"TargetKind", number(c.targetKind, 0, 32767, "TargetKind")},
@@ -217,6 +230,12 @@ WorkbenchConfig parseWorkbenchConfig(std::string_view text) {
     config.drives[config.workbenchDrive] = ".";
   if (config.drives.count(config.tempDrive) != 0)
     throw ConfigError(0, "TempDrive " + std::string(1, config.tempDrive) + " is also a mapped drive");
+  // A folder of [Drives] wins over the default host drive, never over one written.
+  if (config.hostDrive != 0 && (config.drives.count(config.hostDrive) != 0 || config.hostDrive == config.tempDrive)) {
+    if (config.hostDriveGiven)
+      throw ConfigError(0, "HostDrive " + std::string(1, config.hostDrive) + " is also a mapped drive");
+    config.hostDrive = 0;
+  }
   return config;
 }
 

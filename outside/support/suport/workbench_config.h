@@ -41,6 +41,11 @@ struct WorkbenchConfig {
   std::map<char, std::string> drives;
   char workbenchDrive = 0;   // the drive that shows the workbench folder itself
   char tempDrive = 'T';      // the drive of the private temporary folder
+  // The drive under which the host's whole file system (its root "/"),
+  // shown as C: at the program's start, appears while the workbench is open,
+  // so that host paths outside the workbench's folders stay usable; 0 = none.
+  char hostDrive = 'C';
+  bool hostDriveGiven = false;  // HostDrive was written in the file
   int edition = 0;
   bool closePrompt = true;
   int targetKind = 1;

@@ -277,6 +277,7 @@ namespace pm::dos {
 // cannot be mapped). A process that finds it at start takes its drives from it;
 // otherwise drive C: maps to the host's root "/". The current drive and
 // directory start as the host's working directory seen through the map.
+// An opened workbench maps the drives of its configuration (ZTSUPORT).
 inline constexpr const char* kDriveMapVariable = "ZT_DRIVE_MAP";
 
 // Maps drive letter (A-Z, either case) to a host folder, which must exist.
