@@ -90,6 +90,9 @@ bool appendCode(ObjHead& head, std::string_view code) {
 
 ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) {
   if (!pszCode || !pszObjectFile) return -1;
+  // A refresh stores the block of every use of an object, mostly the code
+  // it holds already: that costs a read, not a rewrite of the file.
+  if (auto stored = udc::readCode(pszObjectFile); stored && *stored == pszCode) return 0;
   OpenObject file(pszObjectFile, DBL_MODE_EXISTING);
   if (!file.handle() || !attachSchema(file.handle())) return -1;
   ObjHead head{};

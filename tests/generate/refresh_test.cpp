@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,20 @@ TEST(UserCodeDesigner, StoresAndReadsCodeOfAnySize) {
   Workbench::userCode("S.UDC", "abc");
   EXPECT_EQ(ztUdcQueryCode("W:\\OBJ\\S.UDC", out, sizeof out), 3);
   EXPECT_STREQ(out, "abc");
+}
+
+TEST(UserCodeDesigner, TheSameCodeAgainLeavesTheFileAlone) {
+  pm::dos::resetDrives();
+  Workbench bench;
+  Workbench::userCode("SAME.UDC", "kept();");
+  auto host = pm::dos::hostPath("W:\\OBJ\\SAME.UDC");
+  ASSERT_TRUE(host);
+  const auto before = std::filesystem::last_write_time(*host);
+  EXPECT_EQ(ztUdcStoreCode("kept();", "W:\\OBJ\\SAME.UDC"), 0);
+  EXPECT_EQ(std::filesystem::last_write_time(*host), before) << "nothing was written";
+  EXPECT_EQ(ztUdcStoreCode("changed();", "W:\\OBJ\\SAME.UDC"), 0);
+  EXPECT_EQ(Workbench::codeOf("SAME.UDC"), "changed();");
+  EXPECT_EQ(ztUdcStoreCode("kept();", "W:\\OBJ\\NOSUCH.UDC"), -1);
 }
 
 }  // namespace

@@ -50,6 +50,23 @@ TEST_F(MaskField, RefusedKeysBeepAndChangeNothing) {
   EXPECT_TRUE(field->isOverwrite());
 }
 
+TEST_F(MaskField, KeysAtTheEndOfTheTextChangeNothing) {
+  ZMaskValidator mask("99/99");
+  attach(mask);
+  user.type("1234");
+  ASSERT_EQ(cursor(), 5u);
+  user.type("5");  // no position left for it
+  EXPECT_EQ(text(), "12/34");
+  EXPECT_EQ(alarmCount(), 1u);
+  user.press(VK_DELETE);  // nothing under the cursor to blank
+  EXPECT_EQ(text(), "12/34");
+  EXPECT_EQ(cursor(), 5u);
+  user.press(VK_RIGHT);
+  EXPECT_EQ(cursor(), 5u);
+  user.press(VK_BACKSPACE);  // still works from the end
+  EXPECT_EQ(text(), "12/3 ");
+}
+
 TEST_F(MaskField, DeleteAndBackspacePutTheTemplateBack) {
   ZMaskValidator mask("99/99/99");
   attach(mask);
