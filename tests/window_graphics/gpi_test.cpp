@@ -132,6 +132,31 @@ TEST_F(GpiTest, ColourModesBoxesAndReleasedSpaces) {
   pm::gpi::clearDrawLog(hwnd_);
 }
 
+TEST_F(GpiTest, DragSpacesDrawIntoTheWindowAndAreReleasedAsDragSpaces) {
+  pm::gpi::clearDrawLog(hwnd_);
+  HPS drag = DrgGetPS(hwnd_);
+  ASSERT_NE(drag, 0u);
+  EXPECT_EQ(pm::gpi::windowOf(drag), hwnd_);
+  ASSERT_TRUE(GpiSetColor(drag, CLR_PALEGRAY));
+  POINTL from{1, 2}, to{30, 12};
+  GpiMove(drag, &from);
+  GpiBox(drag, DRO_OUTLINE, &to, 0, 0);
+  auto log = pm::gpi::drawLog(hwnd_);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].op, pm::gpi::DrawOp::Box);
+  EXPECT_EQ(log[0].color, CLR_PALEGRAY);
+
+  EXPECT_FALSE(WinReleasePS(drag)) << "a drag space is no ordinary space";
+  EXPECT_TRUE(DrgReleasePS(drag));
+  EXPECT_FALSE(DrgReleasePS(drag));
+  EXPECT_EQ(WinGetLastError(hab_), PMERR_INV_HPS);
+  HPS plain = WinGetPS(hwnd_);
+  EXPECT_FALSE(DrgReleasePS(plain));
+  EXPECT_TRUE(WinReleasePS(plain));
+  EXPECT_EQ(DrgGetPS(4660), 0u);
+  pm::gpi::clearDrawLog(hwnd_);
+}
+
 TEST_F(GpiTest, LoadedBitmapsKeepTheirSizeOrAreStretched) {
   HBITMAP hbm = GpiLoadBitmap(0, testModule(), kBitmapGood, 0, 0);
   ASSERT_NE(hbm, 0u);

@@ -9,6 +9,7 @@
 
 #include "host_files.h"
 #include "pm/dos.h"
+#include "pm/profile.h"
 #include "zts.h"
 
 namespace zts {
@@ -241,6 +242,21 @@ void releaseState(WorkbenchState& state) {
 
 using namespace zts;
 
+namespace {
+
+// The configuration's national date values replace the host's in the system
+// profile; what it leaves out stays as it is.
+void applyNationalDate(const WorkbenchConfig& config) {
+  if (config.dateSeparator.empty() && config.dateOrder < 0) return;
+  char separator[8] = {};
+  PrfQueryProfileString(HINI_SYSTEMPROFILE, "PM_National", "sDate", "/", separator, sizeof separator);
+  const LONG order = PrfQueryProfileInt(HINI_SYSTEMPROFILE, "PM_National", "iDate", 0);
+  pm::prf::setNationalDate(config.dateSeparator.empty() ? std::string_view(separator) : config.dateSeparator,
+                           config.dateOrder < 0 ? static_cast<int>(order) : config.dateOrder);
+}
+
+}  // namespace
+
 ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
   // One workbench per process: the one open before is closed first, so that
   // its drives and temporary folder do not outlive it.
@@ -299,6 +315,7 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
     if (working.empty() && state.config.workbenchDrive) working = std::string(1, state.config.workbenchDrive) + ":\\";
     makeCurrent(working);
   }
+  applyNationalDate(state.config);
   Workbench::instance().with([&](std::optional<WorkbenchState>& current) { current = std::move(state); });
   return 0;
 }

@@ -55,6 +55,10 @@ struct WorkbenchConfig {
   std::string excludedDir;
   std::string objectPath;
   std::string knowledgebaseSet;
+  // The system profile's national date values ("PM_National" "sDate" and
+  // "iDate"); empty / -1 = the host's date format.
+  std::string dateSeparator;
+  int dateOrder = -1;   // 0 month-day-year, 1 day-month-year, 2 year-month-day
   std::vector<ClassConfig> classes;
   std::vector<KnowledgebaseConfig> knowledgebases;
   std::vector<ExtensionConfig> extensions;

@@ -61,7 +61,11 @@ inline constexpr ERRORID PMERR_INV_COLOR_DATA = 0x1023;
 
 // Presentation spaces. hwnd HWND_DESKTOP gives the desktop's space.
 HPS WinGetPS(HWND hwnd);
-BOOL WinReleasePS(HPS hps);
+BOOL WinReleasePS(HPS hps);          // not for a space from DrgGetPS
+// A space for drawing target emphasis during a drag (it draws into the
+// window's log like any other); released with DrgReleasePS only.
+HPS DrgGetPS(HWND hwnd);
+BOOL DrgReleasePS(HPS hps);
 // hps 0: the system gives a space; prclPaint (may be null) gets the area to
 // paint (the whole window: nothing keeps invalid regions).
 HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint);

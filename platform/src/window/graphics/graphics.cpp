@@ -22,6 +22,7 @@ struct Space {
   bool fromBeginPaint = false;   // WinEndPaint releases it
   LONG color = CLR_DEFAULT;
   POINTL position{0, 0};
+  bool forDrag = false;          // from DrgGetPS: only DrgReleasePS releases it
 };
 
 struct GraphicsState {
@@ -84,19 +85,32 @@ const pm::img::Image* firstImage(const pm::img::ParseResult& r, std::string* err
   return &r.file->images.front();
 }
 
+// Releases a space of the kind asked for (a drag space or another).
+BOOL releaseSpace(HPS hps, bool forDrag) {
+  auto& s = state();
+  std::lock_guard lock(s.m);
+  auto it = s.spaces.find(hps);
+  if (it == s.spaces.end() || it->second.forDrag != forDrag) {
+    setError(PMERR_INV_HPS);
+    return FALSE;
+  }
+  s.spaces.erase(it);
+  return TRUE;
+}
+
 }  // namespace
 
 HPS WinGetPS(HWND hwnd) { return newSpace(hwnd, false); }
 
-BOOL WinReleasePS(HPS hps) {
-  auto& s = state();
-  std::lock_guard lock(s.m);
-  if (!s.spaces.erase(hps)) {
-    setError(PMERR_INV_HPS);
-    return FALSE;
-  }
-  return TRUE;
+BOOL WinReleasePS(HPS hps) { return releaseSpace(hps, false); }
+
+HPS DrgGetPS(HWND hwnd) {
+  const HPS hps = newSpace(hwnd, false);
+  withSpace(hps, [](Space& sp, GraphicsState&) { sp.forDrag = true; });
+  return hps;
 }
+
+BOOL DrgReleasePS(HPS hps) { return releaseSpace(hps, true); }
 
 HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint) {
   if (!WinIsWindow(0, hwnd)) {
