@@ -760,6 +760,9 @@ bool key(HWND hwnd, PFILEPICKERWORK w, MPARAM mp1, MPARAM mp2) {
     if (focus == WinWindowFromID(hwnd, IDL_PICK_DIRS)) return true;
     if (focus == WinWindowFromID(hwnd, IDE_PICK_NAME)) {
       if (!(fs & KC_KEYUP)) {
+        // While the suppression is set (from the opening, a message or a
+        // failed directory change) an Enter is passed over and only clears
+        // it: the next Enter takes effect.
         if (!w->fSuppress) WinSendMsg(hwnd, UM_PICKER_TYPED, nullptr, nullptr);
         w->fSuppress = 0;
       }
