@@ -243,6 +243,24 @@ TEST_F(HelpTest, AnInstanceIsMadeOnlyWhenItsLibraryIsOnTheHelpPath) {
   }
 }
 
+TEST_F(HelpTest, InjectedFailuresGiveNoHandleOrAHandleReportingAnError) {
+  ULONG rc = 0;
+  pm::win::failHelpInstances(1, HMERR_NO_MEMORY);
+  EXPECT_EQ(createHelp("ZTCMN.HLP", &rc), NULLHANDLE);
+  EXPECT_EQ(rc, HMERR_NO_MEMORY);
+  HWND working = createHelp("ZTCMN.HLP", &rc);
+  EXPECT_NE(working, NULLHANDLE) << "one failure only";
+  EXPECT_EQ(rc, 0u);
+  WinDestroyHelpInstance(working);
+
+  pm::win::failHelpInstances(1, HMERR_INVALID_HELP_LIBRARY, true);
+  HWND reporting = createHelp("ZTCMN.HLP", &rc);
+  ASSERT_NE(reporting, NULLHANDLE);
+  EXPECT_EQ(rc, HMERR_INVALID_HELP_LIBRARY);
+  EXPECT_TRUE(WinDestroyHelpInstance(reporting));
+  pm::win::failHelpInstances(0, 0);
+}
+
 TEST_F(HelpTest, WmHelpFindsThePanelOfTheFocusControlThroughTheTable) {
   struct Case {
     USHORT focus;

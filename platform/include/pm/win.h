@@ -812,5 +812,9 @@ void dispatchPending();
 // Starts from the HELP environment variable.
 void setHelpPath(std::string_view path);
 std::string helpPath();
+// Fault injection: the next `count` calls of WinCreateHelpInstance fail with
+// ulReturnCode in the HELPINIT: returning 0, or with withHandle a working
+// instance all the same (the caller destroys it). count 0 switches it off.
+void failHelpInstances(std::uint32_t count, ULONG ulReturnCode, bool withHandle = false);
 
 }  // namespace pm::win

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "pm/dos.h"
@@ -30,6 +31,26 @@ struct Instance {
 };
 
 std::mutex helpMutex;
+
+// Injected creation failures (helpMutex held).
+struct HelpFault {
+  std::uint32_t count = 0;
+  ULONG returnCode = 0;
+  bool withHandle = false;
+};
+HelpFault& helpFault() {
+  static HelpFault f;
+  return f;
+}
+// Takes one injected failure if one is armed.
+std::optional<HelpFault> takeHelpFault() {
+  std::lock_guard lock(helpMutex);
+  auto& f = helpFault();
+  if (f.count == 0) return std::nullopt;
+  --f.count;
+  return f;
+}
+
 std::map<HWND, Instance>& instances() {
   static std::map<HWND, Instance> i;
   return i;
@@ -250,6 +271,11 @@ std::string helpPath() {
   return core::helpPathText();
 }
 
+void failHelpInstances(std::uint32_t count, ULONG ulReturnCode, bool withHandle) {
+  std::lock_guard lock(core::helpMutex);
+  core::helpFault() = {count, ulReturnCode, withHandle};
+}
+
 }  // namespace pm::win
 
 using namespace pm::win::core;
@@ -263,6 +289,12 @@ HWND WinCreateHelpInstance(HAB, HELPINIT* phinit) {
   phinit->ulReturnCode = 0;
   if (!thread().queue) {
     setError(PMERR_NO_MSG_QUEUE);
+    return 0;
+  }
+  const auto fault = takeHelpFault();
+  if (fault && !fault->withHandle) {
+    phinit->ulReturnCode = fault->returnCode;
+    setError(PMERR_HELP_LIBRARY_NOT_FOUND);
     return 0;
   }
   const std::string library = phinit->pszHelpLibraryName ? phinit->pszHelpLibraryName : "";
@@ -298,6 +330,7 @@ HWND WinCreateHelpInstance(HAB, HELPINIT* phinit) {
   inst.hmod = phinit->hmodHelpTableModule;
   inst.tableId = phinit->idHelpTable;
   inst.table = std::move(table);
+  if (fault) phinit->ulReturnCode = fault->returnCode;   // a handle that reports an error
   return hwnd;
 }
 
