@@ -334,6 +334,8 @@ TEST_F(DialogTest, AModalWindowTakesTheInputOfItsOwnersWindowWhileItRuns) {
     EXPECT_EQ(w.focusId(), ID_NEST);
     WinMessageBox(HWND_DESKTOP, WinWindowFromID(outer, ID_NAME), "Sure?", "Box", 0, MB_OK);
     outerEnabled.push_back(WinIsWindowEnabled(outer));
+    // A box placed inside its owner cannot disable it: it would disable itself.
+    WinMessageBox(outer, outer, "Inside?", "Box", 0, MB_OK);
     w.click(DID_OK);
   });
   pm::driver::onDialog(602, [&](Window& w) {
@@ -341,15 +343,18 @@ TEST_F(DialogTest, AModalWindowTakesTheInputOfItsOwnersWindowWhileItRuns) {
     EXPECT_TRUE(WinIsWindowEnabled(w.hwnd()));
     w.click(DID_OK);
   });
-  pm::driver::onMessageBox([&](const pm::driver::MessageBoxView&) {
-    outerEnabled.push_back(WinIsWindowEnabled(outer));
-    return MBID_OK;
-  });
+  for (int box = 0; box < 2; ++box) {
+    pm::driver::onMessageBox([&](const pm::driver::MessageBoxView&) {
+      outerEnabled.push_back(WinIsWindowEnabled(outer));
+      return MBID_OK;
+    });
+  }
   DlgParams p;
   p.depth = 4;   // the next level is 602
   EXPECT_EQ(run(601, &p), DID_OK);
-  // Running, under the nested dialog, back, under the message box (owned by a control), back.
-  EXPECT_EQ(outerEnabled, (std::vector<BOOL>{TRUE, FALSE, TRUE, FALSE, TRUE}));
+  // Running, under the nested dialog, back, under the message box (owned by a control), back,
+  // under the box inside it.
+  EXPECT_EQ(outerEnabled, (std::vector<BOOL>{TRUE, FALSE, TRUE, FALSE, TRUE, TRUE}));
 }
 
 TEST_F(DialogTest, AMessageSentFromAnotherThreadIsServedInsideTheModalLoop) {

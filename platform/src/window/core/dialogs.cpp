@@ -403,14 +403,15 @@ void registerCoreClasses() {
 
 // The top-level window holding the owner of a modal window: it takes no
 // input while the modal window runs. Only an enabled window of this thread
-// is taken (a window of another thread is left alone: that thread may be
+// that does not hold the modal window itself is taken (a window of another thread is left alone: that thread may be
 // blocked, and it would have to serve the WM_ENABLE).
 HWND ownerWindowToDisable(HWND hwndModal) {
   HWND owner = WinQueryWindow(hwndModal, QW_OWNER);
   if (!owner || owner == HWND_DESKTOP || owner == HWND_OBJECT) return 0;
   HWND top = owner;
   for (HWND p; (p = WinQueryWindow(top, QW_PARENT)) && p != HWND_DESKTOP && p != HWND_OBJECT;) top = p;
-  if (top == hwndModal || queueOf(top) != thread().queue || !WinIsWindowEnabled(top)) return 0;
+  // A modal window placed inside its owner's window (parent = owner) would be disabled with it.
+  if (isInside(hwndModal, top) || queueOf(top) != thread().queue || !WinIsWindowEnabled(top)) return 0;
   return top;
 }
 
