@@ -210,8 +210,11 @@ bool mapWorkbenchDrives(WorkbenchState& state, const std::vector<std::pair<char,
       if (known == letter) return;
     state.previousDrives.emplace_back(letter, pm::dos::driveRoot(letter));
   };
+  auto mappedByWorkbench = [&drives](char letter) {
+    return std::any_of(drives.begin(), drives.end(), [letter](const auto& d) { return d.first == letter; });
+  };
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    if (letter == state.config.hostDrive || !showsFolder(letter, "/")) continue;
+    if (mappedByWorkbench(letter) || !showsFolder(letter, "/")) continue;
     remember(letter);
     pm::dos::unmapDrive(letter);
   }
