@@ -56,8 +56,16 @@ struct ChainEnd {
   }
 };
 
-// The text behind the last "." of a name, "" when it has none.
+// The file-name part of a path: the text behind its last backslash or colon.
+std::string_view fileNamePart(std::string_view path) {
+  const auto sep = path.find_last_of("\\:");
+  return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+// The text behind the last "." of a name's file-name part, "" when it has
+// none: a folder with a "." in its name changes no class.
 std::string extensionOf(std::string_view name) {
+  name = fileNamePart(name);
   auto dot = name.find_last_of('.');
   return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
@@ -253,9 +261,11 @@ ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode) {
     ztTerminateField(child->szPath);
     if (child->szPath[0] == '\0') continue;
     DosDelete(child->szPath);
-    std::string_view path(child->szPath);
-    auto dot = path.find('.');
-    std::string extension(dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1));
+    // The label's text comes from the file-name part, so that a temporary
+    // folder with a "." in its name does not change it.
+    std::string_view name = fileNamePart(child->szPath);
+    auto dot = name.find('.');
+    std::string extension(dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
     std::snprintf(child->szName, sizeof child->szName, "Internal (%s)", extension.c_str());
   }
   return 0;

@@ -241,6 +241,29 @@ TEST_F(TreeTest, InternalObjectsLiveInTemporaryFilesExactlyWhileTheirSubtreeIsBu
   EXPECT_STREQ(outer->szDescription, "outer") << "the temporary header carries the Step's description";
 }
 
+// The label of an internal child comes from its file's name, not from a
+// temporary folder with a "." in its name.
+TEST_F(TreeTest, InternalLabelsComeFromTheFileNamePart) {
+  const auto folder = *pm::dos::hostPath("T:\\SUB.DIR");
+  std::filesystem::create_directories(folder);
+  root_ = ztTreeNewNode();
+  GenTreeNode* chain = nullptr;
+  for (const char* path : {"T:\\SUB.DIR\\ZT1.CNR", "T:\\SUB.DIR\\ZT2"}) {
+    zttest::writeFile(*pm::dos::hostPath(path), "");
+    chain = ztTreeObject("X", chain, root_, nullptr, 1);
+    if (!root_->pFirstChild.get()) root_->pFirstChild.set(chain);
+    chain->cContainment = 'I';
+    ztSetField(chain->szPath, path);
+  }
+  EXPECT_EQ(ztTreeDelTempSibFiles(root_), 0);
+  const auto children = childrenOf(root_);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_STREQ(children[0]->szName, "Internal (CNR)");
+  EXPECT_STREQ(children[1]->szName, "Internal ()");
+  EXPECT_TRUE(std::filesystem::is_empty(folder)) << "both temporary files are deleted";
+  std::filesystem::remove(folder);
+}
+
 TEST_F(TreeTest, RecursionStopsAtAnObjectThatIsItsOwnAncestor) {
   ObjectSpec self;
   self.children = {external("SELF.TST")};
