@@ -7,7 +7,9 @@
 
 #include "harness.h"
 #include "pm/dos.h"
+#include "pm/gpi.h"
 #include "pm/win_images.h"
+#include "image_builder.h"
 
 namespace {
 
@@ -81,7 +83,8 @@ class ResourceTest : public WindowTest {
     WindowTest::SetUp();
     ModuleContents c;
     c.strings = {{104, "No help is available."}};
-    c.pointers = {{3, std::vector<std::byte>{std::byte{'C'}, std::byte{'I'}, std::byte{1}, std::byte{2}}}};
+    c.pointers = {{3, gfxtest::monoIcon(BFT_POINTER, 32)},
+                  {6, std::vector<std::byte>{std::byte{'C'}, std::byte{'I'}, std::byte{1}, std::byte{2}}}};
     hmod = makeModule(c);
   }
   HMODULE hmod = 0;
@@ -119,9 +122,11 @@ TEST_F(ResourceTest, LoadedPointersCarryTheirImage) {
   auto info = pm::win::pointerInfo(p);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->kind, pm::win::PointerKind::Loaded);
-  EXPECT_EQ(info->image.size(), 4u);
+  EXPECT_EQ(info->image.size(), gfxtest::monoIcon(BFT_POINTER, 32).size());
   EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, hmod, 4), 0u);
   EXPECT_EQ(WinGetLastError(hab), PMERR_RESOURCE_NOT_FOUND);
+  EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, hmod, 6), 0u) << "damaged image bytes make no pointer";
+  EXPECT_EQ(WinGetLastError(hab), PMERR_INV_BITMAP_DATA);
   WinDestroyPointer(p);
 }
 

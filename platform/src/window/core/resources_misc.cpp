@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "pm/driver.h"
+#include "pm/gpi.h"
+#include "pm/images.h"
 #include "pm/resources.h"
 #include "pm/win_images.h"
 #include "window/core/state.h"
@@ -217,6 +219,12 @@ HPOINTER WinLoadPointer(HWND, HMODULE hmod, ULONG idPointer) {
   }
   if (!data) {
     setError(PMERR_RESOURCE_NOT_FOUND);
+    return 0;
+  }
+  // Only an icon or pointer image makes a pointer; damaged bytes are refused.
+  auto kind = pm::img::imageKind(*data);
+  if (!kind || *kind == pm::img::Kind::Bitmap) {
+    setError(PMERR_INV_BITMAP_DATA);
     return 0;
   }
   return addPointer({pm::win::PointerKind::Loaded, 0, hmod, idPointer, icon,
