@@ -1,4 +1,6 @@
-// The workbench configuration's national date values reach the system profile.
+// The workbench configuration's national date values reach the system
+// profile, its help path reaches the help manager, and closing the workbench
+// gives back what the process had before.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "pm/profile.h"
+#include "pm/win.h"
 #include "zts.h"
 
 namespace {
@@ -42,12 +45,40 @@ TEST(NationalDate, TheConfigurationSetsWhatItNamesAndLeavesTheRest) {
     ASSERT_EQ(ztsOpenWorkbench(folder.c_str()), 0) << ztsLastConfigError();
     EXPECT_EQ(systemNational(), c.expected);
     ztsCloseWorkbench();
+    EXPECT_EQ(systemNational(), (National{"/", 0})) << "closing gives back the values of before";
   }
   for (const char* bad : {"DateOrder=3\n", "DateSeparator=::\n"}) {
     std::ofstream(folder / "VORN.INI") << "[Workbench]\nDrive=W\n" << bad;
     EXPECT_EQ(ztsOpenWorkbench(folder.c_str()), -2) << bad;
     EXPECT_NE(std::string(ztsLastConfigError()).find("Date"), std::string::npos) << ztsLastConfigError();
   }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(WorkbenchHelpPath, HelpLibrariesAreFoundOnTheConfiguredPathWhileTheWorkbenchIsOpen) {
+  const auto folder = std::filesystem::temp_directory_path() / ("ztshelp-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "HELP");
+  std::ofstream(folder / "HELP" / "ZTCMN.HLP") << "help";
+  std::ofstream(folder / "VORN.INI") << "[Workbench]\nDrive=W\nHelpPath=W:\\HELP\n";
+  pm::win::setHelpPath("");
+  const HAB hab = WinInitialize(0);
+  const HMQ hmq = WinCreateMsgQueue(hab, 0);
+
+  ASSERT_EQ(ztsOpenWorkbench(folder.c_str()), 0) << ztsLastConfigError();
+  EXPECT_EQ(pm::win::helpPath(), "W:\\HELP");
+  HELPINIT init{};
+  init.cb = sizeof init;
+  char library[] = "ZTCMN.HLP";
+  init.pszHelpLibraryName = library;
+  const HWND instance = WinCreateHelpInstance(hab, &init);
+  EXPECT_NE(instance, 0u) << "the library lies on the configured help path";
+  if (instance) WinDestroyHelpInstance(instance);
+  ztsCloseWorkbench();
+
+  EXPECT_EQ(pm::win::helpPath(), "");
+  EXPECT_EQ(WinCreateHelpInstance(hab, &init), 0u) << "closed: the help path of before holds no library";
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
   std::filesystem::remove_all(folder);
 }
 

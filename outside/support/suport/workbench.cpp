@@ -10,6 +10,7 @@
 #include "host_files.h"
 #include "pm/dos.h"
 #include "pm/profile.h"
+#include "pm/win.h"
 #include "zts.h"
 
 namespace zts {
@@ -235,6 +236,8 @@ void releaseState(WorkbenchState& state) {
   for (const auto& [letter, root] : state.previousDrives)
     if (root) pm::dos::mapDrive(letter, *root);
   if (!state.previousDrives.empty()) makeCurrent(state.previousCurrentDir);
+  pm::win::setHelpPath(state.previousHelpPath);
+  pm::prf::setNationalDate(state.previousDateSeparator, state.previousDateOrder);
   std::error_code ec;
   if (!state.hostTempDir.empty()) std::filesystem::remove_all(state.hostTempDir, ec);
 }
@@ -247,15 +250,25 @@ using namespace zts;
 
 namespace {
 
-// The configuration's national date values replace the host's in the system
-// profile; what it leaves out stays as it is.
-void applyNationalDate(const WorkbenchConfig& config) {
-  if (config.dateSeparator.empty() && config.dateOrder < 0) return;
+// Keeps the help path and national date values of before in the state, to be
+// given back when the workbench closes.
+void rememberProcessSettings(WorkbenchState& state) {
   char separator[8] = {};
   PrfQueryProfileString(HINI_SYSTEMPROFILE, "PM_National", "sDate", "/", separator, sizeof separator);
-  const LONG order = PrfQueryProfileInt(HINI_SYSTEMPROFILE, "PM_National", "iDate", 0);
-  pm::prf::setNationalDate(config.dateSeparator.empty() ? std::string_view(separator) : config.dateSeparator,
-                           config.dateOrder < 0 ? static_cast<int>(order) : config.dateOrder);
+  state.previousDateSeparator = separator;
+  state.previousDateOrder = static_cast<int>(PrfQueryProfileInt(HINI_SYSTEMPROFILE, "PM_National", "iDate", 0));
+  state.previousHelpPath = pm::win::helpPath();
+}
+
+// The configuration's national date values replace those of before in the
+// system profile (what it leaves out stays), and help libraries are looked for
+// on its help path.
+void applyProcessSettings(const WorkbenchState& state) {
+  const WorkbenchConfig& config = state.config;
+  if (!config.dateSeparator.empty() || config.dateOrder >= 0)
+    pm::prf::setNationalDate(config.dateSeparator.empty() ? state.previousDateSeparator : config.dateSeparator,
+                             config.dateOrder < 0 ? state.previousDateOrder : config.dateOrder);
+  if (!config.helpPath.empty()) pm::win::setHelpPath(config.helpPath);
 }
 
 }  // namespace
@@ -285,6 +298,7 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
     return -2;
   }
   state.hostFolder = folder;
+  rememberProcessSettings(state);
   state.inUse.assign(state.config.classes.size(), 0);
   auto tempDir = host::makePrivateFolder();
   if (!tempDir) {
@@ -318,7 +332,7 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
     if (working.empty() && state.config.workbenchDrive) working = std::string(1, state.config.workbenchDrive) + ":\\";
     makeCurrent(working);
   }
-  applyNationalDate(state.config);
+  applyProcessSettings(state);
   Workbench::instance().with([&](std::optional<WorkbenchState>& current) { current = std::move(state); });
   return 0;
 }

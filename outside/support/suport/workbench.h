@@ -22,6 +22,10 @@ struct WorkbenchState {
   // opened, and the current directory then: given back when it closes.
   std::vector<std::pair<char, std::optional<std::filesystem::path>>> previousDrives;
   std::string previousCurrentDir;
+  // The help path and national date values of before, given back at close.
+  std::string previousHelpPath;
+  std::string previousDateSeparator;
+  int previousDateOrder = 0;
 };
 
 // The workbench is one per process: the lock guards every access.

@@ -105,6 +105,7 @@ std::vector<Field> workbenchFields(WorkbenchConfig& c) {
       {"ExcludedDir", text(c.excludedDir, 252, "ExcludedDir")},
       {"ObjectPath", text(c.objectPath, 1024, "ObjectPath")},
       {"KnowledgebaseSet", text(c.knowledgebaseSet, 12, "KnowledgebaseSet")},
+      {"HelpPath", text(c.helpPath, 1024, "HelpPath")},
       {"DateSeparator", text(c.dateSeparator, 2, "DateSeparator")},
       {"DateOrder", number(c.dateOrder, 0, 2, "DateOrder")},
   };

@@ -55,6 +55,9 @@ struct WorkbenchConfig {
   std::string excludedDir;
   std::string objectPath;
   std::string knowledgebaseSet;
+  // Folders searched for help libraries (platform paths separated by ";");
+  // empty = the help path the process had.
+  std::string helpPath;
   // The system profile's national date values ("PM_National" "sDate" and
   // "iDate"); empty / -1 = the host's date format.
   std::string dateSeparator;
