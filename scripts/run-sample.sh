@@ -11,8 +11,8 @@ cmake --build "$build" -j "$(nproc)"
 
 workbench_program="$build/bin/workbench"
 if [[ ! -x "$workbench_program" ]]; then
-  echo "The workbench host program is not built yet: the libraries built, nothing to run."
-  exit 0
+  echo "run-sample: the host program $workbench_program was not built" >&2
+  exit 1
 fi
 
 # The job runs on a fresh copy of the sample workbench, so the checkout stays clean.
