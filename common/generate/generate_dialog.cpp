@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "generate/ztgenerate.h"
+#include "pages/dialog_help.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
 #include "pm/win.h"
@@ -22,29 +23,10 @@ HMODULE commonModule() {
   return hmod;
 }
 
-void createHelp(HWND hwnd, PGENERATEDIALOGBLOCK pBlock, HAB hab, HMODULE hmod) {
-  ztsHelpLibraryName("CMN", pBlock->szHelpLibrary, sizeof pBlock->szHelpLibrary);
-  char szTitle[sizeof kHelpTitle];
-  std::memcpy(szTitle, kHelpTitle, sizeof kHelpTitle);
-  HELPINIT hinit{};
-  hinit.cb = sizeof hinit;
-  hinit.idHelpTable = HLP_GENERATE_TABLE;
-  hinit.hmodHelpTableModule = hmod;
-  hinit.pszHelpWindowTitle = szTitle;
-  hinit.pszHelpLibraryName = pBlock->szHelpLibrary;
-  HWND hwndHelp = WinCreateHelpInstance(hab, &hinit);
-  if (hwndHelp && hinit.ulReturnCode != 0) {
-    WinDestroyHelpInstance(hwndHelp);
-    hwndHelp = NULLHANDLE;
-  }
-  pBlock->hwndHelp = hwndHelp;
-  if (!hwndHelp) {
-    char szText[256] = {};
-    WinLoadString(hab, hmod, IDS_NO_HELP, sizeof szText, szText);
-    WinMessageBox(HWND_DESKTOP, hwnd, szText, kHelpTitle, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
-    return;
-  }
-  WinAssociateHelpInstance(hwndHelp, hwnd);
+void createHelp(HWND hwnd, PGENERATEDIALOGBLOCK pBlock, HMODULE hmod) {
+  pBlock->hwndHelp = ztCreateDialogHelp(hwnd, hmod, HLP_GENERATE_TABLE, kHelpTitle, pBlock->szHelpLibrary,
+                                        sizeof pBlock->szHelpLibrary);
+  if (pBlock->hwndHelp) WinAssociateHelpInstance(pBlock->hwndHelp, hwnd);
 }
 
 // The display name of a knowledgebase set, or the set name itself.
@@ -124,7 +106,7 @@ void initDialog(HWND hwnd, PGENERATEDIALOGBLOCK pBlock) {
   WinSetWindowPtr(hwnd, QWL_USER, pBlock);
   WinSendDlgItemMsg(hwnd, IDI_GENERATE_ICON, SM_SETHANDLE,
                     MPFROMLONG(WinQuerySysPointer(HWND_DESKTOP, SPTR_ICONQUESTION, TRUE)), nullptr);
-  createHelp(hwnd, pBlock, hab, hmod);
+  createHelp(hwnd, pBlock, hmod);
   char szTitle[300];
   std::snprintf(szTitle, sizeof szTitle, "Generate - %.*s", static_cast<int>(sizeof pBlock->szObjectFile),
                 pBlock->szObjectFile);

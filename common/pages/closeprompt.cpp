@@ -1,6 +1,7 @@
 // ztCommonCloseFunction: the question asked before an edited object is
 // closed, composed from the caller's flags (dialogs 100 and 150).
 #include "pages/closeprompt.h"
+#include "pages/dialog_help.h"
 
 #include <cstring>
 #include <string>
@@ -147,25 +148,8 @@ MRESULT closeMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void createHelp(HWND hwndOwner, PCLOSEBLOCK p, HMODULE hmod) {
   bool linkage = isLinkageDialog(p);
   p->ulHelpPanel = linkage ? HLP_CLOSE_LINKAGE_PANEL : HLP_CLOSE_PANEL;
-  ztsHelpLibraryName("CMN", p->szHelpLibrary, sizeof p->szHelpLibrary);
-  char szTitle[sizeof kHelpTitle];
-  std::memcpy(szTitle, kHelpTitle, sizeof kHelpTitle);
-  HELPINIT hinit{};
-  hinit.cb = sizeof hinit;
-  hinit.idHelpTable = linkage ? HLP_CLOSE_LINKAGE_TABLE : HLP_CLOSE_TABLE;
-  hinit.hmodHelpTableModule = hmod;
-  hinit.pszHelpWindowTitle = szTitle;
-  hinit.pszHelpLibraryName = p->szHelpLibrary;
-  HWND hwndHelp = WinCreateHelpInstance(WinQueryAnchorBlock(hwndOwner), &hinit);
-  if (hwndHelp && hinit.ulReturnCode != 0) {
-    WinDestroyHelpInstance(hwndHelp);
-    hwndHelp = NULLHANDLE;
-  }
-  p->hwndHelp = hwndHelp;
-  if (!hwndHelp) {
-    std::string text = loadString(hmod, 104);
-    WinMessageBox(HWND_DESKTOP, hwndOwner, text.c_str(), kHelpTitle, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
-  }
+  p->hwndHelp = ztCreateDialogHelp(hwndOwner, hmod, linkage ? HLP_CLOSE_LINKAGE_TABLE : HLP_CLOSE_TABLE,
+                                   kHelpTitle, p->szHelpLibrary, sizeof p->szHelpLibrary);
 }
 
 }  // namespace

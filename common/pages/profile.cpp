@@ -1,6 +1,7 @@
 // The object profile page and dialog (ztfnProfileWndProc) and the time texts
 // of an object's header.
 #include "pages/profile.h"
+#include "pages/dialog_help.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,31 +46,11 @@ void formatTime(const std::tm& t, PSZ pszOut) {
 std::string fieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
 void createHelp(HWND hwnd, PPROFILEBLOCK p) {
-  HMODULE hmod = commonModule();
   bool dialog = isDialog(p);
   p->ulHelpPanel = dialog ? HLP_PROFILE_DIALOG : HLP_PROFILE_PAGE;
-  ztsHelpLibraryName("CMN", p->szHelpLibrary, sizeof p->szHelpLibrary);
-  char szTitle[sizeof kHelpTitle];
-  std::memcpy(szTitle, kHelpTitle, sizeof kHelpTitle);
-  HELPINIT hinit{};
-  hinit.cb = sizeof hinit;
-  hinit.idHelpTable = dialog ? HLP_PROFILE_DIALOG_TABLE : HLP_PROFILE_PAGE_TABLE;
-  hinit.hmodHelpTableModule = hmod;
-  hinit.pszHelpWindowTitle = szTitle;
-  hinit.pszHelpLibraryName = p->szHelpLibrary;
-  HWND hwndHelp = WinCreateHelpInstance(WinQueryAnchorBlock(hwnd), &hinit);
-  if (hwndHelp && hinit.ulReturnCode != 0) {
-    WinDestroyHelpInstance(hwndHelp);
-    hwndHelp = NULLHANDLE;
-  }
-  p->hwndHelp = hwndHelp;
-  if (!hwndHelp) {
-    char szText[256] = {};
-    WinLoadString(NULLHANDLE, hmod, 104, sizeof szText, szText);
-    WinMessageBox(HWND_DESKTOP, hwnd, szText, kHelpTitle, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
-    return;
-  }
-  WinAssociateHelpInstance(hwndHelp, hwnd);
+  p->hwndHelp = ztCreateDialogHelp(hwnd, commonModule(), dialog ? HLP_PROFILE_DIALOG_TABLE : HLP_PROFILE_PAGE_TABLE,
+                                   kHelpTitle, p->szHelpLibrary, sizeof p->szHelpLibrary);
+  if (p->hwndHelp) WinAssociateHelpInstance(p->hwndHelp, hwnd);
 }
 
 void refresh(HWND hwnd, PPROFILEBLOCK p) {

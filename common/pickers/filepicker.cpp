@@ -1,6 +1,7 @@
 // The file picker: xvInvokePicker, its dialog procedure FilePickerMsgProc,
 // the name field's subclass FilenameEntryFieldProc and xvFillFileListBox.
 #include "pickers/filepicker.h"
+#include "pages/dialog_help.h"
 
 #include <algorithm>
 #include <cctype>
@@ -869,22 +870,8 @@ ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pRe
   w->fDescriptions = 0;
 
   std::string helpTitle = loadString(w, IDS_PICK_HELP_TITLE);
-  ztsHelpLibraryName("CMN", w->szHelpLibrary, sizeof w->szHelpLibrary);
-  HELPINIT hinit{};
-  hinit.cb = sizeof hinit;
-  hinit.idHelpTable = HLP_PICKER_TABLE;
-  hinit.hmodHelpTableModule = w->hmod;
-  hinit.pszHelpWindowTitle = helpTitle.data();
-  hinit.pszHelpLibraryName = w->szHelpLibrary;
-  w->hwndHelp = WinCreateHelpInstance(WinQueryAnchorBlock(hwndOwner), &hinit);
-  if (w->hwndHelp && hinit.ulReturnCode != 0) {
-    WinDestroyHelpInstance(w->hwndHelp);
-    w->hwndHelp = NULLHANDLE;
-  }
-  if (!w->hwndHelp) {
-    std::string text = loadString(w, 104);
-    WinMessageBox(HWND_DESKTOP, hwndOwner, text.c_str(), helpTitle.c_str(), 0, MB_OK | MB_ERROR | MB_MOVEABLE);
-  }
+  w->hwndHelp = ztCreateDialogHelp(hwndOwner, w->hmod, HLP_PICKER_TABLE, helpTitle.c_str(), w->szHelpLibrary,
+                                   sizeof w->szHelpLibrary);
 
   WinDlgBox(HWND_DESKTOP, hwndOwner, FilePickerMsgProc, w->hmod, DLG_FILEPICKER, w);
 

@@ -39,7 +39,7 @@ typedef struct _FilePickerResult {
   char abReserved[10];      // returned as the caller passed them
   char szDirectory[256];    // upper case, ends in a backslash
   char szFileName[256];     // upper case, with extension
-  char szFilter[8];         // the specification in force at the accept
+  char szFilter[8];         // the file filter in force at the accept
 } FilePickerResult;
 ZT_LAYOUT(FilePickerResult, 532);
 
