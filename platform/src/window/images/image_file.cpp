@@ -6,35 +6,13 @@
 #include <string>
 
 #include "pm/images.h"
+#include "window/images/byte_reader.h"
 
 namespace pm::img {
 
 namespace {
 
-// Little-endian reads at absolute offsets; std::nullopt past the end.
-class Bytes {
- public:
-  explicit Bytes(std::span<const std::byte> data) : data_(data) {}
-  std::size_t size() const { return data_.size(); }
-  bool has(std::uint64_t offset, std::uint64_t count) const {
-    return offset <= data_.size() && count <= data_.size() - offset;
-  }
-  std::optional<std::uint16_t> u16(std::uint64_t at) const {
-    if (!has(at, 2)) return std::nullopt;
-    return static_cast<std::uint16_t>(b(at) | b(at + 1) << 8);
-  }
-  std::optional<std::uint32_t> u32(std::uint64_t at) const {
-    if (!has(at, 4)) return std::nullopt;
-    return static_cast<std::uint32_t>(b(at) | b(at + 1) << 8 | b(at + 2) << 16 | std::uint32_t(b(at + 3)) << 24);
-  }
-  std::span<const std::byte> span(std::uint64_t at, std::uint64_t count) const {
-    return data_.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
-  }
-
- private:
-  unsigned b(std::uint64_t at) const { return std::to_integer<unsigned>(data_[static_cast<std::size_t>(at)]); }
-  std::span<const std::byte> data_;
-};
+using Bytes = ByteReader;
 
 std::string typeText(USHORT type) {
   std::string s;

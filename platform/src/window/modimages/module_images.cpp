@@ -10,6 +10,7 @@
 #include "modules/resource_codec.h"
 #include "pm/dos.h"
 #include "pm/images.h"
+#include "window/images/byte_reader.h"
 #include "pm/memory.h"
 #include "pm/module_images.h"
 #include "pm/modules.h"
@@ -19,31 +20,7 @@ namespace pm::modimg {
 
 namespace {
 
-// Bounds-checked little-endian reads at absolute offsets.
-class File {
- public:
-  explicit File(std::span<const std::byte> data) : d_(data) {}
-  std::uint64_t size() const { return d_.size(); }
-  bool has(std::uint64_t at, std::uint64_t count) const { return at <= d_.size() && count <= d_.size() - at; }
-  std::optional<std::uint16_t> u16(std::uint64_t at) const {
-    if (!has(at, 2)) return std::nullopt;
-    return static_cast<std::uint16_t>(b(at) | b(at + 1) << 8);
-  }
-  std::optional<std::uint32_t> u32(std::uint64_t at) const {
-    if (!has(at, 4)) return std::nullopt;
-    return static_cast<std::uint32_t>(b(at) | b(at + 1) << 8 | b(at + 2) << 16 | std::uint32_t(b(at + 3)) << 24);
-  }
-  std::span<const std::byte> span(std::uint64_t at, std::uint64_t count) const {
-    return d_.subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
-  }
-  bool sig(std::uint64_t at, const char* two) const {
-    return has(at, 2) && b(at) == static_cast<unsigned char>(two[0]) && b(at + 1) == static_cast<unsigned char>(two[1]);
-  }
-
- private:
-  unsigned b(std::uint64_t at) const { return std::to_integer<unsigned>(d_[static_cast<std::size_t>(at)]); }
-  std::span<const std::byte> d_;
-};
+using File = pm::img::ByteReader;
 
 ReadResult failure(APIRET rc, std::string text) {
   ReadResult r;
