@@ -1,5 +1,6 @@
 // ztInvokeAboutBox and its dialog procedure ztAboutMsgProc.
 #include "pages/aboutbox.h"
+#include "pages/dialog_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,12 +38,6 @@ EditionLines editionLines(USHORT usEdition) {
   }
 }
 
-std::string loadString(HMODULE hmod, ULONG id) {
-  char text[256] = {};
-  WinLoadString(NULLHANDLE, hmod, id, sizeof text, text);
-  return text;
-}
-
 // Replaces the one "%s" of a template of our string table with text.
 std::string fill(const std::string& pattern, const std::string& text) {
   auto at = pattern.find("%s");
@@ -75,13 +70,13 @@ void initDialog(HWND hwnd, PABOUTBLOCK p) {
     DosFreeMem(pDllInfo);
   }
   EditionLines lines = editionLines(usEdition);
-  WinSetDlgItemText(hwnd, IDT_ABOUT_MARK, loadString(hmod, lines.idMark).c_str());
+  WinSetDlgItemText(hwnd, IDT_ABOUT_MARK, ztLoadText(hmod, lines.idMark).c_str());
   std::string component(p->szComponent, strnlen(p->szComponent, sizeof p->szComponent));
   WinSetDlgItemText(hwnd, IDT_ABOUT_PRODUCT,
-                    fill(loadString(hmod, lines.idProduct), component.empty() ? " " : component).c_str());
+                    fill(ztLoadText(hmod, lines.idProduct), component.empty() ? " " : component).c_str());
   std::string version = versionText(p->hmodCaller);
   if (!version.empty())
-    WinSetDlgItemText(hwnd, IDT_ABOUT_VERSION, fill(loadString(hmod, IDS_ABOUT_VERSION), version).c_str());
+    WinSetDlgItemText(hwnd, IDT_ABOUT_VERSION, fill(ztLoadText(hmod, IDS_ABOUT_VERSION), version).c_str());
   if (p->usIconId) {
     HPOINTER hptr = WinLoadPointer(HWND_DESKTOP, p->hmodCaller, p->usIconId);
     WinSetWindowPtr(hwnd, QWL_USER, reinterpret_cast<PVOID>(static_cast<std::uintptr_t>(hptr)));

@@ -2,6 +2,7 @@
 // closed, composed from the caller's flags (dialogs 100 and 150).
 #include "pages/closeprompt.h"
 #include "pages/dialog_help.h"
+#include "pages/dialog_text.h"
 
 #include <cstring>
 #include <string>
@@ -26,14 +27,6 @@ bool has(const PCLOSEBLOCK p, ULONG flag) { return (p->flClose & flag) != 0; }
 
 bool isLinkageDialog(const PCLOSEBLOCK p) { return has(p, CLOSE_TO_INTERNAL) || has(p, CLOSE_TO_EXTERNAL); }
 
-std::string loadString(HMODULE hmod, ULONG id) {
-  char text[512] = {};
-  WinLoadString(NULLHANDLE, hmod, id, sizeof text, text);
-  return text;
-}
-
-std::string fieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
-
 // The answer without a dialog when the workbench does not prompt; 102 (save
 // as) still needs the user.
 USHORT answerWithoutPrompt(const PCLOSEBLOCK p) {
@@ -51,15 +44,15 @@ USHORT saveAnswer(const PCLOSEBLOCK p) {
 }
 
 std::string composedText(HWND hwnd, const PCLOSEBLOCK p, HMODULE hmod) {
-  if (p->fCustomText) return fieldText(p->szCustomText, sizeof p->szCustomText);
+  if (p->fCustomText) return ztFieldString(p->szCustomText, sizeof p->szCustomText);
   std::string text;
-  if (has(p, CLOSE_DATA_CHANGED)) text += loadString(hmod, IDS_CLOSE_CHANGED);
-  if (has(p, CLOSE_LINKAGE_CHANGED)) text += loadString(hmod, IDS_CLOSE_LINKAGE);
-  if (has(p, CLOSE_TO_INTERNAL)) text += loadString(hmod, IDS_CLOSE_INTERNALIZE);
+  if (has(p, CLOSE_DATA_CHANGED)) text += ztLoadText(hmod, IDS_CLOSE_CHANGED);
+  if (has(p, CLOSE_LINKAGE_CHANGED)) text += ztLoadText(hmod, IDS_CLOSE_LINKAGE);
+  if (has(p, CLOSE_TO_INTERNAL)) text += ztLoadText(hmod, IDS_CLOSE_INTERNALIZE);
   if (has(p, CLOSE_TO_EXTERNAL))
-    text += loadString(hmod, has(p, CLOSE_DATA_CHANGED) ? IDS_CLOSE_SAVE_EXTERNALIZE : IDS_CLOSE_EXTERNALIZE);
+    text += ztLoadText(hmod, has(p, CLOSE_DATA_CHANGED) ? IDS_CLOSE_SAVE_EXTERNALIZE : IDS_CLOSE_EXTERNALIZE);
   if (has(p, CLOSE_SAVE_QUESTION)) {
-    text += loadString(hmod, IDS_CLOSE_SELECT);
+    text += ztLoadText(hmod, IDS_CLOSE_SELECT);
   } else {
     char title[256] = {};
     WinQueryWindowText(p->hwndObject, sizeof title, title);
@@ -97,15 +90,10 @@ void initDialog(HWND hwnd, PCLOSEBLOCK p) {
   setDefault(hwnd, idDefault);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, idDefault));
 
-  std::string title = loadString(hmod, IDS_CLOSE_CLOSING) + fieldText(p->szTitle, sizeof p->szTitle);
+  std::string title = ztLoadText(hmod, IDS_CLOSE_CLOSING) + ztFieldString(p->szTitle, sizeof p->szTitle);
   WinSetWindowText(hwnd, title.c_str());
   ztsPositionDialog(hwnd);
 }
-
-
-}  // namespace
-
-namespace {
 
 MRESULT closeMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto p = static_cast<PCLOSEBLOCK>(WinQueryWindowPtr(hwnd, QWL_USER));

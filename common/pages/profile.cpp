@@ -2,6 +2,7 @@
 // of an object's header.
 #include "pages/profile.h"
 #include "pages/dialog_help.h"
+#include "pages/dialog_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,8 +44,6 @@ void formatTime(const std::tm& t, PSZ pszOut) {
   pszOut[PROFILE_TIME_TEXT - 1] = '\0';
 }
 
-std::string fieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
-
 void createHelp(HWND hwnd, PPROFILEBLOCK p) {
   bool dialog = isDialog(p);
   p->ulHelpPanel = dialog ? HLP_PROFILE_DIALOG : HLP_PROFILE_PAGE;
@@ -54,12 +53,12 @@ void createHelp(HWND hwnd, PPROFILEBLOCK p) {
 }
 
 void refresh(HWND hwnd, PPROFILEBLOCK p) {
-  WinSetDlgItemText(hwnd, IDE_PROFILE_DESCRIPTION, fieldText(p->szDescription, sizeof p->szDescription).c_str());
-  WinSetDlgItemText(hwnd, IDE_PROFILE_AUTHOR, fieldText(p->szAuthor, sizeof p->szAuthor).c_str());
-  WinSetDlgItemText(hwnd, IDE_PROFILE_VERSION, fieldText(p->szUserVersionID, sizeof p->szUserVersionID).c_str());
-  WinSetDlgItemText(hwnd, IDE_PROFILE_CREATED, fieldText(p->szCreationTime, sizeof p->szCreationTime).c_str());
+  WinSetDlgItemText(hwnd, IDE_PROFILE_DESCRIPTION, ztFieldString(p->szDescription, sizeof p->szDescription).c_str());
+  WinSetDlgItemText(hwnd, IDE_PROFILE_AUTHOR, ztFieldString(p->szAuthor, sizeof p->szAuthor).c_str());
+  WinSetDlgItemText(hwnd, IDE_PROFILE_VERSION, ztFieldString(p->szUserVersionID, sizeof p->szUserVersionID).c_str());
+  WinSetDlgItemText(hwnd, IDE_PROFILE_CREATED, ztFieldString(p->szCreationTime, sizeof p->szCreationTime).c_str());
   WinSetDlgItemText(hwnd, IDE_PROFILE_MODIFIED,
-                    fieldText(p->szModificationTime, sizeof p->szModificationTime).c_str());
+                    ztFieldString(p->szModificationTime, sizeof p->szModificationTime).c_str());
   p->fChanged = 0;   // after the texts: setting them is no change by the user
 }
 
@@ -80,7 +79,7 @@ void initDialog(HWND hwnd, PPROFILEBLOCK p) {
   for (ULONG id : {IDE_PROFILE_DESCRIPTION, IDE_PROFILE_AUTHOR, IDE_PROFILE_VERSION})
     WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(kFieldMax), nullptr);
   if (isDialog(p)) {
-    WinSetWindowText(hwnd, fieldText(p->szTitle, sizeof p->szTitle).c_str());
+    WinSetWindowText(hwnd, ztFieldString(p->szTitle, sizeof p->szTitle).c_str());
     ztsPositionDialog(hwnd);
   }
   WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr);
@@ -178,7 +177,7 @@ ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       WinSetDlgItemText(hwnd, IDE_PROFILE_CREATED, szTime);
       return nullptr;
     case UM_PROFILE_SETMODIFIED:
-      if (ztSetObjHeadModTime(szTime, fieldText(p->szObjectFile, sizeof p->szObjectFile).c_str()) == 0)
+      if (ztSetObjHeadModTime(szTime, ztFieldString(p->szObjectFile, sizeof p->szObjectFile).c_str()) == 0)
         WinSetDlgItemText(hwnd, IDE_PROFILE_MODIFIED, szTime);
       return nullptr;
     case UM_PROFILE_GETCREATED:

@@ -2,6 +2,7 @@
 // the name field's subclass FilenameEntryFieldProc and xvFillFileListBox.
 #include "pickers/filepicker.h"
 #include "pages/dialog_help.h"
+#include "pages/dialog_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -47,32 +48,16 @@ std::string withoutFinalBackslash(std::string s) {
   return s;
 }
 
-std::string fixedText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
-
-void storeFixed(char* field, size_t width, const std::string& text) {
-  std::memset(field, 0, width);
-  std::memcpy(field, text.data(), std::min(text.size(), width - 1));
-}
-
-std::string filterOf(PFILEPICKERWORK w) { return fixedText(w->req.szFilter, sizeof w->req.szFilter); }
-
-void setFilter(PFILEPICKERWORK w, std::string_view spec) {
-  std::memset(w->req.szFilter, 0, sizeof w->req.szFilter);
-  std::memcpy(w->req.szFilter, spec.data(), std::min(spec.size(), kFilterMax));
-}
+std::string filterOf(PFILEPICKERWORK w) { return ztFieldString(w->req.szFilter, sizeof w->req.szFilter); }
 
 // Puts a name into the name field; cut = the name is shown without its
 // extension, which the accept gives back.
 void showName(HWND hwnd, PFILEPICKERWORK w, const std::string& name, bool cut) {
-  storeFixed(w->szShownName, sizeof w->szShownName, cut ? name : std::string());
+  ztSetField(w->szShownName, cut ? name : std::string());
   WinSetDlgItemText(hwnd, IDE_PICK_NAME, name.c_str());
 }
 
-std::string loadString(PFILEPICKERWORK w, ULONG id) {
-  char text[kTextMax] = {};
-  WinLoadString(NULLHANDLE, w->hmod, id, sizeof text, text);
-  return text;
-}
+std::string loadString(PFILEPICKERWORK w, ULONG id) { return ztLoadText(w->hmod, id); }
 
 std::string dialogText(HWND hwnd, ULONG id, LONG cchMax = kTextMax) {
   std::vector<char> text(static_cast<size_t>(cchMax) + 1, '\0');
@@ -122,7 +107,7 @@ PCSZ formatMessage(PFILEPICKERWORK w, ULONG idTemplate, std::initializer_list<st
       text += *p;
     }
   }
-  storeFixed(w->szMessage, sizeof w->szMessage, text);
+  ztSetField(w->szMessage, text);
   return w->szMessage;
 }
 
@@ -144,13 +129,13 @@ std::string environmentList(PFILEPICKERWORK w) {
   if (w->req.fObjectFiles && w->pSysInfo && w->pSysInfo->pClassTable) {
     const ZtsClassEntry* entry = w->pSysInfo->pClassTable.get();
     for (; entry->szClassName[0]; ++entry) {
-      std::string ext = upper(fixedText(entry->szExtension, sizeof entry->szExtension));
+      std::string ext = upper(ztFieldString(entry->szExtension, sizeof entry->szExtension));
       if (ext.empty() || filter.find(ext) == std::string::npos) continue;
       if (entry->pDirList && *entry->pDirList.get()) return entry->pDirList.get();
       break;
     }
   }
-  std::string search = fixedText(w->req.szSearchDirs, sizeof w->req.szSearchDirs);
+  std::string search = ztFieldString(w->req.szSearchDirs, sizeof w->req.szSearchDirs);
   if (!search.empty()) return search;
   if (w->pDllInfo && w->pDllInfo->pExtTable && filter.starts_with("*.")) {
     const ZtsExtensionTable* table = w->pDllInfo->pExtTable.get();
@@ -217,10 +202,10 @@ void selectListText(HWND hwnd, ULONG idList, const std::string& text) {
 
 void fillEnvironmentDirs(HWND hwnd, PFILEPICKERWORK w) {
   WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_DELETEALL, nullptr, nullptr);
-  std::string working = w->pDllInfo ? fixedText(w->pDllInfo->szWorkingDir, sizeof w->pDllInfo->szWorkingDir) : "";
+  std::string working = w->pDllInfo ? ztFieldString(w->pDllInfo->szWorkingDir, sizeof w->pDllInfo->szWorkingDir) : "";
   if (!working.empty()) working.pop_back();
   std::string excluded =
-      w->pDllInfo ? fixedText(w->pDllInfo->szExcludedDir, sizeof w->pDllInfo->szExcludedDir) : std::string();
+      w->pDllInfo ? ztFieldString(w->pDllInfo->szExcludedDir, sizeof w->pDllInfo->szExcludedDir) : std::string();
   std::vector<std::string> shown;
   if (!working.empty()) shown.push_back(upper(working));
   for (const auto& entry : splitList(environmentList(w))) {
@@ -263,7 +248,7 @@ std::string objectDescription(const std::string& file) {
   std::string description;
   // dblReadHeader gives the bytes read, 0 when it fails.
   if (dblReadHeader(&head, sizeof head, hdbl) != 0)
-    description = fixedText(head.szDescription, sizeof head.szDescription);
+    description = ztFieldString(head.szDescription, sizeof head.szDescription);
   dblClose(hdbl);
   return description;
 }
@@ -349,7 +334,7 @@ void fillTypes(HWND hwnd, PFILEPICKERWORK w) {
   }
   selectListText(hwnd, IDL_PICK_TYPES, first);
   WinSetDlgItemText(hwnd, IDL_PICK_TYPES, first.c_str());
-  setFilter(w, first);
+  ztSetField(w->req.szFilter, first);
 }
 
 struct InitialPath {
@@ -360,7 +345,7 @@ struct InitialPath {
 
 InitialPath parseInitialPath(PFILEPICKERWORK w) {
   InitialPath p;
-  std::string path = fixedText(w->req.szInitialPath, sizeof w->req.szInitialPath);
+  std::string path = ztFieldString(w->req.szInitialPath, sizeof w->req.szInitialPath);
   p.hasDrive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
   auto slash = path.rfind('\\');
   if (slash != std::string::npos) {
@@ -451,7 +436,7 @@ void initDialog(HWND hwnd, PFILEPICKERWORK w) {
   w->hptrWait = WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE);
 
   setFonts(hwnd, w);
-  WinSetWindowText(hwnd, fixedText(w->req.szTitle, sizeof w->req.szTitle).c_str());
+  WinSetWindowText(hwnd, ztFieldString(w->req.szTitle, sizeof w->req.szTitle).c_str());
   WinSetDlgItemText(hwnd, IDB_PICK_OK, loadString(w, acceptTextId(w->req.bMode)).c_str());
   WinSendDlgItemMsg(hwnd, IDE_PICK_LOCATION, EM_SETTEXTLIMIT, MPFROMSHORT(256), nullptr);
   HWND hwndName = WinWindowFromID(hwnd, IDE_PICK_NAME);
@@ -514,7 +499,7 @@ std::string withDefaultExtension(PFILEPICKERWORK w, std::string name) {
   std::string ext = filterExtension(w);
   if (filterOf(w) == "*.*" || ext.empty() || hasWildcards(ext)) return name;
   if (name.find('.') == std::string::npos) return name + ext;
-  if (!name.empty() && name == fixedText(w->szShownName, sizeof w->szShownName)) return name + ext;
+  if (!name.empty() && name == ztFieldString(w->szShownName, sizeof w->szShownName)) return name + ext;
   return name;
 }
 
@@ -564,8 +549,8 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   directory = upper(directory);
   name = upper(name);
   std::string full = directory + name;
-  storeFixed(w->res.szDirectory, sizeof w->res.szDirectory, directory);
-  storeFixed(w->res.szFileName, sizeof w->res.szFileName, name);
+  ztSetField(w->res.szDirectory, directory);
+  ztSetField(w->res.szFileName, name);
   // The caller receives directory and name in 256-character fields: a path
   // that does not fit is not a valid name here.
   LONG valid = full.size() < kResultField ? ztsValidatePath(full.c_str()) : -2;
@@ -596,7 +581,7 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   }
 
   w->res.usResult = 1;
-  storeFixed(w->res.szFilter, sizeof w->res.szFilter, filterOf(w));
+  ztSetField(w->res.szFilter, filterOf(w));
   if (w->req.fFreeBrowse) {
     std::string accepted = withoutFinalBackslash(directory);
     if (!inEnvironment(w, accepted)) {
@@ -693,7 +678,7 @@ void typeEntered(HWND hwnd, PFILEPICKERWORK w) {
   char text[10] = {};
   WinSendDlgItemMsg(hwnd, IDL_PICK_TYPES, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
   if (std::strlen(text) > kFilterMax) return;
-  setFilter(w, text);
+  ztSetField(w->req.szFilter, text);
   listFiles(hwnd, w, filterOf(w), nullptr);
 }
 
