@@ -86,6 +86,12 @@ const pm::img::Image* firstImage(const pm::img::ParseResult& r, std::string* err
 }
 
 // Releases a space of the kind asked for (a drag space or another).
+// The old-format header of a bitmap: one plane, sizes and colour depth.
+BITMAPINFOHEADER shortHeader(const pm::win::BitmapInfo& info) {
+  return BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), static_cast<USHORT>(info.width),
+                          static_cast<USHORT>(info.height), 1, static_cast<USHORT>(info.bitCount)};
+}
+
 BOOL releaseSpace(HPS hps, bool forDrag) {
   auto& s = state();
   std::lock_guard lock(s.m);
@@ -340,8 +346,7 @@ BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, BITMAPINFOHEADER2* pbmpData) {
     return FALSE;
   }
   if (cbFix == sizeof(BITMAPINFOHEADER)) {
-    BITMAPINFOHEADER v1{cbFix, static_cast<USHORT>(info->width), static_cast<USHORT>(info->height), 1,
-                        static_cast<USHORT>(info->bitCount)};
+    const BITMAPINFOHEADER v1 = shortHeader(*info);
     std::memcpy(pbmpData, &v1, sizeof v1);
     return TRUE;
   }
@@ -366,8 +371,7 @@ BOOL GpiQueryBitmapParameters(HBITMAP hbm, BITMAPINFOHEADER* pbmpData) {
     setError(PMERR_INV_HBITMAP);
     return FALSE;
   }
-  *pbmpData = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), static_cast<USHORT>(info->width),
-                               static_cast<USHORT>(info->height), 1, static_cast<USHORT>(info->bitCount)};
+  *pbmpData = shortHeader(*info);
   return TRUE;
 }
 
