@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "pm/dos.h"
 #include "pm/driver.h"
 #include "pm/gpi.h"
 #include "pm/images.h"
@@ -162,10 +163,7 @@ LONG WinLoadString(HAB, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer) {
     setError(PMERR_RESOURCE_NOT_FOUND);
     return 0;
   }
-  std::size_t n = std::min<std::size_t>(s->size(), static_cast<std::size_t>(cchMax - 1));
-  std::memcpy(pchBuffer, s->data(), n);
-  pchBuffer[n] = 0;
-  return static_cast<LONG>(n);
+  return static_cast<LONG>(pm::dos::copyTerminated(*s, pchBuffer, static_cast<std::size_t>(cchMax)));
 }
 
 LONG WinLoadMessage(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer) {
@@ -472,8 +470,5 @@ ULONG WinQueryAtomName(HATOMTBL hatomtbl, ATOM atom, PSZ pchBuffer, ULONG cchBuf
     setError(PMERR_INVALID_ATOM);
     return 0;
   }
-  std::size_t len = std::min<std::size_t>(n->size(), cchBufferMax - 1);
-  std::memcpy(pchBuffer, n->data(), len);
-  pchBuffer[len] = 0;
-  return static_cast<ULONG>(len);
+  return static_cast<ULONG>(pm::dos::copyTerminated(*n, pchBuffer, cchBufferMax));
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "pm/dos.h"
 #include "pm/win_controls.h"
 #include "window/core/state.h"
 
@@ -204,11 +205,8 @@ BOOL WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, U
 BOOL WinQueryClassName(HWND hwnd, LONG cchMax, PCHAR pch) {
   if (!pch || cchMax <= 0) return FALSE;
   return withWindow(hwnd, [&](Window& w) -> BOOL {
-    std::string name = w.cls ? w.cls->name : "";
-    std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(cchMax - 1));
-    std::memcpy(pch, name.data(), n);
-    pch[n] = 0;
-    return static_cast<BOOL>(n);
+    const std::string_view name = w.cls ? std::string_view(w.cls->name) : std::string_view("");
+    return static_cast<BOOL>(pm::dos::copyTerminated(name, pch, static_cast<std::size_t>(cchMax)));
   });
 }
 
@@ -950,12 +948,8 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!wp) return MRFROMLONG(FALSE);
       std::string text = withWindow(hwnd, [&](Window& w) { return w.text; });
       if (wp->fsStatus & WPM_TEXT) {
-        if (wp->pszText && wp->cchText > 0) {
-          std::size_t n = std::min<std::size_t>(text.size(), wp->cchText - 1);
-          std::memcpy(wp->pszText, text.data(), n);
-          wp->pszText[n] = 0;
-          wp->cchText = static_cast<ULONG>(n);
-        }
+        if (wp->pszText && wp->cchText > 0)
+          wp->cchText = static_cast<ULONG>(pm::dos::copyTerminated(text, wp->pszText, wp->cchText));
       } else if (wp->fsStatus & WPM_CCHTEXT) {
         wp->cchText = static_cast<ULONG>(text.size());
       }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/dos.h"
 #include "pm/driver_container.h"
 #include "pm/win_dragdrop.h"
 
@@ -186,10 +187,7 @@ BOOL DrgDeleteStrHandle(HSTR hstr) {
 ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer) {
   if (!pBuffer || cbBuffer == 0) return 0;
   const std::string s = stringOf(hstr);
-  const std::size_t n = std::min<std::size_t>(s.size(), cbBuffer - 1);
-  std::memcpy(pBuffer, s.data(), n);
-  pBuffer[n] = '\0';
-  return static_cast<ULONG>(n);
+  return static_cast<ULONG>(pm::dos::copyTerminated(s, pBuffer, cbBuffer));
 }
 
 ULONG DrgQueryStrNameLen(HSTR hstr) { return static_cast<ULONG>(stringOf(hstr).size()); }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "modules/resource_codec.h"
+#include "pm/dos.h"
 #include "pm/driver.h"
 #include "pm/modules.h"
 #include "pm/win_controls.h"
@@ -138,12 +139,8 @@ bool storeResult(HWND hwnd, FONTDLG& fd) {
   fd.fAttrs.usRecordLength = sizeof(FATTRS);
   fd.fAttrs.fsSelection = sel;
   std::memset(fd.fAttrs.szFacename, 0, FACESIZE);
-  std::memcpy(fd.fAttrs.szFacename, face.data(), std::min<std::size_t>(face.size(), FACESIZE - 1));
-  if (fd.pszFamilyname && fd.usFamilyBufLen) {
-    const std::size_t n = std::min<std::size_t>(face.size(), fd.usFamilyBufLen - 1u);
-    std::memcpy(fd.pszFamilyname, face.data(), n);
-    fd.pszFamilyname[n] = '\0';
-  }
+  pm::dos::copyTerminated(face, fd.fAttrs.szFacename, FACESIZE);
+  pm::dos::copyTerminated(face, fd.pszFamilyname, fd.usFamilyBufLen);
   return true;
 }
 
