@@ -2,7 +2,6 @@
 // workbench, the current directory, and ZTCOMMON's module name.
 #pragma once
 
-#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -14,9 +13,6 @@ inline constexpr const char* kCommonModule = "ZTCOMMON";
 
 // Writes "workbench: message" to the error stream; the status to exit with.
 int fail(Streams io, const std::string& message, int status = kExitFailure);
-
-// A fixed-width text field as a string.
-inline std::string fieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // A temporary file of the workbench, removed when it goes out of scope.
 class TempFile {

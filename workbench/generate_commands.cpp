@@ -12,6 +12,7 @@
 #include "pm/dos.h"
 #include "pm/driver.h"
 #include "pm/win.h"
+#include "records/records.h"
 #include "zts_start.h"
 
 namespace wb {
@@ -121,7 +122,7 @@ std::vector<std::string> moduleFileLines(const std::string& objectPath) {
 std::string generationFolder(const Host& host, const std::string& objectPath) {
   constexpr USHORT kEditionWorkingDir = 2;
   if (auto dll = host.dllInfo(); dll && dll->usEdition == kEditionWorkingDir)
-    return fieldText(dll->szWorkingDir, sizeof dll->szWorkingDir);
+    return std::string(ztFieldText(dll->szWorkingDir));
   return folderOf(objectPath);
 }
 

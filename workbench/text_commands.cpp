@@ -13,6 +13,7 @@
 #include "pm/dos.h"
 #include "pm/resources.h"
 #include "records/objfile.h"
+#include "records/records.h"
 
 namespace wb {
 namespace {
@@ -67,7 +68,7 @@ std::optional<Layouts> layoutsForObject(const std::string& platformPath, std::st
     return std::nullopt;
   }
   const ZtsClassEntry& entry = sysInfo->pClassTable.get()[index];
-  const std::string moduleName = fieldText(entry.szModuleName, sizeof entry.szModuleName);
+  const std::string moduleName(ztFieldText(entry.szModuleName));
   if (moduleName.empty()) return layouts;
   auto module = Module::load(moduleName, reason);
   if (!module) return std::nullopt;
