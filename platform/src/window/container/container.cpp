@@ -513,9 +513,7 @@ MRESULT allocFields(State& s, ULONG count) {
 
 std::string titleOf(const FIELDINFO& fi) {
   if (fi.flTitle & CFA_BITMAPORICON) return {};
-  return fi.pTitleData ? std::string(static_cast<const char*>(fi.pTitleData),
-                                     strnlen(static_cast<const char*>(fi.pTitleData), kMaxText))
-                       : std::string();
+  return readText(static_cast<const char*>(fi.pTitleData));
 }
 
 MRESULT insertFields(State& s, PFIELDINFO first, const FIELDINFOINSERT* fii) {
