@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "generate/ztgenerate.h"
+#include "pages/dialog_support.h"
 #include "pm/dos.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
@@ -142,7 +143,7 @@ BOOL generatorPath(PSZ pszOut, ULONG cbOut) {
 ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ pszExtension, PVOID pSysInfo) {
   GENERATECALL call{};
   call.hwndOwner = hwndOwner;
-  DosQueryModuleHandle("ZTCOMMON", &call.hmod);
+  call.hmod = ztCommonModule();
   call.hab = WinQueryAnchorBlock(hwndOwner);
   GenerateDialogBlock block{};
   if (ztsGetDllInfo(hwndOwner, &call.pDllInfo) != 0) call.pDllInfo = nullptr;

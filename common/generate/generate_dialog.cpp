@@ -5,6 +5,7 @@
 
 #include "generate/ztgenerate.h"
 #include "pages/dialog_help.h"
+#include "pages/dialog_support.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
 #include "pm/win.h"
@@ -16,12 +17,6 @@ namespace {
 
 const char kHelpTitle[] = "Generation Help";
 constexpr ULONG kKbTextMax = 500;
-
-HMODULE commonModule() {
-  HMODULE hmod = NULLHANDLE;
-  DosQueryModuleHandle("ZTCOMMON", &hmod);
-  return hmod;
-}
 
 void createHelp(HWND hwnd, PGENERATEDIALOGBLOCK pBlock, HMODULE hmod) {
   pBlock->hwndHelp = ztCreateDialogHelp(hwnd, hmod, HLP_GENERATE_TABLE, kHelpTitle, pBlock->szHelpLibrary,
@@ -102,7 +97,7 @@ void adaptToEventTarget(HWND hwnd, HAB hab, HMODULE hmod) {
 
 void initDialog(HWND hwnd, PGENERATEDIALOGBLOCK pBlock) {
   HAB hab = WinQueryAnchorBlock(hwnd);
-  HMODULE hmod = commonModule();
+  HMODULE hmod = ztCommonModule();
   WinSetWindowPtr(hwnd, QWL_USER, pBlock);
   WinSendDlgItemMsg(hwnd, IDI_GENERATE_ICON, SM_SETHANDLE,
                     MPFROMLONG(WinQuerySysPointer(HWND_DESKTOP, SPTR_ICONQUESTION, TRUE)), nullptr);

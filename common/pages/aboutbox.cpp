@@ -1,6 +1,6 @@
 // ztInvokeAboutBox and its dialog procedure ztAboutMsgProc.
 #include "pages/aboutbox.h"
-#include "pages/dialog_text.h"
+#include "pages/dialog_support.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,12 +16,6 @@
 #include "zts_version.h"
 
 namespace {
-
-HMODULE commonModule() {
-  HMODULE hmod = NULLHANDLE;
-  DosQueryModuleHandle("ZTCOMMON", &hmod);
-  return hmod;
-}
 
 struct EditionLines {
   ULONG idProduct;
@@ -62,7 +56,7 @@ std::string versionText(HMODULE hmodCaller) {
 
 void initDialog(HWND hwnd, PABOUTBLOCK p) {
   if (!p) return;
-  HMODULE hmod = commonModule();
+  HMODULE hmod = ztCommonModule();
   USHORT usEdition = 0;
   PZTSDLLINFO pDllInfo = nullptr;
   if (ztsGetDllInfo(hwnd, &pDllInfo) == 0 && pDllInfo) {
@@ -111,6 +105,6 @@ ZTEXPORT MRESULT ztAboutMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 ZTEXPORT ULONG ztInvokeAboutBox(HWND hwndOwner, PABOUTBLOCK pBlock) {
-  WinDlgBox(HWND_DESKTOP, hwndOwner, ztAboutMsgProc, commonModule(), DLG_ABOUT, pBlock);
+  WinDlgBox(HWND_DESKTOP, hwndOwner, ztAboutMsgProc, ztCommonModule(), DLG_ABOUT, pBlock);
   return 0;
 }

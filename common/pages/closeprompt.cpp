@@ -2,7 +2,7 @@
 // closed, composed from the caller's flags (dialogs 100 and 150).
 #include "pages/closeprompt.h"
 #include "pages/dialog_help.h"
-#include "pages/dialog_text.h"
+#include "pages/dialog_support.h"
 
 #include <cstring>
 #include <string>
@@ -16,12 +16,6 @@
 namespace {
 
 const char kHelpTitle[] = "Close Help";
-
-HMODULE commonModule() {
-  HMODULE hmod = NULLHANDLE;
-  DosQueryModuleHandle("ZTCOMMON", &hmod);
-  return hmod;
-}
 
 bool has(const PCLOSEBLOCK p, ULONG flag) { return (p->flClose & flag) != 0; }
 
@@ -70,7 +64,7 @@ void setDefault(HWND hwnd, ULONG id) {
 void initDialog(HWND hwnd, PCLOSEBLOCK p) {
   WinSetWindowPtr(hwnd, QWL_USER, p);
   if (!p) return;
-  HMODULE hmod = commonModule();
+  HMODULE hmod = ztCommonModule();
   if (p->hwndHelp) WinAssociateHelpInstance(p->hwndHelp, hwnd);
   WinSendDlgItemMsg(hwnd, IDI_CLOSE_ICON, SM_SETHANDLE,
                     MPFROMLONG(WinQuerySysPointer(HWND_DESKTOP, SPTR_ICONQUESTION, FALSE)), nullptr);
@@ -156,7 +150,7 @@ ZTEXPORT USHORT ztCommonCloseFunction(HWND hwndOwner, PCLOSEBLOCK pBlock) {
     if (answer != CLOSE_ANSWER_SAVEAS) return answer;
   }
 
-  HMODULE hmod = commonModule();
+  HMODULE hmod = ztCommonModule();
   createHelp(hwndOwner, pBlock, hmod);
   ULONG rc = WinDlgBox(HWND_DESKTOP, hwndOwner, closeMsgProc, hmod,
                        isLinkageDialog(pBlock) ? DLG_CLOSE_LINKAGE : DLG_CLOSE, pBlock);

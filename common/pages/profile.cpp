@@ -2,7 +2,7 @@
 // of an object's header.
 #include "pages/profile.h"
 #include "pages/dialog_help.h"
-#include "pages/dialog_text.h"
+#include "pages/dialog_support.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,12 +20,6 @@ namespace {
 const char kHelpTitle[] = "Profile Help";
 constexpr ULONG kFieldMax = 63;
 constexpr time_t kCreationLead = 40;   // a new object's creation time lies 40 seconds back
-
-HMODULE commonModule() {
-  HMODULE hmod = NULLHANDLE;
-  DosQueryModuleHandle("ZTCOMMON", &hmod);
-  return hmod;
-}
 
 PPROFILEBLOCK blockOf(HWND hwnd) { return static_cast<PPROFILEBLOCK>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
@@ -47,7 +41,7 @@ void formatTime(const std::tm& t, PSZ pszOut) {
 void createHelp(HWND hwnd, PPROFILEBLOCK p) {
   bool dialog = isDialog(p);
   p->ulHelpPanel = dialog ? HLP_PROFILE_DIALOG : HLP_PROFILE_PAGE;
-  p->hwndHelp = ztCreateDialogHelp(hwnd, commonModule(), dialog ? HLP_PROFILE_DIALOG_TABLE : HLP_PROFILE_PAGE_TABLE,
+  p->hwndHelp = ztCreateDialogHelp(hwnd, ztCommonModule(), dialog ? HLP_PROFILE_DIALOG_TABLE : HLP_PROFILE_PAGE_TABLE,
                                    kHelpTitle, p->szHelpLibrary, sizeof p->szHelpLibrary);
   if (p->hwndHelp) WinAssociateHelpInstance(p->hwndHelp, hwnd);
 }
@@ -217,7 +211,7 @@ ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
 
 ZTEXPORT LONG ztGetProfileFunc(PPROFILEBLOCK pBlock) {
   if (!pBlock) return -1;
-  HMODULE hmod = commonModule();
+  HMODULE hmod = ztCommonModule();
   if (pBlock->ulMode == PROFILE_MODE_DIALOG) {
     ULONG rc = WinDlgBox(HWND_DESKTOP, pBlock->hwndOwner, ztfnProfileWndProc, hmod, DLG_PROFILE, pBlock);
     if (rc == DID_ERROR) {

@@ -2,7 +2,7 @@
 // the name field's subclass FilenameEntryFieldProc and xvFillFileListBox.
 #include "pickers/filepicker.h"
 #include "pages/dialog_help.h"
-#include "pages/dialog_text.h"
+#include "pages/dialog_support.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,12 +26,6 @@ constexpr ULONG kTextMax = 300;          // directory and name texts read from t
 constexpr ULONG kResultField = 256;      // szDirectory and szFileName of the result
 constexpr size_t kFilterMax = sizeof(FilePickerRequest{}.szFilter) - 1;
 constexpr size_t kDescriptionColumn = 15;
-
-HMODULE commonModule() {
-  HMODULE hmod = NULLHANDLE;
-  DosQueryModuleHandle("ZTCOMMON", &hmod);
-  return hmod;
-}
 
 PFILEPICKERWORK workOf(HWND hwndDlg) { return static_cast<PFILEPICKERWORK>(WinQueryWindowPtr(hwndDlg, QWL_USER)); }
 
@@ -830,7 +824,7 @@ ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pRe
   ULONG cbDir = sizeof szDir;
   DosQueryCurrentDir(0, szDir, &cbDir);
 
-  w->hmod = commonModule();
+  w->hmod = ztCommonModule();
   HWND hwndOwner = pRequest->hwndOwner;
   PCSZ pszFailure = nullptr;
   ULONG idFailure = 0;

@@ -1,8 +1,15 @@
-// Texts of ZTCOMMON's dialogs.
-#include "pages/dialog_text.h"
+// Pieces ZTCOMMON's dialogs share.
+#include "pages/dialog_support.h"
 
+#include "pm/modules.h"
 #include "pm/win.h"
 #include "records/records.h"
+
+HMODULE ztCommonModule() {
+  HMODULE hmod = NULLHANDLE;
+  DosQueryModuleHandle("ZTCOMMON", &hmod);
+  return hmod;
+}
 
 std::string ztLoadText(HMODULE hmod, ULONG idText) {
   char szText[512] = {};
