@@ -483,17 +483,35 @@ bool setSystemULong(Window& w, LONG index, ULONG v) {
   }
 }
 
+// A value in the window words at `index`; false (and the error) when it does
+// not fit inside them.
+template <typename T>
+bool storeWord(Window& w, LONG index, T value) {
+  if (!wordRange(w, index, sizeof(T))) {
+    setError(PMERR_INVALID_PARAMETER);
+    return false;
+  }
+  std::memcpy(&w.words[static_cast<std::size_t>(index)], &value, sizeof(T));
+  return true;
+}
+
+template <typename T>
+T loadWord(const Window& w, LONG index) {
+  if (!wordRange(w, index, sizeof(T))) {
+    setError(PMERR_INVALID_PARAMETER);
+    return T{};
+  }
+  T value;
+  std::memcpy(&value, &w.words[static_cast<std::size_t>(index)], sizeof(T));
+  return value;
+}
+
 }  // namespace
 
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
   return withWindow(hwnd, [&](Window& w) -> BOOL {
     if (index < 0) return setSystemULong(w, index, ul) ? TRUE : FALSE;
-    if (!wordRange(w, index, 4)) {
-      setError(PMERR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    std::memcpy(&w.words[static_cast<std::size_t>(index)], &ul, 4);
-    return TRUE;
+    return storeWord(w, index, ul) ? TRUE : FALSE;
   });
 }
 
@@ -501,64 +519,32 @@ ULONG WinQueryWindowULong(HWND hwnd, LONG index) {
   if (index == QWL_DEFBUTTON) return WinQueryDefaultButton(hwnd);
   return withWindow(hwnd, [&](Window& w) -> ULONG {
     if (index < 0) return systemULong(w, index);
-    if (!wordRange(w, index, 4)) {
-      setError(PMERR_INVALID_PARAMETER);
-      return 0;
-    }
-    ULONG v;
-    std::memcpy(&v, &w.words[static_cast<std::size_t>(index)], 4);
-    return v;
+    return loadWord<ULONG>(w, index);
   });
 }
 
 BOOL WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
   return withWindow(hwnd, [&](Window& w) -> BOOL {
     if (index < 0) return setSystemULong(w, index, us) ? TRUE : FALSE;
-    if (!wordRange(w, index, 2)) {
-      setError(PMERR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    std::memcpy(&w.words[static_cast<std::size_t>(index)], &us, 2);
-    return TRUE;
+    return storeWord(w, index, us) ? TRUE : FALSE;
   });
 }
 
 USHORT WinQueryWindowUShort(HWND hwnd, LONG index) {
   return withWindow(hwnd, [&](Window& w) -> USHORT {
     if (index < 0) return static_cast<USHORT>(systemULong(w, index));
-    if (!wordRange(w, index, 2)) {
-      setError(PMERR_INVALID_PARAMETER);
-      return 0;
-    }
-    USHORT v;
-    std::memcpy(&v, &w.words[static_cast<std::size_t>(index)], 2);
-    return v;
+    return loadWord<USHORT>(w, index);
   });
 }
 
 BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
   if (index == QWP_PFNWP) return WinSubclassWindow(hwnd, reinterpret_cast<PFNWP>(p)) ? TRUE : FALSE;
-  return withWindow(hwnd, [&](Window& w) -> BOOL {
-    if (!wordRange(w, index, sizeof(PVOID))) {
-      setError(PMERR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    std::memcpy(&w.words[static_cast<std::size_t>(index)], &p, sizeof(PVOID));
-    return TRUE;
-  });
+  return withWindow(hwnd, [&](Window& w) -> BOOL { return storeWord(w, index, p) ? TRUE : FALSE; });
 }
 
 PVOID WinQueryWindowPtr(HWND hwnd, LONG index) {
   if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(WinQueryWindowProcedure(hwnd));
-  return withWindow(hwnd, [&](Window& w) -> PVOID {
-    if (!wordRange(w, index, sizeof(PVOID))) {
-      setError(PMERR_INVALID_PARAMETER);
-      return nullptr;
-    }
-    PVOID p;
-    std::memcpy(&p, &w.words[static_cast<std::size_t>(index)], sizeof(PVOID));
-    return p;
-  });
+  return withWindow(hwnd, [&](Window& w) -> PVOID { return loadWord<PVOID>(w, index); });
 }
 
 BOOL WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
