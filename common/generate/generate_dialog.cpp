@@ -166,11 +166,7 @@ ZTEXPORT MRESULT GENMSGMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_DESTROY:
       if (HPOINTER hptr = LONGFROMMR(WinSendDlgItemMsg(hwnd, IDI_GENERATE_ICON, SM_QUERYHANDLE, nullptr, nullptr)))
         WinDestroyPointer(hptr);
-      if (pBlock && pBlock->hwndHelp) {
-        WinAssociateHelpInstance(pBlock->hwndHelp, NULLHANDLE);
-        WinDestroyHelpInstance(pBlock->hwndHelp);
-        pBlock->hwndHelp = NULLHANDLE;
-      }
+      if (pBlock) ztDestroyDialogHelp(&pBlock->hwndHelp);
       break;
 
     default:

@@ -28,3 +28,10 @@ HWND ztCreateDialogHelp(HWND hwndOwner, HMODULE hmod, ULONG idHelpTable, PCSZ ps
   }
   return hwndHelp;
 }
+
+void ztDestroyDialogHelp(HWND* phwndHelp) {
+  if (!*phwndHelp) return;
+  WinAssociateHelpInstance(*phwndHelp, NULLHANDLE);
+  WinDestroyHelpInstance(*phwndHelp);
+  *phwndHelp = NULLHANDLE;
+}

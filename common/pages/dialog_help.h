@@ -10,3 +10,8 @@
 // returned; the dialog then runs without help.
 HWND ztCreateDialogHelp(HWND hwndOwner, HMODULE hmod, ULONG idHelpTable, PCSZ pszTitle, PSZ pszLibrary,
                         ULONG cbLibrary);
+
+// Ends the help instance *phwndHelp of a dialog being destroyed: it is
+// detached from its window, destroyed, and *phwndHelp becomes 0. Nothing
+// happens when *phwndHelp is 0.
+void ztDestroyDialogHelp(HWND* phwndHelp);

@@ -198,11 +198,7 @@ ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       if (isDialog(p)) end(hwnd, p, 0);
       return nullptr;
     case WM_DESTROY:
-      if (p->hwndHelp) {
-        WinAssociateHelpInstance(p->hwndHelp, NULLHANDLE);
-        WinDestroyHelpInstance(p->hwndHelp);
-        p->hwndHelp = NULLHANDLE;
-      }
+      ztDestroyDialogHelp(&p->hwndHelp);
       WinSetWindowPtr(hwnd, QWL_USER, nullptr);
       break;
   }
