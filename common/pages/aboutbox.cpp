@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "pm/dos.h"
@@ -65,7 +64,7 @@ void initDialog(HWND hwnd, PABOUTBLOCK p) {
   }
   EditionLines lines = editionLines(usEdition);
   WinSetDlgItemText(hwnd, IDT_ABOUT_MARK, ztLoadText(hmod, lines.idMark).c_str());
-  std::string component(p->szComponent, strnlen(p->szComponent, sizeof p->szComponent));
+  std::string component = ztFieldString(p->szComponent, sizeof p->szComponent);
   WinSetDlgItemText(hwnd, IDT_ABOUT_PRODUCT,
                     fill(ztLoadText(hmod, lines.idProduct), component.empty() ? " " : component).c_str());
   std::string version = versionText(p->hmodCaller);

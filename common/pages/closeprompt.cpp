@@ -4,7 +4,6 @@
 #include "pages/dialog_help.h"
 #include "pages/dialog_support.h"
 
-#include <cstring>
 #include <string>
 
 #include "pm/memory.h"
