@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -221,6 +222,26 @@ TEST_F(WindowsTest, WindowWordsRelativesAndText) {
   EXPECT_FALSE(WinIsWindowVisible(child)) << "a child of a hidden window is hidden";
   WinDestroyWindow(w);
   WinDestroyWindow(owner);
+}
+
+TEST_F(WindowsTest, TextSetThroughParamsEndsAtItsZeroOrItsCount) {
+  HWND w = make();
+  // A count larger than the caller's block: the text ends at its zero and
+  // nothing past the block is read.
+  auto block = std::make_unique<char[]>(3);
+  std::memcpy(block.get(), "ab", 3);
+  WNDPARAMS wp{WPM_TEXT, 64, block.get(), 0, nullptr, 0, nullptr};
+  ASSERT_TRUE(WinSendMsg(w, WM_SETWINDOWPARAMS, &wp, nullptr));
+  char buf[16];
+  EXPECT_EQ(WinQueryWindowText(w, sizeof buf, buf), 2);
+  EXPECT_STREQ(buf, "ab");
+  // A count shorter than the text cuts it.
+  char longer[] = "abcdef";
+  wp = WNDPARAMS{WPM_TEXT, 4, longer, 0, nullptr, 0, nullptr};
+  ASSERT_TRUE(WinSendMsg(w, WM_SETWINDOWPARAMS, &wp, nullptr));
+  EXPECT_EQ(WinQueryWindowText(w, sizeof buf, buf), 4);
+  EXPECT_STREQ(buf, "abcd");
+  WinDestroyWindow(w);
 }
 
 MRESULT doublingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

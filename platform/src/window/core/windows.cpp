@@ -920,8 +920,9 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* wp = static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1));
       if (!wp) return MRFROMLONG(FALSE);
       if (wp->fsStatus & WPM_TEXT) {
-        std::string text = wp->pszText ? std::string(wp->pszText, wp->cchText) : std::string();
-        if (auto pos = text.find('\0'); pos != std::string::npos) text.resize(pos);
+        // Up to cchText bytes, ending at the first zero: nothing past it is read.
+        const std::string text =
+            wp->pszText ? std::string(wp->pszText, strnlen(wp->pszText, wp->cchText)) : std::string();
         withWindow(hwnd, [&](Window& w) {
           w.text = text;
           return true;
