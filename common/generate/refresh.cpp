@@ -14,9 +14,9 @@
 
 namespace {
 
-const char kMarker[] = "//$$UDC:";
-const char kBeginTag[] = ": BEGIN $$";
-const char kEndTag[] = ": END $$";
+const char kMarker[] = UDC_MARKER;
+const char kBeginTag[] = UDC_BEGIN_TAG;
+const char kEndTag[] = UDC_END_TAG;
 const char kInternalPrefix[] = "INTERNAL ";
 constexpr size_t kMarkerLen = sizeof kMarker - 1;
 constexpr size_t kEndTagLen = sizeof kEndTag - 1;

@@ -86,6 +86,13 @@ using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 #define UDC_NAME_MAX              255   // an object name in a marker line
 #define UDC_MODULE_FILE_MAX       32768 // bytes of the module file that are used
 
+// The lines around a block of user code in a generated source, written by the
+// generator and read back by the refresh:
+// "//$$UDC:<object>: BEGIN $$" ... "//$$UDC:<object>: END $$".
+#define UDC_MARKER                "//$$UDC:"
+#define UDC_BEGIN_TAG             ": BEGIN $$"
+#define UDC_END_TAG               ": END $$"
+
 // The entry of the user-code designer that stores a block back.
 #define UDC_ORD_STORE_CODE        5
 typedef LONG (*PFN_ZTUDCSTORECODE)(PCSZ pszCode, PCSZ pszObjectFile);

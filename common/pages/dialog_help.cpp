@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "generate/ztgenerate.h"
 #include "pm/win.h"
 #include "zts.h"
 
@@ -23,7 +24,7 @@ HWND ztCreateDialogHelp(HWND hwndOwner, HMODULE hmod, ULONG idHelpTable, PCSZ ps
   }
   if (!hwndHelp) {
     char szText[256] = {};
-    WinLoadString(WinQueryAnchorBlock(hwndOwner), hmod, 104, sizeof szText, szText);
+    WinLoadString(WinQueryAnchorBlock(hwndOwner), hmod, IDS_NO_HELP, sizeof szText, szText);
     WinMessageBox(HWND_DESKTOP, hwndOwner, szText, title.c_str(), 0, MB_OK | MB_ERROR | MB_MOVEABLE);
   }
   return hwndHelp;

@@ -2,12 +2,14 @@
 
 #include <sstream>
 
+#include "generate/ztgenerate.h"
+
 namespace gen {
 
 namespace {
-const std::string kMarker = "//$$UDC:";
-const std::string kBegin = ": BEGIN $$";
-const std::string kEnd = ": END $$";
+const std::string kMarker = UDC_MARKER;
+const std::string kBegin = UDC_BEGIN_TAG;
+const std::string kEnd = UDC_END_TAG;
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
