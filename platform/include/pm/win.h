@@ -693,7 +693,7 @@ HPOINTER WinQueryPointer(HWND hwndDesktop);
 // System bitmaps: every call returns a fresh bitmap of its own, so that
 // deleting it is harmless.
 inline constexpr LONG SBMP_MAXID = 48;
-HBITMAP WinGetSysBitmap(HWND hwndDesktop, ULONG ibm);
+HBITMAP WinGetSysBitmap(HWND hwndDesktop, ULONG idBitmap);
 
 // ---------------------------------------------------------------------------
 // Atom tables. Equal names share an atom and count their uses; "#123" names

@@ -257,17 +257,17 @@ HPOINTER WinQueryPointer(HWND) {
   return currentPointer;
 }
 
-HBITMAP WinGetSysBitmap(HWND, ULONG ibm) {
-  if (ibm < 1 || ibm > static_cast<ULONG>(SBMP_MAXID)) {
+HBITMAP WinGetSysBitmap(HWND, ULONG idBitmap) {
+  if (idBitmap < 1 || idBitmap > static_cast<ULONG>(SBMP_MAXID)) {
     setError(PMERR_INVALID_PARAMETER);
     return 0;
   }
   pm::win::BitmapInfo info;
-  info.width = 16 + ibm % 8;
+  info.width = 16 + idBitmap % 8;
   info.height = 16;
   info.bitCount = 4;
-  info.systemId = ibm;
-  info.bits.assign(info.width * info.height / 2, static_cast<std::byte>(ibm));
+  info.systemId = idBitmap;
+  info.bits.assign(info.width * info.height / 2, static_cast<std::byte>(idBitmap));
   return pm::win::createBitmap(std::move(info));
 }
 
