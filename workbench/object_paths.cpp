@@ -27,6 +27,13 @@ std::optional<std::string> qualified(const std::string& platformPath, const std:
   return full;
 }
 
+// The argument as a full platform path: a platform path is qualified as it
+// stands, a host path is first mapped onto the workbench drive it lies on.
+std::optional<std::string> fullPlatformPath(const std::string& argument, std::string* reason) {
+  auto path = looksLikePlatformPath(argument) ? std::optional(argument) : platformPathOfHost(argument, reason);
+  return path ? qualified(*path, argument, reason) : std::nullopt;
+}
+
 }  // namespace
 
 bool looksLikePlatformPath(const std::string& text) {
@@ -40,11 +47,8 @@ std::optional<std::string> existingObject(const std::string& argument, std::stri
     return std::nullopt;
   }
   std::optional<std::string> path;
-  if (looksLikePlatformPath(argument)) {
-    path = qualified(argument, argument, reason);
-  } else if (std::error_code ec; fs::exists(argument, ec)) {
-    path = platformPathOfHost(argument, reason);
-    if (path) path = qualified(*path, argument, reason);
+  if (std::error_code ec; looksLikePlatformPath(argument) || fs::exists(argument, ec)) {
+    path = fullPlatformPath(argument, reason);
   } else if (argument.find('/') == std::string::npos) {
     char found[CCHMAXPATH] = "";
     if (ztsFindTypedFile(argument.c_str(), nullptr, found, sizeof found) == 0) path = found;
@@ -70,9 +74,7 @@ std::optional<std::string> fileToWrite(const std::string& argument, std::string*
     *reason = "no file named";
     return std::nullopt;
   }
-  std::optional<std::string> path =
-      looksLikePlatformPath(argument) ? qualified(argument, argument, reason) : platformPathOfHost(argument, reason);
-  if (path && !looksLikePlatformPath(argument)) path = qualified(*path, argument, reason);
+  std::optional<std::string> path = fullPlatformPath(argument, reason);
   if (!path) return std::nullopt;
   const std::string folder = folderOf(*path);
   if (folder.size() > 3 && !pm::dos::fileExists(folder.substr(0, folder.size() - 1))) {
