@@ -33,226 +33,40 @@
 #define CNR_DOB_DATAFILE  1
 #define CNR_DOB_OBJECT    2
 
+// Container.lReservedList1 holds the object link to the container's data object.
 typedef struct _Container {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  SHORT       nRecSize;
-  CHAR        szFrameWindowTitle[256];
-  DBLLISTHEAD lPreLogicList;
-  DBLLISTHEAD lPostLogicList;
-  SHORT       nContStyles_Selection;
-  SHORT       nContStyles_AutoPos;
-  SHORT       nContStyles_ReadOnly;
-  SHORT       nContStyles_VerPtrs;
-  SHORT       nContStyles_MiniRecords;
-  SHORT       nBaseStyles_Visible;
-  SHORT       nBaseStyles_Disabled;
-  SHORT       nBaseStyles_Group;
-  SHORT       nBaseStyles_TabStop;
-  SHORT       nContVertSpacing;
-  SHORT       nBackground;
-  SHORT       nRedValue;
-  SHORT       nGreenValue;
-  SHORT       nBlueValue;
-  CHAR        szBckGrndImage[256];
-  SHORT       nSupportItemDrag;
-  SHORT       nSupportItemDrop;
-  DBLLISTHEAD lDropList;
-  LONG        lCurrentView;
-  SHORT       nIconView;
-  DBLLISTHEAD lIconViewList;
-  SHORT       nNameView;
-  DBLLISTHEAD lNameViewList;
-  SHORT       nTextView;
-  DBLLISTHEAD lTextViewList;
-  SHORT       nTreeView;
-  DBLLISTHEAD lTreeViewList;
-  SHORT       nDetailView;
-  DBLLISTHEAD lDetailViewList;
-  SHORT       nHasContTitle;
-  CHAR        szContTitle[128];
-  SHORT       nTitleReadOnly;
-  SHORT       nTitleSeparator;
-  SHORT       nTitleJustification;
-  DBLLISTHEAD lMenuObj;
-  SHORT       fHelp;
-  CHAR        szHelpFileName[256];
-  SHORT       nContainerItemCount;
-  DBLLISTHEAD lContainerItemList;
-  SHORT       nDeltaValue;
-  LONG        lInitialCount;
-  SHORT       nSwapCount;
-  SHORT       nPopulateInSeparateThread;
-  DBLLISTHEAD lMessageList;
-  CHAR        szDefaultIconName[256];
-  SHORT       nReserved1;
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved1[64];
-  CHAR        szReserved2[64];
-  DBLLISTHEAD lReservedList1;   // object link to the container's data object
-  DBLLISTHEAD lReservedList2;
+  ZT_FIELDS_CONTAINER(ZT_DECLARE_MEMBER, _)
 } Container;
 
 typedef struct _ViewInfo {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  SHORT       nRecSize;
-  SHORT       nBitMapOrIcon;
-  SHORT       nDisplayFormat;
-  SHORT       nDisplaySize;
-  CHAR        szFontName[64];
-  LONG        fFontStyle;
-  SHORT       nDetailSplitBar;
-  SHORT       nDetailSplitBarColumn;
-  SHORT       nDetailDisplayHeadings;
-  SHORT       nDetailViewColumnCount;
-  DBLLISTHEAD lDetailViewColumnList;
-  SHORT       nReserved1;
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved1[64];
-  CHAR        szReserved2[64];
-  DBLLISTHEAD lReservedList1;
-  DBLLISTHEAD lReservedList2;
+  ZT_FIELDS_VIEWINFO(ZT_DECLARE_MEMBER, _)
 } ViewInfo;
 
 typedef struct _DetailColumn {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  SHORT       nRecSize;
-  SHORT       nInvisible;
-  SHORT       nVerticalSeparator;
-  SHORT       nHorizontalSeparator;
-  SHORT       nHeadingVerticalAlignment;
-  SHORT       nHeadingHorizontalAlignment;
-  SHORT       nHeadingType;
-  SHORT       nSpecialColumnFlag;
-  CHAR        szHeadingData[256];
-  SHORT       nHeadingReadOnly;
-  SHORT       nDataType;
-  SHORT       nDataVerticalAlignment;
-  SHORT       nDataHorizontalAlignment;
-  SHORT       nDataReadOnly;
-  CHAR        szDOBFileName[256];
-  CHAR        szDOBStructureName[64];
-  CHAR        szDOBMemberName[64];
-  CHAR        cValidateType;
-  CHAR        szUserDefinedEditMask[50];
-  DBLLISTHEAD lReservedList1;
-  DBLLISTHEAD lReservedList2;
-  SHORT       nReserved1;
-  SHORT       nReserved2;
+  ZT_FIELDS_DETAILCOLUMN(ZT_DECLARE_MEMBER, _)
 } DetailColumn;
 
 typedef struct _ContainerItem {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  SHORT       nRecSize;
-  SHORT       nClassCode;
-  CHAR        szClassName[64];
-  SHORT       nItemNumber;
-  DBLLISTHEAD lOpnActObj;
-  SHORT       nDOBSource;
-  DBLLISTHEAD lDatSrcObj;
-  DBLLISTHEAD lCnrChildList;
-  CHAR        szLabel[256];
-  CHAR        szText[128];
-  CHAR        szName[128];
-  CHAR        szIcon[128];
-  SHORT       nHasBitmap;
-  CHAR        szBitmapName[256];
-  SHORT       nHasIcon;
-  CHAR        szIconName[256];
-  DBLLISTHEAD lMessageList;
-  DBLLISTHEAD lMenuObj;
-  DBLLISTHEAD lDropList;
-  DBLLISTHEAD lDragList;
-  SHORT       fHelp;
-  CHAR        szHelpFileName[256];
-  SHORT       nReserved1;
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved1[64];
-  CHAR        szReserved2[64];
-  DBLLISTHEAD lReservedList1;
-  DBLLISTHEAD lReservedList2;
+  ZT_FIELDS_CONTAINERITEM(ZT_DECLARE_MEMBER, _)
 } ContainerItem;
 
 typedef struct _DragDropInfo {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  SHORT       nRecSize;
-  DBLLISTHEAD lTypeList;
-  DBLLISTHEAD lRmfList;
-  SHORT       nReserved1;
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved1[64];
-  CHAR        szReserved2[64];
-  DBLLISTHEAD lReservedList1;
-  DBLLISTHEAD lReservedList2;
+  ZT_FIELDS_DRAGDROPINFO(ZT_DECLARE_MEMBER, _)
 } DragDropInfo;
 
 typedef struct _TypeData {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  SHORT       nRecSize;
-  CHAR        szType[100];
-  SHORT       fUserDef;
-  SHORT       nReserved1;
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved1[64];
-  CHAR        szReserved2[64];
-  DBLLISTHEAD lReservedList1;
-  DBLLISTHEAD lReservedList2;
+  ZT_FIELDS_TYPEDATA(ZT_DECLARE_MEMBER, _)
 } TypeData;
 
 typedef struct _RMFData {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  SHORT       nRecSize;
-  CHAR        szFormat[100];
-  CHAR        szMechanism[100];
-  SHORT       nOperLink;
-  SHORT       nOperMove;
-  SHORT       nOperCopy;
-  SHORT       nOperUnknown;
-  DBLLISTHEAD lActionObj;
-  SHORT       nReserved1;
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved1[64];
-  CHAR        szReserved2[64];
-  DBLLISTHEAD lReservedList1;
-  DBLLISTHEAD lReservedList2;
+  ZT_FIELDS_RMFDATA(ZT_DECLARE_MEMBER, _)
 } RMFData;
 
 #pragma pack(pop)
 
-// Every field where the record descriptions (from which the schema resource
-// is generated) have it, with its size: structs and schema cannot drift.
+// The structs are declared from the record descriptions from which the schema
+// resource is generated, so structs and schema cannot drift; this checks each
+// field's place and size once more.
 ZT_CHECK_RECORD(Container, ZT_FIELDS_CONTAINER, 1492);
 ZT_CHECK_RECORD(ViewInfo, ZT_FIELDS_VIEWINFO, 274);
 ZT_CHECK_RECORD(DetailColumn, ZT_FIELDS_DETAILCOLUMN, 763);

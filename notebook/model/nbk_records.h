@@ -14,68 +14,14 @@
 // Colour fields holding this value use the system default of their attribute.
 #define NBK_COLOR_DEFAULT 1000
 
+// Notebook.lReservedList holds the data-object link (one Process).
 typedef struct _Notebook {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  CHAR        szFrameWindowTitle[256];
-  SHORT       nBackPage;
-  SHORT       nMajorTab;
-  SHORT       nVisible;
-  SHORT       nGroup;
-  SHORT       nDisabled;
-  SHORT       nTabStop;
-  SHORT       nTabType;
-  SHORT       nBindStyle;
-  SHORT       nTabJustification;
-  SHORT       nStatusJustification;
-  SHORT       nPageCount;
-  DBLLISTHEAD lPagesList;
-  SHORT       nSize;
-  SHORT       nX;
-  SHORT       nY;
-  SHORT       nWidth;
-  SHORT       nHeight;
-  CHAR        szFontName[64];
-  LONG        fFontStyle;
-  LONG        lNoteBookOutLineColor;
-  LONG        lNoteBookWinBackColor;
-  LONG        lSelectionCursorColor;
-  LONG        lStatusLineTextColor;
-  LONG        lMajorTabBackColor;
-  LONG        lMajorTabTextColor;
-  LONG        lMinorTabBackColor;
-  LONG        lMinorTabTextColor;
-  LONG        lNoteBookPageBackColor;
-  SHORT       nReserved1;
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved[64];
-  DBLLISTHEAD lReservedList;   // the data-object link (one Process)
-  DBLLISTHEAD lMessageList;
+  ZT_FIELDS_NOTEBOOK(ZT_DECLARE_MEMBER, _)
 } Notebook;
 
+// Page.nReserved1: its low byte is the linkage of the page's panel, 'E' or 'I'.
 typedef struct _Page {
-  DBLLINK     lLink;
-  SHORT       nType;
-  LONG        lRecID;
-  CHAR        szVersion[4];
-  DBLLISTHEAD lPnlObjectList;
-  SHORT       nTabClassification;
-  CHAR        szQualifiedPnlName[256];
-  CHAR        szPnlName[64];
-  SHORT       nTabTextType;
-  CHAR        szTabTextOrBitmapName[256];
-  SHORT       nHasStatusText;
-  CHAR        szStatusLineText[128];
-  SHORT       nReserved1;   // low byte: linkage of the page's panel, 'E' or 'I'
-  SHORT       nReserved2;
-  LONG        lReserved1;
-  LONG        lReserved2;
-  CHAR        szReserved[64];
-  DBLLISTHEAD lReservedList;
+  ZT_FIELDS_PAGE(ZT_DECLARE_MEMBER, _)
 } Page;
 
 #pragma pack(pop)
@@ -84,8 +30,9 @@ typedef struct _Page {
 #define NBK_PAGE_EDIT_OFFSET 34
 #define NBK_PAGE_EDIT_SIZE   712
 
-// Every field where the record descriptions (from which the schema resource
-// is generated) have it, with its size: structs and schema cannot drift.
+// The structs are declared from the record descriptions from which the schema
+// resource is generated, so structs and schema cannot drift; this checks each
+// field's place and size once more.
 ZT_CHECK_RECORD(Notebook, ZT_FIELDS_NOTEBOOK, 518);
 ZT_CHECK_RECORD(Page, ZT_FIELDS_PAGE, 828);
 
