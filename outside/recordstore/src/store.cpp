@@ -68,6 +68,9 @@ T fail(ULONG code, T result = T{}) {
 
 void succeed() { tLastError = DBL_OK; }
 
+// SQLite's answer for a file whose pages contradict each other.
+bool isCorruption(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
+
 // ---- byte images --------------------------------------------------------------
 
 USHORT typeOfImage(const void* image) {
@@ -205,6 +208,30 @@ bool samePath(const fs::path& a, const fs::path& b) {
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
+// Every record lies under the header: following owners from the header
+// down reaches each row once. Rows whose owners form a ring, or hang from a
+// second root, are never met by a walk from the header.
+bool everyRowReachedFromHeader(const std::vector<std::int64_t>& rows,
+                               const std::vector<std::pair<std::int64_t, std::int64_t>>& placement) {
+  std::multimap<std::int64_t, std::int64_t> children;  // owner -> row
+  std::vector<std::int64_t> pending;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (placement[i].first == 0) pending.push_back(rows[i]);
+    else children.emplace(placement[i].first, rows[i]);
+  }
+  size_t reached = 0;
+  std::set<std::int64_t> seen;
+  while (!pending.empty()) {
+    const std::int64_t row = pending.back();
+    pending.pop_back();
+    if (!seen.insert(row).second) return false;
+    ++reached;
+    auto [from, to] = children.equal_range(row);
+    for (auto c = from; c != to; ++c) pending.push_back(c->second);
+  }
+  return reached == rows.size();
+}
+
 }  // namespace
 
 Query File::query(const char* sql) {
@@ -249,6 +276,7 @@ class Store {
   DBLREF recordRef(const void* record);
   DBLHANDLE refHandle(DBLREF r);
   ULONG readRef(DBLREF r, void* buffer, ULONG size);
+  ULONG recordCount(DBLHANDLE h, ULONG* count);
 
  private:
   ULONG newId() {
@@ -523,13 +551,16 @@ LONG Store::check(PCSZ name) {
   ULONG error = DBL_OK;
   auto f = openFile(*host, true, error);
   if (!f) return error == DBL_ERR_NOT_DBL ? DBL_CHECK_NOT_DBL : static_cast<LONG>(error);
+  // The full check: besides the pages, every index entry must match its row,
+  // or a walk through a list would meet records out of order or miss one.
   {
-    Statement quick = f->db->prepare("PRAGMA quick_check");
-    if (quick.step() != SQLITE_ROW || quick.text(0) != "ok") return DBL_CHECK_NOT_DBL;
+    Statement full = f->db->prepare("PRAGMA integrity_check(1)");
+    if (full.step() != SQLITE_ROW || full.text(0) != "ok") return DBL_CHECK_NOT_DBL;
   }
   // Every record has a known type with the right size, lies in a list its
   // owner's type has (or is the single header), and has an existing owner.
   std::map<std::int64_t, USHORT> typeOfRow;
+  std::vector<std::int64_t> rowIds;
   std::vector<std::pair<std::int64_t, std::int64_t>> placement;  // owner, list
   Statement rows = f->db->prepare("SELECT id, owner, list, type, length(image) FROM dbl_record");
   int headers = 0, rc;
@@ -538,6 +569,7 @@ LONG Store::check(PCSZ name) {
     if (rows.integer(3) < 0 || rows.integer(3) > 0xFFFF || it == f->schema.end() || rows.integer(4) != it->second.size)
       return DBL_CHECK_NOT_DBL;
     typeOfRow[rows.integer(0)] = it->second.type;
+    rowIds.push_back(rows.integer(0));
     placement.emplace_back(rows.integer(1), rows.integer(2));
     if (rows.integer(1) == 0) ++headers;
   }
@@ -552,6 +584,7 @@ LONG Store::check(PCSZ name) {
         !hasList(f->schema.at(it->second), static_cast<USHORT>(list)))
       return DBL_CHECK_NOT_DBL;
   }
+  if (!everyRowReachedFromHeader(rowIds, placement)) return DBL_CHECK_NOT_DBL;
   return DBL_CHECK_VALID;
 }
 
@@ -814,10 +847,16 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
         succeed();
         return 0;
       }
-      return fail<DBLCURSOR>(DBL_ERR_IO);
+      return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
     }
     row = q->integer(0);
     pos = q->integer(1);
+    // Positions only grow along a list. A damaged index can hand back one
+    // that does not: followed, the walk would never end.
+    if (pos <= cursor.lastPos) {
+      cursors_.erase(it);
+      return fail<DBLCURSOR>(DBL_ERR_NOT_DBL);
+    }
     ULONG error = DBL_OK;
     if (!deliver(*f, row, q->integer(2), q->blob(3), buffer, size, error)) {
       cursors_.erase(it);
@@ -1022,6 +1061,23 @@ ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
   return static_cast<ULONG>(f->schema.at(typeOfImage(buffer)).size);
 }
 
+// Counted over the table itself: an index that lost an entry must not make
+// the count agree with a walk that lost the same record.
+ULONG Store::recordCount(DBLHANDLE h, ULONG* count) {
+  File* f = fileOf(h);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  if (count == nullptr) return fail<ULONG>(DBL_ERR_BAD_RECORD);
+  if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
+  Statement q = f->db->prepare("SELECT COUNT(*) FROM dbl_record NOT INDEXED");
+  const int rc = q.step();
+  if (rc != SQLITE_ROW) return fail<ULONG>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
+  const std::int64_t n = q.integer(0);
+  if (n < 0 || n > 0xFFFFFFFFll) return fail<ULONG>(DBL_ERR_NOT_DBL);
+  *count = static_cast<ULONG>(n);
+  succeed();
+  return 1;
+}
+
 }  // namespace dblstore
 
 // ---- exported entry points ----------------------------------------------------------
@@ -1142,3 +1198,8 @@ ULONG dblReadRef(DBLREF ref, PVOID pBuffer, ULONG cbBuffer) {
 }
 
 ULONG dblLastError(void) { return dblstore::tLastError; }
+
+ULONG dblRecordCount(DBLHANDLE hdbl, ULONG* pcRecords) {
+  auto lock = lockStore();
+  return Store::instance().recordCount(hdbl, pcRecords);
+}
