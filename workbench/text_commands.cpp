@@ -122,7 +122,7 @@ struct LoadedObject {
 };
 
 std::string checkResultText(LONG rc) {
-  if (rc == DBL_CHECK_NOT_DBL) return "not an object file";
+  if (rc == DBL_CHECK_NOT_DBL) return "not an object file, or a damaged one";
   return "cannot be read (error " + std::to_string(rc) + ")";
 }
 
