@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <random>
 #include <set>
 #include <system_error>
 
@@ -178,11 +179,28 @@ bool syncDirectory(const fs::path& dir) {
 }
 
 // Writes bytes beside the target, flushes them to disk and renames them over it.
+// A new file beside the target, named like mkstemp's ".dblcopy-XXXXXX", made
+// with the mode the umask gives a new file.
+int createCopyFile(std::string& tmpl) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device device;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (size_t i = tmpl.size() - 6; i < tmpl.size(); ++i) tmpl[i] = kLetters[device() % (sizeof kLetters - 1)];
+    const int fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The copy takes the mode of the file it replaces; a new file keeps the
+// mode the umask gave it.
 bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   const fs::path dir = target.parent_path();
   std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/.dblcopy-XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
+  const int fd = createCopyFile(tmpl);
   if (fd < 0) return false;
+  struct stat old{};
+  const bool replaces = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
@@ -191,7 +209,7 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ok && (!replaces || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
   ::close(fd);
   ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
   if (!ok) {
