@@ -137,15 +137,30 @@ bool storeOwned(const FieldLayout& field) {
   return field.type == FieldType::Link || (field.name == "nType" && field.offset == 16);
 }
 
+// The place, as the text names it ("lChildList[0].lItems[2]"), of the record
+// that the last of `owners` is at: each owner's current list field is the
+// one before `field`, its current element the one before `element`. Spelled
+// out only when a fault is reported, so that a deep walk does not copy ever
+// longer places.
+template <typename Frame>
+std::string placeBelow(const std::vector<Frame>& owners) {
+  std::string place;
+  for (const Frame& owner : owners)
+    place = childPlace(place, owner.layout->fields[owner.field - 1].name) + "[" + std::to_string(owner.element - 1) + "]";
+  return place;
+}
+
 // Writes the text of a record tree in the layout the JSON library's indented
 // output has (two blanks a level), with an explicit stack instead of
-// recursion, so that a chain of records of any depth can be written.
+// recursion, so that a chain of records of any depth can be written. Below
+// the depth an import accepts, records are not indented further: the text
+// of a deep chain grows with its records, not with their square.
 class TextWriter {
  public:
   explicit TextWriter(const Layouts& layouts) : layouts_(layouts) {}
 
   std::string write(const ztrec::ObjRecord& root) {
-    open(root, 0, "");
+    open(root, 0);
     while (!stack_.empty()) step();
     out_ += "\n";
     return std::move(out_);
@@ -156,18 +171,19 @@ class TextWriter {
     const ztrec::ObjRecord* record;
     const RecordLayout* layout;
     size_t indent;
-    std::string place;
-    size_t field = 0;
+    size_t field = 0;                                         // the next field (one past the current)
     const std::vector<ztrec::ObjRecord>* elements = nullptr;  // the list being written
-    size_t element = 0;
+    size_t element = 0;                                       // the next element (one past the current)
   };
 
-  void open(const ztrec::ObjRecord& record, size_t indent, std::string place) {
+  static constexpr size_t kDeepestIndent = 4 * (kMaxDepth + 1);
+
+  void open(const ztrec::ObjRecord& record, size_t indent) {
     const RecordLayout* layout = layouts_.byType(record.type());
     if (!layout || record.image.size() != layout->size)
-      throw TextError{place, "a record of type " + std::to_string(record.type()) + " that no schema describes"};
+      throw TextError{placeBelow(stack_), "a record of type " + std::to_string(record.type()) + " that no schema describes"};
     out_ += "{\n" + blanks(indent + 2) + Json(kTypeKey).dump() + ": " + Json(layout->name).dump();
-    stack_.push_back(Frame{&record, layout, indent, std::move(place)});
+    stack_.push_back(Frame{&record, layout, indent});
   }
 
   void step() {
@@ -196,7 +212,6 @@ class TextWriter {
   }
 
   void nextElement(Frame& top) {
-    const FieldLayout& field = top.layout->fields[top.field - 1];
     if (top.element == top.elements->size()) {
       out_ += "\n" + blanks(top.indent + 2) + "]";
       top.elements = nullptr;
@@ -204,10 +219,9 @@ class TextWriter {
     }
     const size_t i = top.element++;
     if (i > 0) out_ += ",\n";
-    out_ += blanks(top.indent + 4);
-    const ztrec::ObjRecord& element = (*top.elements)[i];
-    std::string place = childPlace(top.place, field.name) + "[" + std::to_string(i) + "]";
-    open(element, top.indent + 4, std::move(place));  // may move `top`: not used after
+    const size_t indent = std::min(top.indent + 4, kDeepestIndent);
+    out_ += blanks(indent);
+    open((*top.elements)[i], indent);  // may move `top`: not used after
   }
 
   static std::string blanks(size_t n) { return std::string(n, ' '); }
@@ -326,30 +340,22 @@ ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, cons
   return record;
 }
 
-// Checks one record's fields; its list elements go onto `pending`, last
-// first, so that the walk meets them in their order.
-void checkRecord(const ztrec::ObjRecord& record, const Layouts& layouts, const std::string& place,
-                 std::vector<std::string>& problems,
-                 std::vector<std::pair<const ztrec::ObjRecord*, std::string>>& pending) {
-  const std::string where = place.empty() ? "header" : place;
-  const RecordLayout* layout = layouts.byType(record.type());
-  if (!layout) {
-    problems.push_back(where + ": a record of type " + std::to_string(record.type()) + " that no schema describes");
-    return;
-  }
-  std::vector<std::pair<const ztrec::ObjRecord*, std::string>> elements;
-  for (const FieldLayout& field : layout->fields) {
-    if (field.type == FieldType::String &&
-        !std::memchr(record.image.data() + field.offset, 0, field.size))
+// One record of the check's walk and where the walk through its list
+// fields stands.
+struct CheckFrame {
+  const ztrec::ObjRecord* record;
+  const RecordLayout* layout;
+  size_t field = 0;    // one past the list field being walked
+  size_t element = 0;  // one past the element visited last
+};
+
+// The problems of one record's own fields.
+void checkFields(const ztrec::ObjRecord& record, const RecordLayout& layout, const std::string& where,
+                 std::vector<std::string>& problems) {
+  for (const FieldLayout& field : layout.fields)
+    if (field.type == FieldType::String && !std::memchr(record.image.data() + field.offset, 0, field.size))
       problems.push_back(childPlace(where, field.name) + ": the text has no terminator within its " +
                          std::to_string(field.size) + " bytes");
-    if (field.type != FieldType::List) continue;
-    auto it = record.lists.find(field.offset);
-    if (it == record.lists.end()) continue;
-    for (size_t i = 0; i < it->second.size(); ++i)
-      elements.emplace_back(&it->second[i], childPlace(place, field.name) + "[" + std::to_string(i) + "]");
-  }
-  for (auto e = elements.rbegin(); e != elements.rend(); ++e) pending.push_back(std::move(*e));
 }
 
 // Builds the JSON value of a text while it is parsed and holds the limits as
@@ -494,11 +500,48 @@ std::vector<std::string> checkRecords(const ztrec::ObjFile& object, const Layout
   if (object.header.type() != ZT_TYPE_OBJHEAD)
     problems.push_back("header: the root record has type " + std::to_string(object.header.type()) +
                        ", not ObjHead (1)");
-  std::vector<std::pair<const ztrec::ObjRecord*, std::string>> pending{{&object.header, ""}};
-  while (!pending.empty()) {
-    auto [record, place] = std::move(pending.back());
-    pending.pop_back();
-    checkRecord(*record, layouts, place, problems, pending);
+  // Depth first with an explicit stack; a place is spelled out only for a
+  // record with a problem.
+  std::vector<CheckFrame> stack;
+  auto visit = [&](const ztrec::ObjRecord& record) {
+    auto place = [&] {
+      const std::string p = placeBelow(stack);
+      return p.empty() ? std::string("header") : p;
+    };
+    const RecordLayout* layout = layouts.byType(record.type());
+    if (!layout) {
+      problems.push_back(place() + ": a record of type " + std::to_string(record.type()) + " that no schema describes");
+      return;
+    }
+    std::vector<std::string> found;
+    checkFields(record, *layout, "", found);
+    if (!found.empty()) {
+      found.clear();
+      checkFields(record, *layout, place(), found);
+      problems.insert(problems.end(), found.begin(), found.end());
+    }
+    stack.push_back(CheckFrame{&record, layout});
+  };
+  visit(object.header);
+  while (!stack.empty()) {
+    CheckFrame& top = stack.back();
+    const ztrec::ObjRecord* next = nullptr;
+    while (!next && top.field <= top.layout->fields.size()) {
+      if (top.field > 0 && top.layout->fields[top.field - 1].type == FieldType::List) {
+        auto it = top.record->lists.find(top.layout->fields[top.field - 1].offset);
+        if (it != top.record->lists.end() && top.element < it->second.size()) {
+          next = &it->second[top.element++];
+          break;
+        }
+      }
+      ++top.field;
+      top.element = 0;
+    }
+    if (!next) {
+      stack.pop_back();
+      continue;
+    }
+    visit(*next);  // may move `top`: not used after
   }
   return problems;
 }
