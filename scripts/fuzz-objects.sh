@@ -18,6 +18,11 @@ logs=build/fuzz-logs
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$workers" --target object_fuzz_tests workbench
 mkdir -p "$keep" "$logs"
+# The run works on a copy of the programs and libraries, so that a rebuild
+# meanwhile does not pull them away under it.
+copy=build/fuzz-bin
+rm -rf "$copy"
+cp -a "$build/bin" "$copy"
 
 start=$(date +%s)
 per=$(( (files + workers - 1) / workers ))
@@ -26,8 +31,8 @@ for ((w = 0; w < workers; ++w)); do
   seed=$(( first + w * per ))
   count=$(( files - w * per < per ? files - w * per : per ))
   (( count > 0 )) || break
-  ZT_FUZZ_FIRST_SEED=$seed ZT_FUZZ_FILES=$count ZT_FUZZ_KEEP=$keep \
-    "$build/bin/object_fuzz_tests" --gtest_filter='ObjectFuzz.Seeded*' >"$logs/worker-$w.log" 2>&1 &
+  ZT_FUZZ_FIRST_SEED=$seed ZT_FUZZ_FILES=$count ZT_FUZZ_KEEP=$keep ZT_WORKBENCH_PROGRAM="$PWD/$copy/workbench" \
+    "$copy/object_fuzz_tests" --gtest_filter='ObjectFuzz.Seeded*' >"$logs/worker-$w.log" 2>&1 &
   pids+=($!)
 done
 status=0

@@ -479,6 +479,10 @@ std::optional<ztrec::ObjFile> objectFromText(const std::string& text, const Layo
   if (text.size() > kMaxTextBytes)
     return refuse(TextError{"", "the text has " + std::to_string(text.size()) + " bytes, more than the " +
                                     std::to_string(kMaxTextBytes) + " an object text may hold"});
+  // The JSON library takes a zero byte for the end of the text; no valid
+  // text holds one, so whatever stands behind it is refused here.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos)
+    return refuse(TextError{"", "not valid JSON: a zero byte at byte " + std::to_string(nul)});
   // Every fault the JSON library knows (syntax, number range, type) is an
   // exception of one family; none of them may escape.
   try {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -123,7 +124,10 @@ SampleWorkbench::~SampleWorkbench() {
 Outcome SampleWorkbench::run(const std::vector<std::string>& args, std::chrono::milliseconds limit) const {
   std::vector<std::string> all{"--workbench", folder_.string()};
   all.insert(all.end(), args.begin(), args.end());
-  return runProgram(ZT_WORKBENCH_PROGRAM, all, folder_, limit);
+  // A long fuzzing run works on a copy of the programs, so that a rebuild
+  // meanwhile does not pull them away under it.
+  const char* program = std::getenv("ZT_WORKBENCH_PROGRAM");
+  return runProgram(program && *program ? program : ZT_WORKBENCH_PROGRAM, all, folder_, limit);
 }
 
 }  // namespace wbtest

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "object_text.h"
+#include "records/objfile.h"
 #include "records/records.h"
 #include "records/schema.h"
 
@@ -77,6 +78,41 @@ TEST(ObjectText, AMalformedSchemaResourceIsRefused) {
   EXPECT_FALSE(layouts.addSchema(truncated, &reason));
   EXPECT_FALSE(reason.empty());
   EXPECT_EQ(layouts.byName("Gapped"), nullptr);
+}
+
+// The limits of the text reader hold while the text is parsed, on a text of
+// any form; each refusal names its place.
+TEST(ObjectText, LimitsAreHeldWhileTheTextIsParsed) {
+  std::string manySteps = "{\"type\": \"ObjHead\", \"lChildList\": [";
+  for (size_t i = 0; i <= ztrec::kMaxListRecords; ++i) manySteps += i ? ",{\"type\": \"Step\"}" : "{\"type\": \"Step\"}";
+  manySteps += "]}";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"a list beyond the cap", manySteps, "lChildList: the list holds more than 100000 records"},
+      {"a number beyond 64 bits", "{\"type\": \"ObjHead\", \"lRecID\": 99999999999999999999999}",
+       "expected a whole number"},
+      {"a negative number beyond the double range", "{\"type\": \"ObjHead\", \"lRecID\": -1e999}",
+       "lRecID: the number -1e999 is out of range"},
+      {"a key twice in a hex value",
+       "{\"type\": \"ObjHead\", \"szLabel\": {\"hex\": \"00\", \"hex\": \"00\"}}",
+       "szLabel.hex: the field is given twice in one record"},
+      {"a type twice", "{\"type\": \"ObjHead\", \"type\": \"Step\"}", "type: the field is given twice"},
+      {"a second value behind the first", "{\"type\": \"ObjHead\"}[]", "not valid JSON"},
+      {"a NUL behind the text", std::string("{\"type\": \"ObjHead\"}\0{}", 23), "not valid JSON: a zero byte at byte 19"},
+      {"nothing at all", "", "not valid JSON"},
+  };
+  const wb::Layouts layouts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string reason;
+    EXPECT_FALSE(wb::objectFromText(c.text, layouts, &reason));
+    EXPECT_THAT(reason, HasSubstr(c.reason));
+  }
+  std::string reason;
+  EXPECT_TRUE(wb::objectFromText("  {\"type\": \"ObjHead\"} \r\n\t ", layouts, &reason)) << reason;
 }
 
 }  // namespace
