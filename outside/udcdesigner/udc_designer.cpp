@@ -86,6 +86,19 @@ bool appendCode(ObjHead& head, std::string_view code) {
   return true;
 }
 
+// A user-code object keeps nothing but its code: no main record, and only
+// pieces of text in its code list. A file of another class is never written.
+bool isUserCodeObject(const ObjHead& head) {
+  if (dblFirst(&head, offsetof(ObjHead, lChildList)) != 0) return false;
+  UdcText piece{};
+  for (DBLCURSOR cursor = dblFirst(&head, kCodeList); cursor;) {
+    cursor = dblNext(&piece, sizeof piece, cursor);
+    if (!cursor) return dblLastError() == DBL_OK;
+    if (piece.nType != UDC_TYPE_TEXT) return false;
+  }
+  return dblLastError() == DBL_OK;
+}
+
 }  // namespace
 
 ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) {
@@ -94,9 +107,11 @@ ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) {
   // it holds already: that costs a read, not a rewrite of the file.
   if (auto stored = udc::readCode(pszObjectFile); stored && *stored == pszCode) return 0;
   OpenObject file(pszObjectFile, DBL_MODE_EXISTING);
-  if (!file.handle() || !attachSchema(file.handle())) return -1;
+  if (!file.handle()) return -1;
   ObjHead head{};
   if (!dblReadHeader(&head, sizeof head, file.handle())) return -1;
+  if (!isUserCodeObject(head)) return -3;
+  if (!attachSchema(file.handle())) return -1;
   if (!dblClearList(&head, kCodeList)) return -2;
   if (!appendCode(head, pszCode)) return -2;
   return file.close() ? 0 : -2;
