@@ -140,7 +140,7 @@ BOOL generatorPath(PSZ pszOut, ULONG cbOut) {
 
 }  // namespace
 
-ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ pszExtension, PVOID pSysInfo) {
+ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ pszExtension, PVOID pSysInfo) try {
   GENERATECALL call{};
   call.hwndOwner = hwndOwner;
   call.hmod = ztCommonModule();
@@ -209,4 +209,6 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
                       errorCaptionId(call.pDllInfo->usEdition), call.hab, call.hmod) == -1)
     return fail(&call);
   return finish(&call, GENERATE_STARTED);
+} catch (...) {
+  return GENERATE_FAILED;
 }

@@ -103,7 +103,9 @@ ZTEXPORT MRESULT ztAboutMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-ZTEXPORT ULONG ztInvokeAboutBox(HWND hwndOwner, PABOUTBLOCK pBlock) {
+ZTEXPORT ULONG ztInvokeAboutBox(HWND hwndOwner, PABOUTBLOCK pBlock) try {
   WinDlgBox(HWND_DESKTOP, hwndOwner, ztAboutMsgProc, ztCommonModule(), DLG_ABOUT, pBlock);
+  return 0;
+} catch (...) {
   return 0;
 }

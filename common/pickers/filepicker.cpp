@@ -756,8 +756,10 @@ bool key(HWND hwnd, PFILEPICKERWORK w, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ZTEXPORT LONG xvFillFileListBox(HWND hwndDlg, char* pszSpec, USHORT idList, char* pszPattern) {
+ZTEXPORT LONG xvFillFileListBox(HWND hwndDlg, char* pszSpec, USHORT idList, char* pszPattern) try {
   return fillList(hwndDlg, pszSpec, idList, pszPattern, false);
+} catch (...) {
+  return -1;
 }
 
 ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -811,7 +813,7 @@ ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult) {
+ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult) try {
   if (!pRequest || !pResult) return 0;
   PVOID pv = nullptr;
   if (DosAllocMem(&pv, sizeof(FilePickerWork), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return 0;
@@ -867,4 +869,6 @@ ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pRe
   ULONG usResult = w->res.usResult;
   DosFreeMem(w);
   return usResult;
+} catch (...) {
+  return 0;
 }

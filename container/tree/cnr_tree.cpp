@@ -110,7 +110,7 @@ void AddContainerChildren(ChildChain& chain, Container* pCnr)
 }  // namespace
 
 ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse)
-{
+ try {
   if (pNode == nullptr) return 1;
   ztTerminateField(pNode->szPath);
 
@@ -135,4 +135,6 @@ ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse)
   ztTreeDelTempSibFiles(pNode);
   dblClose(hdbl);
   return 0;
+} catch (...) {
+  return 1;
 }
