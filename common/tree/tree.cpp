@@ -79,9 +79,12 @@ void resolveExternal(GenTreeNode* node, std::string_view name) {
   }
 }
 
+// A node whose temporary file could not be made is not expanded from what
+// the file holds: it carries the failure as its status.
 void resolveInternal(GenTreeNode* node, const Step& step) {
-  ztMakeTmpFileForInternal(&step, node->szPath, sizeof node->szPath);
+  const LONG rc = ztMakeTmpFileForInternal(&step, node->szPath, sizeof node->szPath);
   ztsFileNamePart(node->szName, node->szPath);
+  if (rc < 0) node->lStatus = rc;
 }
 
 // Names a node after a Step: internal through a temporary file, external by
@@ -264,12 +267,13 @@ ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG) try {
   return 0;
 }
 
-// Deletes the temporary files of the node's internal children. Leaves as well
-// as expandable children: a leaf's temporary file has no other owner.
+// Deletes the temporary files of the node's internal children that were to
+// be expanded. Those of leaves stay (and keep their names) until the tree is
+// freed.
 ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode) try {
   if (!pNode) return 0;
   for (GenTreeNode* child = pNode->pFirstChild.get(); child; child = next(child)) {
-    if (child->cContainment != ZT_CONTAINMENT_INTERNAL) continue;
+    if (child->lKind != 1 || child->cContainment != ZT_CONTAINMENT_INTERNAL) continue;
     ztTerminateField(child->szPath);
     if (child->szPath[0] == '\0') continue;
     DosDelete(child->szPath);
@@ -289,6 +293,12 @@ ZTEXPORT LONG ztTreeFreeAll(PGENTREENODE pNode) try {
   if (!pNode) return 0;
   std::vector<GenTreeNode*> nodes;
   walkSubtree(pNode, [&](GenTreeNode* node, int) { nodes.push_back(node); });
+  // The temporary files of internal leaves go with their nodes.
+  for (GenTreeNode* node : nodes) {
+    if (node->lKind != 0 || node->cContainment != ZT_CONTAINMENT_INTERNAL) continue;
+    ztTerminateField(node->szPath);
+    if (node->szPath[0] != '\0') DosDelete(node->szPath);
+  }
   // Children before their parents, so no freed node is read.
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) DosFreeMem(*it);
   return 0;
