@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "pm/dos.h"
+#include "pm/host_temp.h"
 #include "pm/resources.h"
 
 namespace dblstore {
@@ -174,12 +175,18 @@ bool syncDirectory(const fs::path& dir) {
   return ok;
 }
 
-// Writes bytes beside the target, flushes them to disk and renames them over it.
+constexpr const char* kCopyPrefix = ".dblcopy-";
+
+// Writes bytes beside the target, flushes them to disk and renames them over
+// it. The copy is locked while it is written, so that the copies of writers
+// killed on the way, and only those, are swept away by the next one.
 bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   const fs::path dir = target.parent_path();
-  std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/.dblcopy-XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
+  pm::host::sweepAbandoned(dir, kCopyPrefix);
+  auto copy = pm::host::makeLockedFile(dir, kCopyPrefix);
+  if (!copy) return false;
+  const std::string tmpl = copy->path.string();
+  const int fd = copy->lock.fd();
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
@@ -189,8 +196,8 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
     if (ok) done += static_cast<size_t>(n);
   }
   ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
   ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
+  ok = copy->lock.release() && ok;
   if (!ok) {
     ::unlink(tmpl.c_str());
     return false;

@@ -240,6 +240,7 @@ void releaseState(WorkbenchState& state) {
   pm::prf::setNationalDate(state.previousDateSeparator, state.previousDateOrder);
   std::error_code ec;
   if (!state.hostTempDir.empty()) std::filesystem::remove_all(state.hostTempDir, ec);
+  state.hostTempDirLock.release();
 }
 
 }  // namespace
@@ -305,7 +306,8 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) try {
     lastConfigError = "the private temporary folder cannot be created";
     return -1;
   }
-  state.hostTempDir = *tempDir;
+  state.hostTempDir = tempDir->path;
+  state.hostTempDirLock = std::move(tempDir->lock);
   std::vector<std::pair<char, std::filesystem::path>> drives;
   for (const auto& [letter, where] : state.config.drives) {
     std::filesystem::path target(where);
