@@ -1,5 +1,6 @@
 // User-code refresh: copies the blocks of user code that users edited in the
 // generated sources back into the user-code objects they came from.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,7 +123,7 @@ std::string objectOfBlock(REFRESHRUN* pRun, const MARKER* pMarker, std::string* 
 
 // Reads a text stream line by line; each line whole with its newline, up to
 // UDC_LINE_MAX characters. The rest of a longer line is passed over and the
-// line is flagged.
+// line is flagged, and so is a marker in the part passed over.
 class LINEREADER {
  public:
   explicit LINEREADER(std::FILE* pFile) : pFile_(pFile), chunk_(kReadChunk) {}
@@ -131,6 +132,7 @@ class LINEREADER {
     line_.clear();
     fTooLong_ = FALSE;
     fNul_ = FALSE;
+    fMarkerCut_ = FALSE;
     BOOL fAny = FALSE;
     for (;;) {
       if (ichChunk_ == cchChunk_) {
@@ -154,6 +156,7 @@ class LINEREADER {
   std::string_view line() const { return line_; }
   BOOL tooLong() const { return fTooLong_; }
   BOOL holdsNul() const { return fNul_; }
+  BOOL markerCut() const { return fMarkerCut_; }
   ULONG number() const { return ulNumber_; }
 
  private:
@@ -162,10 +165,24 @@ class LINEREADER {
     const BOOL fNewline = cch > 0 && pch[cch - 1] == '\n';
     const size_t cchText = fNewline ? cch - 1 : cch;
     const size_t cchHave = line_.size() - (line_.ends_with('\n') ? 1 : 0);
-    size_t cchRoom = cchHave < UDC_LINE_MAX ? UDC_LINE_MAX - cchHave : 0;
-    if (cchText > cchRoom) fTooLong_ = TRUE;
-    line_.append(pch, cchText < cchRoom ? cchText : cchRoom);
+    const size_t cchRoom = cchHave < UDC_LINE_MAX ? UDC_LINE_MAX - cchHave : 0;
+    const size_t cchKept = cchText < cchRoom ? cchText : cchRoom;
+    line_.append(pch, cchKept);
+    if (cchText > cchKept) passOver(std::string_view(pch + cchKept, cchText - cchKept));
     if (fNewline) line_ += '\n';
+  }
+
+  // Text of a line behind the cap: only looked at for a marker, which may
+  // begin in the text before it.
+  void passOver(std::string_view text) {
+    if (!fTooLong_) {
+      fTooLong_ = TRUE;
+      tail_ = line_.substr(line_.size() - std::min(line_.size(), kMarkerLen - 1));
+    }
+    std::string probe = tail_;
+    probe.append(text);
+    if (probe.find(std::string_view(kMarker, kMarkerLen)) != std::string::npos) fMarkerCut_ = TRUE;
+    tail_ = probe.substr(probe.size() - std::min(probe.size(), kMarkerLen - 1));
   }
 
   std::FILE* pFile_;
@@ -175,6 +192,8 @@ class LINEREADER {
   std::string line_;
   BOOL fTooLong_ = FALSE;
   BOOL fNul_ = FALSE;
+  BOOL fMarkerCut_ = FALSE;
+  std::string tail_;
   ULONG ulNumber_ = 0;
 };
 
@@ -247,19 +266,21 @@ void scanSource(REFRESHRUN* pRun, PCSZ pszSource, std::FILE* pFile) {
   const std::string cutLine = "a line is longer than " + std::to_string(UDC_LINE_MAX) + " characters";
   while (reader.next()) {
     const ULONG ulLine = reader.number();
-    if (!parseMarker(reader.line(), &marker)) {
+    const BOOL fMarker = parseMarker(reader.line(), &marker);
+    if (reader.tooLong() && (fMarker || reader.markerCut())) {
+      // A marker line that was cut cannot be told apart.
+      if (block.fOpen) abandon(pRun, pszSource, &block, cutLine + " (line " + std::to_string(ulLine) + ")");
+      else reportFailure(&pRun->report, pszSource, ulLine, fMarker ? marker.name.substr(0, UDC_NAME_MAX) : "(marker)",
+                         cutLine);
+      continue;
+    }
+    if (!fMarker) {
       if (!block.fOpen) continue;
       if (reader.tooLong() && block.unstorable.empty())
         block.unstorable = cutLine + " (line " + std::to_string(ulLine) + ")";
       if (reader.holdsNul() && block.unstorable.empty())
         block.unstorable = "the block holds a NUL byte (line " + std::to_string(ulLine) + ")";
       if (block.unstorable.empty()) block.body.append(reader.line());
-      continue;
-    }
-    if (reader.tooLong()) {
-      // A marker line that was cut cannot be told apart.
-      if (block.fOpen) abandon(pRun, pszSource, &block, cutLine + " (line " + std::to_string(ulLine) + ")");
-      else reportFailure(&pRun->report, pszSource, ulLine, marker.name.substr(0, UDC_NAME_MAX), cutLine);
       continue;
     }
     const MARKERKIND kind = kindOf(&marker);

@@ -144,6 +144,9 @@ TEST_F(RefreshTest, BlocksThatCannotBeStoredFailTheRefreshAndAreNamed) {
       {"a body line over the cap",
        "//$$UDC:HELLO.UDC: BEGIN $$\n" + std::string(UDC_LINE_MAX + 1, 'x') + "\n//$$UDC:HELLO.UDC: END $$\n",
        "MAIN.CPP, line 4, HELLO.UDC: a line is longer than 1048576 characters (line 5)"},
+      {"a marker behind the cap of a line",
+       std::string(UDC_LINE_MAX + 10, ' ') + "//$$UDC:HELLO.UDC: BEGIN $$\nedited\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, (marker): a line is longer than 1048576 characters"},
       {"a drive", "//$$UDC:W:HELLO.UDC: BEGIN $$\nx\n//$$UDC:W:HELLO.UDC: END $$\n",
        "MAIN.CPP, line 4, W: the object is no user-code object"},
       {"a separator", "//$$UDC:..\\OBJ\\HELLO.UDC: BEGIN $$\nx\n//$$UDC:..\\OBJ\\HELLO.UDC: END $$\n",
@@ -152,6 +155,8 @@ TEST_F(RefreshTest, BlocksThatCannotBeStoredFailTheRefreshAndAreNamed) {
        "MAIN.CPP, line 4, ../HELLO.UDC: the marker names no plain object file name"},
       {"the name ..", "//$$UDC:..: BEGIN $$\nx\n//$$UDC:..: END $$\n",
        "MAIN.CPP, line 4, ..: the marker names no plain object file name"},
+      {"the name .", "//$$UDC:.: BEGIN $$\nx\n//$$UDC:.: END $$\n",
+       "MAIN.CPP, line 4, .: the marker names no plain object file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
