@@ -40,6 +40,9 @@ bool isInput(PositionType type);
 // The cursor does not rest on fixed and blank positions.
 bool isSkipped(PositionType type);
 
+// Is there an input position before `position` (for Backspace to move to)?
+bool hasInputBefore(const Layout& layout, std::size_t position);
+
 // May `character` be typed into a position of `type`?
 bool acceptsTyped(PositionType type, int character);
 // May a valid text hold `character` at a position of `type` (with `templateChar`)?

@@ -30,6 +30,12 @@ PositionType typeAt(const Layout& layout, std::size_t position) {
 bool isInput(PositionType type) { return type == kLetter || type == kDigit || type == kPrintable; }
 bool isSkipped(PositionType type) { return type == kFixed || type == kBlank; }
 
+bool hasInputBefore(const Layout& layout, std::size_t position) {
+  for (std::size_t p = std::min(position, layout.length()); p > 0; --p)
+    if (isInput(typeAt(layout, p - 1))) return true;
+  return false;
+}
+
 bool acceptsTyped(PositionType type, int character) {
   switch (type) {
     case kLetter: return IString::isLetter(character);

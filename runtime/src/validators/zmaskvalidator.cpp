@@ -73,6 +73,12 @@ bool ZMaskValidator::virtualKeyPress(IKeyboardEvent& event) {
     case VK_DELETE:
       return deleteKey(field);
     case VK_BACKSPACE:
+      // With no input position left of the cursor the Left key would come
+      // back to the cursor and the Delete blank the character right of it.
+      if (!zmask::hasInputBefore(layout_, selection_.upper)) {
+        error();
+        return true;
+      }
       field->sendEvent(IKeyboardEvent::virtualKeyEvent(field, VK_LEFT));
       field->sendEvent(IKeyboardEvent::virtualKeyEvent(field, VK_DELETE));
       return true;

@@ -139,6 +139,31 @@ TEST_F(MaskField, LeadingFixedCharacterIsNeverTheCursorPosition) {
   EXPECT_EQ(cursor(), 1u);
 }
 
+// Backspace needs an input position left of the cursor: at the first one it
+// changes nothing and sounds the alarm, whatever lies right of the cursor.
+TEST_F(MaskField, BackspaceAtTheFirstInputPositionChangesNothing) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    unsigned long cursor;
+    const char* text;
+  };
+  for (const Case& c : {Case{"(999) X", "", 1, "(   )  "}, Case{"(999) X", "123", 1, "(123)  "},
+                        Case{"99/99", "12", 0, "12/  "}, Case{"--99", "4", 2, "--4 "}}) {
+    ZMaskValidator mask(c.mask);
+    attach(mask);
+    user.press(VK_HOME);  // the field kept the focus: no focus change went home
+    user.type(c.typed);
+    field->setCursorPosition(c.cursor);
+    pm::driver::clearJournal();
+    user.press(VK_BACKSPACE);
+    EXPECT_EQ(text(), c.text) << c.mask << " " << c.typed;
+    EXPECT_EQ(cursor(), c.cursor) << c.mask << " " << c.typed;
+    EXPECT_EQ(pm::driver::alarms(), std::vector<ULONG>{WA_WARNING}) << c.mask << " " << c.typed;
+    mask.stopHandlingEventsFor(field.get());
+  }
+}
+
 TEST_F(MaskField, FocusChangesRestoreOverwriteAndGoHome) {
   ZMaskValidator mask("XX-99");
   attach(mask);
