@@ -869,4 +869,11 @@ std::string helpPath();
 // instance all the same (the caller destroys it). count 0 switches it off.
 void failHelpInstances(std::uint32_t count, ULONG ulReturnCode, bool withHandle = false);
 
+// The clipboard: one text shared by every window of the process. Entry fields
+// cut, copy and paste through it (Shift+Del, Ctrl+Ins, Shift+Ins, EM_CUT,
+// EM_COPY, EM_PASTE); a test puts text on it as another program would.
+void setClipboardText(std::string_view text);
+std::optional<std::string> clipboardText();   // nullopt when it holds no text
+void emptyClipboard();
+
 }  // namespace pm::win
