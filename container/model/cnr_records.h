@@ -16,11 +16,11 @@
 #pragma pack(push, 1)
 
 // Values of Container.lCurrentView (the container control's view flags).
-#define CNR_VIEW_TEXT    1
-#define CNR_VIEW_NAME    2
-#define CNR_VIEW_ICON    4
-#define CNR_VIEW_DETAIL  8
-#define CNR_VIEW_TREE    64
+#define CNR_VIEW_TEXT   1
+#define CNR_VIEW_NAME   2
+#define CNR_VIEW_ICON   4
+#define CNR_VIEW_DETAIL 8
+#define CNR_VIEW_TREE   64
 
 // Values of ContainerItem.nClassCode.
 #define CNR_CLASS_NONE      0
@@ -29,9 +29,9 @@
 #define CNR_CLASS_OBJECT    4
 
 // Values of ContainerItem.nDOBSource.
-#define CNR_DOB_NONE      0
-#define CNR_DOB_DATAFILE  1
-#define CNR_DOB_OBJECT    2
+#define CNR_DOB_NONE     0
+#define CNR_DOB_DATAFILE 1
+#define CNR_DOB_OBJECT   2
 
 // Container.lReservedList1 holds the object link to the container's data object.
 typedef struct _Container {
