@@ -638,7 +638,7 @@ TEST_F(FilePickerTest, APickerThatCannotRunAnswersNoFile) {
   std::strcpy(res.szDirectory, "W:\\CNR\\");
   std::strcpy(res.szFileName, "OLD.CNR");
   ULONG rc = 99;
-  std::thread([&] { rc = xvInvokePicker(&req, &res); }).join();   // a thread without a message queue
+  std::thread([&] { rc = xvInvokePicker(&req, &res); }).join();  // a thread without a message queue
   EXPECT_EQ(rc, 0u);
   EXPECT_EQ(res.usResult, 0);
   EXPECT_STREQ(res.szFileName, "OLD.CNR") << "the caller's old name is left as it was";

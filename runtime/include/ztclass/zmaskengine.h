@@ -89,7 +89,6 @@ Edit typeCharacter(const Layout& layout, const IString& text, std::size_t lower,
 // equal to the fixed character it meets is taken by it. Refused whole when a
 // character does not fit its input position or no position is left for it.
 // The cursor goes behind the last position filled.
-Edit pasteText(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper,
-               const IString& pasted);
+Edit pasteText(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper, const IString& pasted);
 
 }  // namespace zmask

@@ -112,13 +112,13 @@ Edit typeCharacter(const Layout& layout, const IString& text, std::size_t lower,
   return {true, result, p + 1};
 }
 
-Edit pasteText(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper,
-               const IString& pasted) {
+Edit pasteText(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper, const IString& pasted) {
   const Edit refused{false, text, upper};
   std::size_t p = typingPosition(layout, text, lower, upper);
   if (p == npos || pasted.length() == 0) return refused;
   const std::size_t limit = std::min(text.length(), layout.length());
-  IString result = lower == upper ? text : restoreTemplate(layout, text, std::min(lower, upper), std::max(lower, upper));
+  IString result =
+      lower == upper ? text : restoreTemplate(layout, text, std::min(lower, upper), std::max(lower, upper));
   for (std::size_t i = 0; i < pasted.length(); ++i) {
     const char c = pasted.charAt(i);
     bool takenByFixed = false;
