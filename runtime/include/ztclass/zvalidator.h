@@ -29,8 +29,8 @@ class ZValidator : public IKeyboardHandler {
 
  protected:
   // Keys go to virtualKeyPress and characterKeyPress; the clipboard messages
-  // EM_PASTE, EM_CUT and EM_CLEAR, which the clipboard keys send too, are
-  // judged as typing the pasted text or deleting the selection would be.
+  // EM_PASTE and EM_CUT, which Shift+Ins and Shift+Del send, are judged as
+  // typing the pasted text or deleting the selection would be.
   bool dispatchHandlerEvent(IEvent& event) override;
 
   // Lets the field process `event` now, tests the text that results, and puts

@@ -71,7 +71,6 @@ bool ZValidator::dispatchHandlerEvent(IEvent& event) {
       break;
     }
     case EM_CUT:
-    case EM_CLEAR:
       if (validatesWholeText) {
         // A cut is judged by the text it leaves; the trial must not touch
         // the clipboard, so it clears the selection instead.
