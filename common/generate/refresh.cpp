@@ -26,10 +26,10 @@ constexpr size_t kReadChunk = 65536;
 
 // One marker line taken apart.
 struct MARKER {
-  LONG lColumn;                 // characters in front of the marker
-  std::string_view name;        // up to the next ":" or the line's end
-  std::string_view afterMarker; // the text behind "//$$UDC:", without the newline
-  std::string_view atColon;     // the text from the ":" behind the name (or empty)
+  LONG lColumn;                  // characters in front of the marker
+  std::string_view name;         // up to the next ":" or the line's end
+  std::string_view afterMarker;  // the text behind "//$$UDC:", without the newline
+  std::string_view atColon;      // the text from the ":" behind the name (or empty)
 };
 
 // What a marker line is.
@@ -94,7 +94,7 @@ using OBJECTLOOKUPS = std::unordered_map<std::string, std::string>;
 // What one refresh works with.
 struct REFRESHRUN {
   PFN_ZTUDCSTORECODE pfnStore;
-  LONG lUserCodeClass;          // class index of "UDC"
+  LONG lUserCodeClass;  // class index of "UDC"
   OBJECTLOOKUPS lookups;
   REFRESHREPORT report;
 };
@@ -144,7 +144,8 @@ class LINEREADER {
       const char* pchStart = chunk_.data() + ichChunk_;
       const size_t cchLeft = cchChunk_ - ichChunk_;
       const void* pNewline = std::memchr(pchStart, '\n', cchLeft);
-      const size_t cchTake = pNewline ? static_cast<size_t>(static_cast<const char*>(pNewline) - pchStart) + 1 : cchLeft;
+      const size_t cchTake =
+          pNewline ? static_cast<size_t>(static_cast<const char*>(pNewline) - pchStart) + 1 : cchLeft;
       take(pchStart, cchTake);
       ichChunk_ += cchTake;
       if (pNewline) break;
@@ -269,9 +270,11 @@ void scanSource(REFRESHRUN* pRun, PCSZ pszSource, std::FILE* pFile) {
     const BOOL fMarker = parseMarker(reader.line(), &marker);
     if (reader.tooLong() && (fMarker || reader.markerCut())) {
       // A marker line that was cut cannot be told apart.
-      if (block.fOpen) abandon(pRun, pszSource, &block, cutLine + " (line " + std::to_string(ulLine) + ")");
-      else reportFailure(&pRun->report, pszSource, ulLine, fMarker ? marker.name.substr(0, UDC_NAME_MAX) : "(marker)",
-                         cutLine);
+      if (block.fOpen)
+        abandon(pRun, pszSource, &block, cutLine + " (line " + std::to_string(ulLine) + ")");
+      else
+        reportFailure(&pRun->report, pszSource, ulLine, fMarker ? marker.name.substr(0, UDC_NAME_MAX) : "(marker)",
+                      cutLine);
       continue;
     }
     if (!fMarker) {
@@ -453,9 +456,7 @@ LONG refreshComponents(PCSZ pszObjectFile, REFRESHRUN* pRun) {
 
 }  // namespace
 
-ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile) {
-  return ztRefreshUDCComponentsEx(pszObjectFile, nullptr, 0);
-}
+ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile) { return ztRefreshUDCComponentsEx(pszObjectFile, nullptr, 0); }
 
 ZTEXPORT LONG ztRefreshUDCComponentsEx(PCSZ pszObjectFile, PSZ pszReport, ULONG cbReport) {
   if (pszReport && cbReport) pszReport[0] = '\0';

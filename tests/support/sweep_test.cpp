@@ -39,8 +39,10 @@ class PrivateTempDirectory {
     ::setenv("TMPDIR", folder_.path().c_str(), 1);
   }
   ~PrivateTempDirectory() {
-    if (hadOld_) ::setenv("TMPDIR", old_.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (hadOld_)
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
   }
   const fs::path& path() const { return folder_.path(); }
 

@@ -96,7 +96,8 @@ TEST_F(UserCodeCli, AnEditTheRefreshCannotStoreStopsTheGenerationAndStaysInTheFi
     Outcome refreshed = sample_.run({"generate", kMain, "--answer", "generate-refresh"});
     EXPECT_NE(refreshed.status, 0);
     EXPECT_THAT(refreshed.out, HasSubstr("message box \"VORN:C++ Error\": The user code could not be refreshed, so "
-                                         "nothing was generated. Refresh result: -4\n" + c.named + "\n"));
+                                         "nothing was generated. Refresh result: -4\n" +
+                                         c.named + "\n"));
     EXPECT_THAT(refreshed.err, HasSubstr("the generator did not start"));
     EXPECT_EQ(wbtest::readFile(mainSource()), source) << "the edit stays in the generated file";
     EXPECT_THAT(exported("ONORDER.UDC"), HasSubstr("Beep();")) << "the other block was stored";

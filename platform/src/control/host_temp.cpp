@@ -27,9 +27,9 @@ bool sameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == 
 bool lockAndConfirm(int fd, const fs::path& path) {
   while (::flock(fd, LOCK_EX) != 0)
     if (errno != EINTR) return false;
-  struct stat held{}, named{};
-  return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 &&
-         sameEntry(held, named);
+  struct stat held = {};
+  struct stat named = {};
+  return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 && sameEntry(held, named);
 }
 
 std::string templateIn(const fs::path& folder, std::string_view prefix) {
@@ -91,14 +91,14 @@ int sweepAbandoned(const fs::path& folder, std::string_view prefix) {
   for (const fs::directory_entry& entry : it) {
     const fs::path path = entry.path();
     if (!path.filename().string().starts_with(prefix)) continue;
-    struct stat named{};
+    struct stat named = {};
     if (::lstat(path.c_str(), &named) != 0 || named.st_uid != ::geteuid()) continue;
     const bool isFolder = S_ISDIR(named.st_mode);
     if (!isFolder && !S_ISREG(named.st_mode)) continue;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
     if (fd < 0) continue;
     CreatorLock lock(fd);
-    struct stat held{};
+    struct stat held = {};
     // A lock someone holds: its creator lives.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !sameEntry(held, named)) continue;
     std::error_code removeError;
