@@ -154,7 +154,7 @@ ZTEXPORT LONG ztSetObjHeadModTime(PSZ pszBuffer, PCSZ pszFileName) try {
   return -1;
 }
 
-ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     initDialog(hwnd, static_cast<PPROFILEBLOCK>(PVOIDFROMMP(mp2)));
     return nullptr;
@@ -206,6 +206,8 @@ ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
 ZTEXPORT LONG ztGetProfileFunc(PPROFILEBLOCK pBlock) try {

@@ -792,7 +792,7 @@ ZTEXPORT LONG xvFillFileListBox(HWND hwndDlg, char* pszSpec, USHORT idList, char
   return -1;
 }
 
-ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   PFILEPICKERWORK w = workOf(WinQueryWindow(hwnd, QW_OWNER));
   if (msg == WM_CHAR) {
     USHORT fs = SHORT1FROMMP(mp1);
@@ -805,9 +805,11 @@ ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
   }
   if (w && w->pfnOldNameProc) return w->pfnOldNameProc(hwnd, msg, mp1, mp2);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   PFILEPICKERWORK w = workOf(hwnd);
   switch (msg) {
     case WM_INITDLG:
@@ -844,6 +846,8 @@ ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
 ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult) try {
