@@ -172,6 +172,12 @@ TEST_F(RefreshTest, BlocksThatCannotBeStoredFailTheRefreshAndAreNamed) {
   EXPECT_EQ(Workbench::codeOf("FAKE.UDC"), "");
 }
 
+TEST_F(RefreshTest, AnObjectWhoseNameBeginsLikeAnInternalBlockIsNeverStored) {
+  Workbench::userCode("INTERNAL HELLO.UDC", "internal");
+  EXPECT_EQ(refreshWith("//$$UDC:INTERNAL HELLO.UDC: BEGIN $$\nx\n//$$UDC:INTERNAL HELLO.UDC: END $$\n"), REFRESH_DONE);
+  EXPECT_EQ(Workbench::codeOf("INTERNAL HELLO.UDC"), "internal");
+}
+
 TEST_F(RefreshTest, ANameWithTwoDotsInsideIsAFileName) {
   Workbench::userCode("A..B.UDC", "old");
   EXPECT_EQ(refreshWith("//$$UDC:A..B.UDC: BEGIN $$\nnew\n//$$UDC:A..B.UDC: END $$\n"), REFRESH_DONE) << report_;
