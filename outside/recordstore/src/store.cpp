@@ -182,7 +182,7 @@ constexpr const char* kCopyPrefix = ".dblcopy-";
 // killed on the way, and only those, are swept away by the next one.
 bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   const fs::path dir = target.parent_path();
-  pm::host::sweepAbandoned(dir, kCopyPrefix);
+  pm::host::sweepAbandoned(dir, kCopyPrefix, pm::host::EntryKind::File);
   auto copy = pm::host::makeLockedFile(dir, kCopyPrefix);
   if (!copy) return false;
   const std::string tmpl = copy->path.string();

@@ -22,7 +22,7 @@ std::optional<pm::host::LockedEntry> makePrivateFolder() {
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
   if (ec) base = "/tmp";
   // The folders of workbenches that were killed are nobody's now.
-  pm::host::sweepAbandoned(base, kPrivateFolderPrefix);
+  pm::host::sweepAbandoned(base, kPrivateFolderPrefix, pm::host::EntryKind::Folder);
   return pm::host::makeLockedFolder(base, kPrivateFolderPrefix);  // mode 0700
 }
 

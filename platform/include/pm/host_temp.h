@@ -42,9 +42,12 @@ struct LockedEntry {
 std::optional<LockedEntry> makeLockedFile(const std::filesystem::path& folder, std::string_view prefix);
 std::optional<LockedEntry> makeLockedFolder(const std::filesystem::path& folder, std::string_view prefix);
 
-// Removes every file or folder of this user in `folder` whose name begins
-// with prefix and whose lock nobody holds. Symbolic links are left alone.
+enum class EntryKind { File, Folder };
+
+// Removes every file (or folder) of this user in `folder` named as the
+// functions above name them with that prefix and whose lock nobody holds.
+// Symbolic links and entries of the other kind are left alone.
 // -> the entries removed.
-int sweepAbandoned(const std::filesystem::path& folder, std::string_view prefix);
+int sweepAbandoned(const std::filesystem::path& folder, std::string_view prefix, EntryKind kind);
 
 }  // namespace pm::host

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -30,6 +31,16 @@ bool lockAndConfirm(int fd, const fs::path& path) {
   struct stat held = {};
   struct stat named = {};
   return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(path.c_str(), &named) == 0 && sameEntry(held, named);
+}
+
+constexpr std::size_t kRandomChars = 6;  // the "XXXXXX" of the name template
+
+// A name as templateIn makes them: the prefix and six letters or digits.
+bool madeHere(const std::string& name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kRandomChars || !name.starts_with(prefix)) return false;
+  for (std::size_t i = prefix.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
 }
 
 std::string templateIn(const fs::path& folder, std::string_view prefix) {
@@ -83,18 +94,18 @@ std::optional<LockedEntry> makeLockedFolder(const fs::path& folder, std::string_
   return std::nullopt;
 }
 
-int sweepAbandoned(const fs::path& folder, std::string_view prefix) {
+int sweepAbandoned(const fs::path& folder, std::string_view prefix, EntryKind kind) {
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
   if (ec) return 0;
   int removed = 0;
   for (const fs::directory_entry& entry : it) {
     const fs::path path = entry.path();
-    if (!path.filename().string().starts_with(prefix)) continue;
+    if (!madeHere(path.filename().string(), prefix)) continue;
     struct stat named = {};
     if (::lstat(path.c_str(), &named) != 0 || named.st_uid != ::geteuid()) continue;
-    const bool isFolder = S_ISDIR(named.st_mode);
-    if (!isFolder && !S_ISREG(named.st_mode)) continue;
+    const bool isFolder = kind == EntryKind::Folder;
+    if (isFolder ? !S_ISDIR(named.st_mode) : !S_ISREG(named.st_mode)) continue;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
     if (fd < 0) continue;
     CreatorLock lock(fd);
