@@ -179,6 +179,8 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
     char szReport[UDC_REPORT_SIZE] = {};
     LONG lRefresh = ztRefreshUDCComponentsEx(pszObjectFile, szReport, sizeof szReport);
     if (lRefresh < 0) {
+      size_t cchReport = std::strlen(szReport);
+      if (cchReport > 0 && szReport[cchReport - 1] == '\n') szReport[cchReport - 1] = '\0';
       char szFormat[256] = {};
       WinLoadString(call.hab, call.hmod, IDS_REFRESH_FAILED, sizeof szFormat, szFormat);
       char szText[sizeof szFormat + sizeof szReport + 16];
