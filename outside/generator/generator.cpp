@@ -11,8 +11,8 @@
 // stored code. Beside the object it writes the ".MOD" list of the sources
 // and appends the knowledgebase set used to GENERATE.LOG. An object whose
 // root node cannot be built ends it with exit code 9 before anything is
-// written. Its command line,
-// working directory and outcome go to PMGENDY.LOG in the working directory.
+// written. Its command line, working directory and outcome go to PMGENDY.LOG
+// in the working directory.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
