@@ -9,8 +9,10 @@
 // block holds the user-code object's stored code; with /R the body of the
 // same block in the previous NAME.CPP is kept, and only new blocks take the
 // stored code. Beside the object it writes the ".MOD" list of the sources
-// and appends the knowledgebase set used to GENERATE.LOG. Its command line,
-// working directory and outcome go to PMGENDY.LOG in the working directory.
+// and appends the knowledgebase set used to GENERATE.LOG. An object whose
+// root node cannot be built ends it with exit code 9 before anything is
+// written. Its command line, working directory and outcome go to PMGENDY.LOG
+// in the working directory.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -192,7 +194,8 @@ bool appendRecordLine(const std::string& platformPath, const std::string& line) 
   std::string text = line + "\r\n";
   if (ok && ::fstat(fd, &st) == 0 && st.st_size > 0) {
     char last = '\n';
-    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text = "\r\n" + text;  // the last line ended
+    // A last line without its end gets one first.
+    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text = "\r\n" + text;
   }
   ok = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
   ::close(fd);  // releases the lock
@@ -270,6 +273,16 @@ int run(const std::vector<std::string>& args) {
   root->lStatus = ztsnBuildChildTree(root, 1, extensionOf(name).c_str());
 
   logTree(log, root, 0);
+  // Without its root there is nothing to generate from: the sources and the
+  // module list of the last generation stay, so the next refresh still finds
+  // the user's blocks.
+  if (root->lStatus != 0) {
+    log.line("error: the object cannot be read: " + *object + " (status " + std::to_string(root->lStatus) + ")");
+    log.line("result: failed");
+    ztTreeFreeAll(root);
+    ztsCloseWorkbench();
+    return 9;
+  }
 
   Generator generator(options, kbSet);
   generator.generate(root);
