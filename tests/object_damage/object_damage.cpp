@@ -56,7 +56,6 @@ bool fail(std::string* reason, std::string text) {
   return false;
 }
 
-
 // The file's bytes with its page size.
 struct Pages {
   std::vector<unsigned char> bytes;
@@ -118,7 +117,8 @@ bool setIndexEntry(const std::filesystem::path& file, std::size_t entry, IndexCo
   auto pages = readPages(file);
   if (!root || *root < 1 || !pages) return fail(reason, "no list index");
   if (pages->bytes[pages->header(*root)] != 0x0A) return fail(reason, "the index is more than one page");
-  if (entry >= pages->cells(*root)) return fail(reason, "the index has " + std::to_string(pages->cells(*root)) + " entries");
+  if (entry >= pages->cells(*root))
+    return fail(reason, "the index has " + std::to_string(pages->cells(*root)) + " entries");
   std::size_t at = pages->cell(*root, entry);
   varint(pages->bytes, at);  // payload size
   return setColumn(*pages, at, static_cast<std::size_t>(column), value, reason) && writePages(file, *pages, reason);
@@ -130,7 +130,8 @@ bool setIndexEntryType(const std::filesystem::path& file, std::size_t entry, Ind
   auto pages = readPages(file);
   if (!root || *root < 1 || !pages) return fail(reason, "no list index");
   if (pages->bytes[pages->header(*root)] != 0x0A) return fail(reason, "the index is more than one page");
-  if (entry >= pages->cells(*root)) return fail(reason, "the index has " + std::to_string(pages->cells(*root)) + " entries");
+  if (entry >= pages->cells(*root))
+    return fail(reason, "the index has " + std::to_string(pages->cells(*root)) + " entries");
   std::size_t at = pages->cell(*root, entry);
   varint(pages->bytes, at);  // payload size
   varint(pages->bytes, at);  // record header size

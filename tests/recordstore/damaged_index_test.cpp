@@ -80,7 +80,7 @@ TEST_F(DamagedIndex, AWalkAlwaysEndsAndTheDamageIsReported) {
     std::string why;
     const fs::path file = host("steps.cnr");
     const bool damaged =
-        c.where == IndexValue ? objdamage::setIndexEntry(file, c.entry, IndexColumn(c.column), c.value, &why)
+        c.where == IndexValue  ? objdamage::setIndexEntry(file, c.entry, IndexColumn(c.column), c.value, &why)
         : c.where == IndexType ? objdamage::setIndexEntryType(file, c.entry, IndexColumn(c.column), c.value, &why)
                                : objdamage::setRecordColumn(file, static_cast<std::int64_t>(c.entry) + 1,
                                                             RecordColumn(c.column), c.value, &why);
@@ -115,8 +115,10 @@ TEST_F(DamagedIndex, TheRecordCountComesFromTheRecordsNotFromTheIndex) {
 TEST_F(DamagedIndex, RecordsHangingFromNoHeaderMakeTheFileInvalid) {
   std::string why;
   // Two records that own each other, beside the header's tree.
-  ASSERT_TRUE(objdamage::runSql(host("steps.cnr"), "UPDATE dbl_record SET owner = 3 WHERE id = 2; "
-                                                   "UPDATE dbl_record SET owner = 2, list = 577 WHERE id = 3", &why))
+  ASSERT_TRUE(objdamage::runSql(host("steps.cnr"),
+                                "UPDATE dbl_record SET owner = 3 WHERE id = 2; "
+                                "UPDATE dbl_record SET owner = 2, list = 577 WHERE id = 3",
+                                &why))
       << why;
   EXPECT_EQ(dblCheckFile(path("steps.cnr").c_str()), DBL_CHECK_NOT_DBL);
   EXPECT_FALSE(ztrec::readObjectFile(path("steps.cnr"), {}, &why));

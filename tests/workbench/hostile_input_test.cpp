@@ -179,7 +179,8 @@ TEST_F(HostileInput, ImportOfAChainTooDeepSaysWhichRecord) {
   ASSERT_EQ(sample_.run({"export", "W:\\WORK\\CHAIN.PRC", "-o", work("chain.json").string()}).status, 0);
   Outcome imported = sample_.run({"import", work("chain.json").string(), "W:\\WORK\\AGAIN.PRC"}, 60s);
   EXPECT_EQ(imported.status, wb::kExitFailure);
-  EXPECT_THAT(imported.err, HasSubstr(": " + repeated("lChildList[0].", 65) + "lChildList[0]: lists nest deeper than 64 levels"));
+  EXPECT_THAT(imported.err,
+              HasSubstr(": " + repeated("lChildList[0].", 65) + "lChildList[0]: lists nest deeper than 64 levels"));
 }
 
 TEST_F(HostileInput, ImportKeepsTheModeOfTheFileItReplaces) {
@@ -189,14 +190,14 @@ TEST_F(HostileInput, ImportKeepsTheModeOfTheFileItReplaces) {
   for (mode_t mode : {mode_t{0600}, mode_t{0640}}) {
     ASSERT_EQ(::chmod(udc.c_str(), mode), 0);
     ASSERT_EQ(sample_.run({"import", work("orders.json").string(), "W:\\OBJECTS\\ORDERS.UDC"}).status, 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(udc.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, mode);
   }
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ASSERT_EQ(sample_.run({"import", work("orders.json").string(), "W:\\WORK\\FRESH.UDC"}).status, 0);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(work("FRESH.UDC").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }

@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 using wbtest::Outcome;
 
 // The objects a mutation starts from, and the platform name each goes by.
-constexpr const char* kTargets[] = {"MAIN.CNR", "ORDERS.CNR", "REPORT.PRC", "ORDERS.UDC", "MAINPOP.MNU", "CUSTOMER.DOB"};
+constexpr const char* kTargets[] = {"MAIN.CNR",   "ORDERS.CNR",  "REPORT.PRC",
+                                    "ORDERS.UDC", "MAINPOP.MNU", "CUSTOMER.DOB"};
 
 long envNumber(const char* name, long fallback) {
   const char* v = std::getenv(name);
@@ -53,7 +54,8 @@ std::string mutate(const fs::path& file, std::mt19937& rng) {
   switch (rng() % 9) {
     case 0: {  // a few bytes anywhere
       std::string bytes = bytesOf(file);
-      for (unsigned n = 1 + rng() % 8; n > 0 && !bytes.empty(); --n) bytes[rng() % bytes.size()] = static_cast<char>(rng());
+      for (unsigned n = 1 + rng() % 8; n > 0 && !bytes.empty(); --n)
+        bytes[rng() % bytes.size()] = static_cast<char>(rng());
       wbtest::writeFile(file, bytes);
       return "byte flips";
     }
@@ -64,9 +66,10 @@ std::string mutate(const fs::path& file, std::mt19937& rng) {
       return "truncated";
     }
     case 2:  // a record image rewritten: other bytes, another length
-      return sql(rng() % 2 ? "UPDATE dbl_record SET image = randomblob(length(image)) WHERE id = " + std::to_string(anyId())
-                           : "UPDATE dbl_record SET image = substr(image, 1, " + std::to_string(rng() % 800) +
-                                 ") WHERE id = " + std::to_string(anyId()));
+      return sql(rng() % 2
+                     ? "UPDATE dbl_record SET image = randomblob(length(image)) WHERE id = " + std::to_string(anyId())
+                     : "UPDATE dbl_record SET image = substr(image, 1, " + std::to_string(rng() % 800) +
+                           ") WHERE id = " + std::to_string(anyId()));
     case 3: {  // an owner: none, itself, another record, one that is not there
       const long owners[] = {0, static_cast<long>(anyId()), static_cast<long>(anyId()), 999999};
       const auto id = anyId();
@@ -75,33 +78,35 @@ std::string mutate(const fs::path& file, std::mt19937& rng) {
     }
     case 4: {  // a list offset
       const long lists[] = {0, 132, 140, 577, 585, 100, static_cast<long>(rng() % 2000), -1};
-      return sql("UPDATE dbl_record SET list = " + std::to_string(lists[rng() % 8]) + " WHERE id = " +
-                 std::to_string(anyId()));
+      return sql("UPDATE dbl_record SET list = " + std::to_string(lists[rng() % 8]) +
+                 " WHERE id = " + std::to_string(anyId()));
     }
     case 5: {  // a type
       const long types[] = {1, 2, 3, 4, 13, 14, 15, 27, 28, 29, 30, 99, -1, 70000};
-      return sql("UPDATE dbl_record SET type = " + std::to_string(types[rng() % 14]) + " WHERE id = " +
-                 std::to_string(anyId()));
+      return sql("UPDATE dbl_record SET type = " + std::to_string(types[rng() % 14]) +
+                 " WHERE id = " + std::to_string(anyId()));
     }
     case 6: {  // a position: another's, zero, negative, far away
       const long positions[] = {0, -1, 1, 2, 1L << 40};
-      return sql("UPDATE dbl_record SET pos = " + std::to_string(positions[rng() % 5]) + " WHERE id = " +
-                 std::to_string(anyId()));
+      return sql("UPDATE dbl_record SET pos = " + std::to_string(positions[rng() % 5]) +
+                 " WHERE id = " + std::to_string(anyId()));
     }
     case 7: {  // a schema size or its list heads
       const long sizes[] = {0, 21, 22, 100, 634, 669, 685, 1492, 65535, 70000};
       const long types[] = {1, 2, 3, 4, 13, 15, 30};
       if (rng() % 3 == 0)
-        return sql("UPDATE dbl_struct SET lists = randomblob(" + std::to_string(rng() % 12) + ") WHERE type = " +
-                   std::to_string(types[rng() % 7]));
-      return sql("UPDATE dbl_struct SET size = " + std::to_string(sizes[rng() % 10]) + " WHERE type = " +
-                 std::to_string(types[rng() % 7]));
+        return sql("UPDATE dbl_struct SET lists = randomblob(" + std::to_string(rng() % 12) +
+                   ") WHERE type = " + std::to_string(types[rng() % 7]));
+      return sql("UPDATE dbl_struct SET size = " + std::to_string(sizes[rng() % 10]) +
+                 " WHERE type = " + std::to_string(types[rng() % 7]));
     }
     default: {  // one byte of the list index
       const auto entry = static_cast<std::size_t>(rng() % std::max<std::size_t>(ids.size(), 1));
       const auto column = static_cast<objdamage::IndexColumn>(rng() % 4);
-      if (rng() % 2) objdamage::setIndexEntryType(file, entry, column, 15, &why);
-      else objdamage::setIndexEntry(file, entry, column, static_cast<int>(rng() % 5) - 1, &why);
+      if (rng() % 2)
+        objdamage::setIndexEntryType(file, entry, column, 15, &why);
+      else
+        objdamage::setIndexEntry(file, entry, column, static_cast<int>(rng() % 5) - 1, &why);
       return "index entry " + std::to_string(entry);
     }
   }
