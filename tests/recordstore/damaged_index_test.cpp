@@ -159,5 +159,15 @@ TEST_F(DamagedIndex, AChainFiftyThousandRecordsDeepIsWrittenCheckedAndRead) {
   EXPECT_EQ(ztFieldText(at->as<Step>()->szLabel), "last");
 }
 
+TEST_F(DamagedIndex, AListBeyondTheCapIsRefusedWithItsCount) {
+  ztrec::ObjFile object = stepChain(1);
+  auto& steps = object.header.lists[kHeadChildren];
+  steps.resize(ztrec::kMaxListRecords + 1, steps.front());
+  std::string why;
+  ASSERT_TRUE(ztrec::writeObjectFile(path("long.cnr"), object, {}, &why)) << why;
+  EXPECT_FALSE(ztrec::readObjectFile(path("long.cnr"), {}, &why));
+  EXPECT_NE(why.find("a list holds more than 100000 records"), std::string::npos) << why;
+}
+
 }  // namespace
 }  // namespace storetest
