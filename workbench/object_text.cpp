@@ -17,6 +17,10 @@ constexpr const char* kHexKey = "hex";
 // than followed to the end of the stack.
 constexpr int kMaxDepth = 64;
 
+// The most records (JSON objects) an imported text may hold: some thirty
+// times the records of a container of ten thousand items.
+constexpr size_t kMaxTextRecords = 1000000;
+
 // JSON nesting that a text within kMaxDepth levels of lists can need: a
 // record and its list are two levels each, a field value one more. Deeper
 // nesting is refused while the text is parsed, before it is built.
@@ -359,9 +363,11 @@ void checkFields(const ztrec::ObjRecord& record, const RecordLayout& layout, con
 }
 
 // Builds the JSON value of a text while it is parsed and holds the limits as
-// it goes: nesting no deeper than kMaxJsonDepth, no list longer than
-// ztrec::kMaxListRecords, no key twice in one object, numbers within range.
-// The first fault stops the parse with its place.
+// it goes, so that what a text costs is bounded by its length: nesting no
+// deeper than kMaxJsonDepth, no list longer than ztrec::kMaxListRecords, no
+// more than kMaxTextRecords records, no key twice in one object and none that
+// no record has, numbers within range. The first fault stops the parse with
+// its place.
 class BoundedBuilder {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -370,6 +376,13 @@ class BoundedBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
+  explicit BoundedBuilder(const Layouts& layouts) : layouts_(layouts) {
+    names_ = {kTypeKey, kHexKey};
+    for (const auto& [type, layout] : layouts.all())
+      for (const FieldLayout& field : layout.fields)
+        if (!storeOwned(field)) names_.insert(field.name);
+  }
+
   bool null() { return add(Json(nullptr)) != nullptr; }
   bool boolean(bool b) { return add(Json(b)) != nullptr; }
   bool number_integer(number_integer_t n) { return add(Json(n)) != nullptr; }
@@ -377,15 +390,23 @@ class BoundedBuilder {
   bool number_float(number_float_t n, const string_t&) { return add(Json(n)) != nullptr; }
   bool string(string_t& text) { return add(Json(std::move(text))) != nullptr; }
   bool binary(binary_t& bytes) { return add(Json::binary(std::move(bytes))) != nullptr; }
-  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_object(std::size_t) {
+    if (++objects_ > kMaxTextRecords)
+      return refuse(nextPlace(), "the text holds more than " + std::to_string(kMaxTextRecords) + " records");
+    return open(Json::object());
+  }
   bool start_array(std::size_t) { return open(Json::array()); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
   bool key(string_t& name) {
     Frame& top = stack_.back();
-    if (!top.keys.insert(name).second)
-      return refuse(childPlace(top.place, name), "the field is given twice in one record");
+    if (!top.keys.insert(name).second) return refuse(childPlace(place(), name), "the field is given twice in one record");
+    if (top.layout && name != kTypeKey &&
+        std::none_of(top.layout->fields.begin(), top.layout->fields.end(),
+                     [&](const FieldLayout& f) { return f.name == name && !storeOwned(f); }))
+      return refuse(childPlace(place(), name), "a " + top.layout->name + " record has no such field");
+    if (!names_.count(name)) return refuse(childPlace(place(), name), "no record of this object has such a field");
     top.key = std::move(name);
     return true;
   }
@@ -403,20 +424,33 @@ class BoundedBuilder {
  private:
   struct Frame {
     Json* value;
-    std::string place;
     std::set<std::string> keys;
-    std::string key;
+    std::string key;                       // an object's key read last
+    const RecordLayout* layout = nullptr;  // a record's, once its "type" was read
   };
 
+  // The place of the open value at the top, spelled out only for a fault:
+  // each open value is the last one of the value that holds it.
+  std::string place() const {
+    std::string p;
+    for (size_t i = 1; i < stack_.size(); ++i) {
+      const Frame& holder = stack_[i - 1];
+      p = holder.value->is_array() ? p + "[" + std::to_string(holder.value->size() - 1) + "]"
+                                   : childPlace(p, holder.key);
+    }
+    return p;
+  }
+
+  // The place of the value that comes next.
   std::string nextPlace() const {
     if (stack_.empty()) return "";
     const Frame& top = stack_.back();
-    if (top.value->is_array()) return top.place + "[" + std::to_string(top.value->size()) + "]";
-    return childPlace(top.place, top.key);
+    if (top.value->is_array()) return place() + "[" + std::to_string(top.value->size()) + "]";
+    return childPlace(place(), top.key);
   }
 
-  bool refuse(const std::string& place, std::string what) {
-    failure_ = TextError{place.empty() ? "the top" : place, std::move(what)};
+  bool refuse(const std::string& where, std::string what) {
+    failure_ = TextError{where.empty() ? "the top" : where, std::move(what)};
     return false;
   }
 
@@ -426,27 +460,28 @@ class BoundedBuilder {
       root_ = std::move(value);
       return &root_;
     }
-    Json& parent = *stack_.back().value;
+    Frame& top = stack_.back();
+    Json& parent = *top.value;
     if (parent.is_array()) {
       if (parent.size() >= ztrec::kMaxListRecords) {
-        refuse(stack_.back().place, "the list holds more than " + std::to_string(ztrec::kMaxListRecords) + " records");
+        refuse(place(), "the list holds more than " + std::to_string(ztrec::kMaxListRecords) + " records");
         return nullptr;
       }
       parent.push_back(std::move(value));
       return &parent.back();
     }
-    Json& slot = parent[stack_.back().key];
+    if (top.key == kTypeKey && value.is_string()) top.layout = layouts_.byName(value.get_ref<const std::string&>());
+    Json& slot = parent[top.key];
     slot = std::move(value);
     return &slot;
   }
 
   bool open(Json container) {
-    std::string place = nextPlace();
     if (stack_.size() >= kMaxJsonDepth)
-      return refuse(place, "lists nest deeper than " + std::to_string(kMaxDepth) + " levels");
+      return refuse(nextPlace(), "lists nest deeper than " + std::to_string(kMaxDepth) + " levels");
     Json* at = add(std::move(container));
     if (!at) return false;
-    stack_.push_back(Frame{at, std::move(place), {}, {}});
+    stack_.push_back(Frame{at, {}, {}, nullptr});
     return true;
   }
 
@@ -455,8 +490,11 @@ class BoundedBuilder {
     return true;
   }
 
+  const Layouts& layouts_;
+  std::set<std::string> names_;  // every field name a record of the object may have
   Json root_;
   std::vector<Frame> stack_;
+  size_t objects_ = 0;
   TextError failure_;
 };
 
@@ -486,7 +524,7 @@ std::optional<ztrec::ObjFile> objectFromText(const std::string& text, const Layo
   // Every fault the JSON library knows (syntax, number range, type) is an
   // exception of one family; none of them may escape.
   try {
-    BoundedBuilder builder;
+    BoundedBuilder builder(layouts);
     if (!Json::sax_parse(text, &builder)) return refuse(builder.failure());
     ztrec::ObjFile object;
     object.header = recordFromValue(builder.root(), layouts, "", 0);

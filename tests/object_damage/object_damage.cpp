@@ -191,7 +191,9 @@ std::vector<std::int64_t> recordIds(const std::filesystem::path& file) {
   if (!db || sqlite3_prepare_v2(db.get(), "SELECT id FROM dbl_record ORDER BY id", -1, &raw, nullptr) != SQLITE_OK)
     return ids;
   std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, sqlite3_finalize);
-  while (sqlite3_step(stmt.get()) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(stmt.get(), 0));
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(stmt.get(), 0));
+  if (rc != SQLITE_DONE) ids.clear();  // a table SQLite cannot read to its end
   return ids;
 }
 

@@ -41,7 +41,8 @@ bool setRecordColumn(const std::filesystem::path& file, std::int64_t id, RecordC
 // test's own). False with SQLite's message on failure.
 bool runSql(const std::filesystem::path& file, const std::string& sql, std::string* reason);
 
-// The ids of the records of the file, in id order.
+// The ids of the records of the file, in id order; none when SQLite cannot
+// read the table to its end.
 std::vector<std::int64_t> recordIds(const std::filesystem::path& file);
 
 }  // namespace objdamage

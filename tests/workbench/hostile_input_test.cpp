@@ -95,7 +95,7 @@ TEST_F(HostileInput, ATextBeyondTheCapIsRefusedWithoutBeingRead) {
   fs::resize_file(work("huge.json"), wb::kMaxTextBytes + 1);
   Outcome o = sample_.run({"import", work("huge.json").string(), "W:\\WORK\\NEW.UDC"}, 60s);
   EXPECT_EQ(o.status, wb::kExitFailure);
-  EXPECT_THAT(o.err, HasSubstr("the text is longer than the 268435456 bytes an object text may hold"));
+  EXPECT_THAT(o.err, HasSubstr("the text is longer than the 67108864 bytes an object text may hold"));
 }
 
 // The first entry of MAIN.CNR's list index at which `damage` succeeds.

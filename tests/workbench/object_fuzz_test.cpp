@@ -122,6 +122,17 @@ std::string judge(const Outcome& o) {
   return "";
 }
 
+// An export that succeeds holds every record the file holds, each once:
+// counted in the text and, past the store, in the file's own table.
+std::string judgeWhole(const std::string& text, const fs::path& file) {
+  const auto rows = objdamage::recordIds(file);
+  if (rows.empty()) return "";  // the table itself cannot be read: nothing to compare
+  size_t records = 0;
+  for (size_t at = 0; (at = text.find("\"type\": \"", at)) != std::string::npos; ++at) ++records;
+  if (records == rows.size()) return "";
+  return "exported " + std::to_string(records) + " of the file's " + std::to_string(rows.size()) + " records";
+}
+
 class ObjectFuzz : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -143,7 +154,10 @@ class ObjectFuzz : public testing::Test {
     const std::string object = "W:\\OBJECTS\\" + target;
     const auto before = snapshot(sample_->objects());
     for (const char* command : {"check", "export", "tree"}) {
-      const std::string problem = judge(sample_->run({command, object}, 60s));
+      const Outcome o = sample_->run({command, object}, 60s);
+      std::string problem = judge(o);
+      if (problem.empty() && std::string(command) == "export" && o.status == 0)
+        problem = judgeWhole(o.out, sample_->objects() / target);
       if (!problem.empty()) problems.push_back(std::string(command) + ": " + problem);
     }
     if (snapshot(sample_->objects()) != before) problems.push_back("a reading command changed a file");

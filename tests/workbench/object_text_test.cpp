@@ -86,12 +86,27 @@ TEST(ObjectText, LimitsAreHeldWhileTheTextIsParsed) {
   std::string manySteps = "{\"type\": \"ObjHead\", \"lChildList\": [";
   for (size_t i = 0; i <= ztrec::kMaxListRecords; ++i) manySteps += i ? ",{\"type\": \"Step\"}" : "{\"type\": \"Step\"}";
   manySteps += "]}";
+  // Eleven lists of 100,000 records each: within the cap of a list, beyond
+  // the cap of a text.
+  std::string manyRecords = "{\"type\": \"ObjHead\", \"lChildList\": [";
+  for (int list = 0; list < 11; ++list) {
+    manyRecords += list ? ",{\"type\": \"Step\", \"lChildList\": [{}" : "{\"type\": \"Step\", \"lChildList\": [{}";
+    for (int i = 1; i < 100000; ++i) manyRecords += ",{}";
+    manyRecords += "]}";
+  }
+  manyRecords += "]}";
   struct Case {
     const char* what;
     std::string text;
     const char* reason;
   } cases[] = {
       {"a list beyond the cap", manySteps, "lChildList: the list holds more than 100000 records"},
+      {"more records than a text may hold", manyRecords,
+       "lChildList[9].lChildList[99989]: the text holds more than 1000000 records"},
+      {"a field no record has, before the type", "{\"szNoSuch\": 1, \"type\": \"ObjHead\"}",
+       "szNoSuch: no record of this object has such a field"},
+      {"a store-owned field", "{\"type\": \"ObjHead\", \"lLink\": {\"hex\": \"00\"}}",
+       "lLink: a ObjHead record has no such field"},
       {"a number beyond 64 bits", "{\"type\": \"ObjHead\", \"lRecID\": 99999999999999999999999}",
        "expected a whole number"},
       {"a negative number beyond the double range", "{\"type\": \"ObjHead\", \"lRecID\": -1e999}",
