@@ -96,6 +96,8 @@ ZTEXPORT ULONG dblWriteHeader(DBLHANDLE hdbl, PVOID pBuffer, ULONG cbBuffer);
 // dblNext reads the next element into the buffer and returns the cursor to
 // pass next time, 0 at the end. A cursor stays usable when the element last
 // read is deleted; it is released when dblNext returns 0 or its file closes.
+// A list whose order the file no longer holds (a damaged index) ends the walk
+// with 0 and DBL_ERR_NOT_DBL: a walk always ends.
 ZTEXPORT DBLCURSOR dblFirst(const void* pRecord, USHORT usListOffset);
 ZTEXPORT DBLCURSOR dblNext(PVOID pBuffer, ULONG cbBuffer, DBLCURSOR cursor);
 

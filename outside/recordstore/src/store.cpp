@@ -843,7 +843,7 @@ DBLCURSOR Store::first(const void* record, USHORT list) {
       succeed();
       return 0;
     }
-    if (rc != SQLITE_ROW) return fail<DBLCURSOR>(DBL_ERR_IO);
+    if (rc != SQLITE_ROW) return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
   }
   const ULONG id = newId();
   cursors_[id] = Cursor{loc->file->id, loc->row, list, INT64_MIN};
