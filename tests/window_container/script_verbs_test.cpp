@@ -88,7 +88,9 @@ TEST_F(ScriptVerbs, ValueSetItemsAndSpinButtonsAndTheirFailures) {
 
 TEST_F(ScriptVerbs, TheFontDialogIsAnsweredByItsLine) {
   session_.reset();
-  auto parsed = pm::script::parse("font \"Courier\" 12\n", "F.TXT");
+  // A size that is no whole number from 1 to 999 sounds the error alarm and
+  // keeps the dialog open for the next line.
+  auto parsed = pm::script::parse("font \"Courier\" 0\nexpect alarm 0\nfont \"Courier\" 12\n", "F.TXT");
   pm::script::Player player(std::get<pm::script::Script>(parsed));
   player.start();
   FONTDLG fd{};

@@ -212,7 +212,7 @@ TEST_F(ScriptCli, TheProfilePageIsTypedIntoResetAndDefaultedAndQueriedAtTheEnd) 
 
 TEST_F(ScriptCli, EachAnswerOfTheClosePromptIsReturned) {
   const std::pair<const char*, int> cases[] = {
-      {"click 101", 101}, {"click 102", 102}, {"click 103", 103}, {"click 104", 104}, {"key Esc", 104},
+      {"click 101", 101}, {"click 102", 102}, {"click 103", 103}, {"click 104", 104}, {"key Esc", 104}, {"close", 104},
   };
   for (const auto& [line, answer] : cases) {
     auto [o, printed] =
