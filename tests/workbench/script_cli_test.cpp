@@ -282,6 +282,10 @@ TEST_F(ScriptCli, BadScriptsBlocksAndObjectsAreRefusedBeforeAnythingRuns) {
       sample_.run({"dialog", "close", "--block", script("{\"szTitle\": \"" + std::string(300, 'x') + "\"}", "B.JSON")});
   EXPECT_THAT(tooLong.err, HasSubstr("is longer than its 255 characters"));
 
+  Outcome noJournal = sample_.run({"dialog", "about", "--journal", (sample_.folder() / "NO" / "J.JSON").string()});
+  EXPECT_EQ(noJournal.status, wb::kExitFailure);
+  EXPECT_THAT(noJournal.err, HasSubstr("cannot write the journal"));
+
   Outcome missing = sample_.run({"dialog", "profile", "--object", "W:\\OBJECTS\\GHOST.CNR"});
   EXPECT_EQ(missing.status, wb::kExitFailure);
   EXPECT_NE(sample_.run({"dialog", "nosuch"}).status, 0);
