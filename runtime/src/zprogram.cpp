@@ -22,7 +22,7 @@ using ArenaBlock = std::unique_ptr<char, ArenaFree>;
 ArenaBlock arenaCopy(std::string_view bytes, std::size_t size) {
   void* block = nullptr;
   if (DosAllocMem(&block, static_cast<ULONG>(size), PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) return nullptr;
-  std::memcpy(block, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
   return ArenaBlock(static_cast<char*>(block));
 }
 

@@ -5,7 +5,8 @@
 //
 // The grid comes from the creation data (VSCDATA). A value set of a dialog
 // template, which has no creation data, reads it from its text "<rows>x<columns>"
-// (e.g. "9x2"); without either it has one row and one column.
+// (e.g. "9x2"); without either it has one row and one column. Creation data
+// with no rows or no columns makes the creation fail.
 //
 // Headless layout: the window is divided into equal cells, row 1 at the top.
 //

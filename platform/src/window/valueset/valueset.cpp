@@ -165,6 +165,10 @@ MRESULT dragMessage(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT onCreate(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  // A grid without rows or columns holds no item: the creation is refused.
+  const auto* given = static_cast<const VSCDATA*>(PVOIDFROMMP(mp1));
+  if (given && given->cbSize >= sizeof(VSCDATA) && (given->usRowCount == 0 || given->usColumnCount == 0))
+    return mrBool(true);
   State& s = states.create(hwnd);
   s.hwnd = hwnd;
   USHORT rows = 1, columns = 1;
