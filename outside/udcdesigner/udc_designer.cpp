@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbl.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/modules.h"
 #include "records/records.h"
 #include "records/schema.h"

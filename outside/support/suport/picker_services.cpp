@@ -137,27 +137,43 @@ ZTEXPORT LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG
   return static_cast<LONG>(entries.size());
 }
 
-ZTEXPORT LONG ztsDirListDescend(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) {
+namespace {
+
+// The full path of the selected entry of a list filled by ztsFillDirList:
+// an ancestor, the current directory, or one of its sub-directories.
+std::optional<std::string> selectedTreePath(HWND hwndDlg, ULONG idDirs) {
   HWND list = WinWindowFromID(hwndDlg, idDirs);
   auto current = currentDirectory();
-  if (!list || !current) return -1;
+  if (!list || !current) return std::nullopt;
   SHORT index = SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
-  if (index < 0) return -1;
-  std::string target;
+  if (index < 0) return std::nullopt;
   std::size_t depth = current->components.size();
-  if (static_cast<std::size_t>(index) <= depth) {
-    target = current->path(static_cast<std::size_t>(index));
-  } else {
-    char text[CCHMAXPATH] = {};
-    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
-    std::string_view name = text;
-    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-    target = current->full();
-    if (target.back() != '\\') target += '\\';
-    target += name;
-  }
-  if (changeDirectory(target) != NO_ERROR) return -2;
+  if (static_cast<std::size_t>(index) <= depth) return current->path(static_cast<std::size_t>(index));
+  char text[CCHMAXPATH] = {};
+  WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
+  std::string_view name = text;
+  name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+  std::string target = current->full();
+  if (target.back() != '\\') target += '\\';
+  target += name;
+  return target;
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsDirListDescend(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) {
+  auto target = selectedTreePath(hwndDlg, idDirs);
+  if (!target) return -1;
+  if (changeDirectory(*target) != NO_ERROR) return -2;
   ztsFillDirList(hwndDlg, idDirs, idLocation, idScratch);
+  return 0;
+}
+
+ZTEXPORT LONG ztsDirListSelectedPath(HWND hwndDlg, ULONG idDirs, PSZ pszPath, ULONG cbPath) {
+  auto target = selectedTreePath(hwndDlg, idDirs);
+  if (!target) return -1;
+  if (!pszPath || target->size() >= cbPath) return -3;
+  std::memcpy(pszPath, target->c_str(), target->size() + 1);
   return 0;
 }
 
