@@ -266,9 +266,11 @@ TEST_F(Handlers, TheWindowHandlerPassesOtherMessagesUntouched) {
   WinSetFocus(HWND_DESKTOP, clientHandle);
   user.pressChar('a');  // WM_CHAR to the focus window, the client
   WinDestroyWindow(clientHandle);  // WM_DESTROY
-  // Moving the focus in and out reaches setFocus; nothing else may answer.
+  // Moving the focus in and out reaches setFocus, and a key goes by the
+  // accelerator check first; nothing else may answer.
   for (const std::string& call : handler.record.calls)
-    EXPECT_EQ(call, "setFocus") << call << " answered WM_CHAR, WM_COMMAND, WM_CREATE, WM_CLOSE or WM_DESTROY";
+    EXPECT_TRUE(call == "setFocus" || call == "translateAccel")
+        << call << " answered WM_CHAR, WM_COMMAND, WM_CREATE, WM_CLOSE or WM_DESTROY";
 }
 
 TEST_F(Handlers, AContextMenuAndADragFromThePlatformReachTheWindowHandler) {

@@ -13,8 +13,6 @@ namespace {
 using classes_test::ClientTest;
 using PointerHandler = ClientTest;
 
-constexpr ULONG kControlPointer = 56;  // WM_CONTROLPOINTER
-
 HPOINTER systemPointer(LONG id) { return WinQuerySysPointer(HWND_DESKTOP, id, FALSE); }
 
 TEST_F(PointerHandler, WithoutAPointerTheWindowShowsItsOwn) {
@@ -23,7 +21,7 @@ TEST_F(PointerHandler, WithoutAPointerTheWindowShowsItsOwn) {
   EXPECT_FALSE(handler.pointer().isValid());
   pm::driver::moveMouseOver(clientHandle);
   EXPECT_EQ(pm::driver::pointerChanges(), std::vector<HPOINTER>{systemPointer(SPTR_ARROW)});
-  IEvent query(client.get(), kControlPointer);
+  IEvent query(client.get(), WM_CONTROLPOINTER);
   EXPECT_FALSE(handler.controlPointer(query));
 }
 
@@ -41,7 +39,7 @@ TEST_F(PointerHandler, ShowsTheSystemPointerOrTheLoadedOne) {
   pm::driver::moveMouseOver(clientHandle);
   EXPECT_EQ(pm::driver::pointerChanges(), (std::vector<HPOINTER>{systemPointer(SPTR_WAIT), loaded}));
 
-  IEvent query(client.get(), kControlPointer);
+  IEvent query(client.get(), WM_CONTROLPOINTER);
   EXPECT_TRUE(handler.controlPointer(query));
   EXPECT_EQ(LONGFROMMR(query.result()), loaded.asUnsigned());
 
