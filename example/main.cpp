@@ -4,15 +4,25 @@
 // data object managers, directory and file list boxes, a pointer handler and
 // a program started in a session of its own. Headless, it prints what it did.
 //
-//   ztclass-example [--folder DIR]   (DIR becomes drive W:, the current one)
+//   ztclass-example [--folder DIR] [--script FILE]
+//
+// --folder DIR makes the host folder DIR drive W:, the current one.
+// --script FILE plays the person-actions of FILE on the panel (the controls
+// by their ids below) and prints the journal: alarms, pointer changes and
+// the programs started.
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <iostream>
+
 #include "pm/dos.h"
+#include "pm/script.h"
 #include "pm/win.h"
+#include "pm/win_controls.h"
 #include "uiclass/iexception.h"
 #include "uiclass/iwindow.h"
 #include "ztclass/zdobmanager.h"
@@ -29,8 +39,8 @@ namespace {
 constexpr unsigned long ID_NUMBER = 101;
 constexpr unsigned long ID_COLORS = 102;
 constexpr unsigned long ID_DIRECTORIES = 103;
-constexpr unsigned long ID_FILES = 104;
-constexpr unsigned long ID_FILENAME = 105;
+constexpr unsigned long ID_FILENAME = 104;
+constexpr unsigned long ID_FILES = 105;
 constexpr unsigned long ID_DIRECTORY = 106;
 
 // The events a generated panel sends itself.
@@ -102,6 +112,26 @@ class CustomerPanelHandler : public ZStandardHandler {
   Customer local_;
 };
 
+// A file chosen in the file list shows in the file-name field.
+class FileChosenHandler : public IHandler {
+ public:
+  FileChosenHandler(ZFileListBox& files, IEntryField& fileName) : files_(files), fileName_(fileName) {}
+
+ protected:
+  bool dispatchHandlerEvent(IEvent& event) override {
+    if (event.eventId() != WM_CONTROL || event.parameter1().lowNumber() != ID_FILES ||
+        event.parameter1().highNumber() != LN_SELECT)
+      return false;
+    const long chosen = files_.selection();
+    if (chosen != IListBox::notFound) fileName_.setText(files_.itemText(static_cast<unsigned long>(chosen)));
+    return false;
+  }
+
+ private:
+  ZFileListBox& files_;
+  IEntryField& fileName_;
+};
+
 std::string joined(const IListBox& list) {
   std::string text;
   for (unsigned long i = 0; i < list.count(); ++i) text += (i ? " " : "") + list.itemText(i).str();
@@ -115,7 +145,23 @@ int child(int argc, char** argv) {
   return 0;
 }
 
-int runPanel(const char* folder) {
+// Plays the script on the panel with the thread's message loop; true when
+// every line did what it says. The journal follows on standard output.
+bool playScript(HAB hab, HWND hwndPanel, pm::script::Player& player) {
+  player.onDone([hwndPanel] { WinPostMsg(hwndPanel, WM_QUIT, nullptr, nullptr); });
+  QMSG qmsg{};
+  while (!player.done() && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+  player.ended();
+  player.finish();
+  std::printf("journal:\n");
+  std::fflush(stdout);
+  pm::script::writeJournal(std::cout, pm::script::JournalFormat::Listing);
+  std::cout.flush();
+  for (const std::string& failure : player.failureTexts()) std::fprintf(stderr, "ztclass-example: %s\n", failure.c_str());
+  return player.succeeded();
+}
+
+int runPanel(const char* folder, const pm::script::Script* script) {
   if (folder) {
     if (pm::dos::mapDrive('W', folder) != NO_ERROR || DosSetDefaultDisk('W' - 'A' + 1) != NO_ERROR) {
       std::fprintf(stderr, "ztclass-example: cannot use %s as drive W:\n", folder);
@@ -128,6 +174,13 @@ int runPanel(const char* folder) {
   const HWND hwndPanel = WinCreateWindow(HWND_DESKTOP, "CUSTOMERPANEL", "Customer", WS_VISIBLE, 0, 0, 400, 300,
                                          NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
   int rc = 0;
+  std::unique_ptr<pm::script::Player> player;
+  if (script) {
+    pm::script::Player::Options options;
+    options.context = hwndPanel;
+    player = std::make_unique<pm::script::Player>(*script, options);
+    player->start();
+  }
   try {
     IWindow panel(hwndPanel);
 
@@ -170,6 +223,8 @@ int runPanel(const char* folder) {
     ZFileListBox files(ID_FILES, &panel, &panel, IRectangle(200, 10, 390, 220));
     directories.setDirectoryWindow(&directory);
     files.setTextWindow(&fileName);
+    FileChosenHandler chosen(files, fileName);
+    chosen.handleEventsFor(&panel);
     if (!directories.fill() || !files.fill()) {
       std::printf("list boxes: the current directory cannot be listed\n");
       rc = 1;
@@ -196,6 +251,14 @@ int runPanel(const char* folder) {
     }
     ZProgram missing("MISSING.EXE", "Missing", "", "");
     std::printf("program: a missing program gives code %lu\n", missing.run());
+    std::fflush(stdout);
+
+    if (player) {
+      if (!playScript(hab, hwndPanel, *player)) rc = 1;
+      std::printf("after the script: field %lu \"%s\", value set item (%ld,%ld), directory %s, file \"%s\"\n",
+                  ID_NUMBER, number.text().c_str(), colors.selectedItem().first, colors.selectedItem().second,
+                  directory.text().c_str(), fileName.text().c_str());
+    }
     ZDobManager::detach(&panel);
   } catch (const IException& e) {
     std::fprintf(stderr, "ztclass-example: %s (%s)\n", e.text(), e.name());
@@ -213,13 +276,25 @@ int runPanel(const char* folder) {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv);
   const char* folder = nullptr;
+  const char* scriptFile = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--folder") == 0 && i + 1 < argc) {
       folder = argv[++i];
+    } else if (std::strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+      scriptFile = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: ztclass-example [--folder DIR]\n");
+      std::fprintf(stderr, "usage: ztclass-example [--folder DIR] [--script FILE]\n");
       return 2;
     }
   }
-  return runPanel(folder);
+  std::optional<pm::script::Script> script;
+  if (scriptFile) {
+    auto parsed = pm::script::load(scriptFile);
+    if (auto* error = std::get_if<pm::script::ParseError>(&parsed)) {
+      std::fprintf(stderr, "ztclass-example: %s\n", error->describe(scriptFile).c_str());
+      return 2;
+    }
+    script = std::get<pm::script::Script>(std::move(parsed));
+  }
+  return runPanel(folder, script ? &*script : nullptr);
 }

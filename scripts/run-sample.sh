@@ -72,3 +72,7 @@ cmake --build "$build/example" -j "$(nproc)"
 
 step "Running the runtime example on the sample workbench (drive W:)"
 "$build/example/ztclass-example" --folder "$run"
+
+step "Playing example/panel.script on the example's panel (ztclass-example --script)"
+cat example/panel.script
+"$build/example/ztclass-example" --folder "$run" --script example/panel.script

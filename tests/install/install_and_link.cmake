@@ -64,3 +64,21 @@ foreach(line
     message(FATAL_ERROR "the example did not print: ${line}\n${run_output}")
   endif()
 endforeach()
+
+# The person-actions of the example's script, played on its panel.
+run(${WORK_DIR}/build/ztclass-example --folder ${folder} --script ${EXAMPLE_DIR}/panel.script)
+message(STATUS "${run_output}")
+foreach(line
+    "journal:"
+    "alarm 2"
+    "after the script: field 101 \"471112\", value set item (3,1), directory W:\\, file \"\""
+    "done")
+  string(FIND "${run_output}" "${line}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the scripted example did not print: ${line}\n${run_output}")
+  endif()
+endforeach()
+string(REGEX MATCH "program path=\"[^\n]*ztclass-example\" parameters=\"--child [^\n]*\n" started "${run_output}")
+if(NOT started)
+  message(FATAL_ERROR "the journal does not name the program started\n${run_output}")
+endif()
