@@ -18,6 +18,7 @@ class IListBox : public IControl {
   IListBox& removeAll();
   // The index the item got; throws IGUIError when the list refuses it.
   unsigned long addAsLast(const char* text);
+  // The item's text; empty when there is no such item.
   IString itemText(unsigned long index) const;
   // The first selected index, or notFound.
   long selection() const;

@@ -1,5 +1,7 @@
 #include "uiclass/ilistbox.h"
 
+#include <algorithm>
+
 #include "pm/win.h"
 #include "pm/win_controls.h"
 #include "uiclass/iexception.h"
@@ -28,12 +30,14 @@ unsigned long IListBox::addAsLast(const char* text) {
 }
 
 IString IListBox::itemText(unsigned long index) const {
-  const auto length = LONGFROMMR(WinSendMsg(handle(), LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(static_cast<USHORT>(index)), nullptr));
+  const auto length = static_cast<LONG>(
+      LONGFROMMR(WinSendMsg(handle(), LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(static_cast<USHORT>(index)), nullptr)));
+  if (length <= 0) return IString();  // no such item (LIT_ERROR), or an empty one
   std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
   const auto copied = LONGFROMMR(WinSendMsg(
       handle(), LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), static_cast<USHORT>(buffer.size())),
       MPFROMP(buffer.data())));
-  buffer.resize(copied <= length ? copied : length);
+  buffer.resize(std::min<std::size_t>(copied, static_cast<std::size_t>(length)));
   return IString(std::move(buffer));
 }
 
