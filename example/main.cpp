@@ -239,6 +239,7 @@ int runPanel(const char* folder, const pm::script::Script* script) {
 
     const std::string self = pm::dos::programPath();
     ZProgram again(self.c_str(), "Customer child", "--child \"two words\" plain", "");
+    std::fflush(stdout);  // what was printed so far comes before the child's lines
     const unsigned long started = again.run();
     std::printf("program: started %s: code %lu\n", self.empty() ? "(no path)" : "itself", started);
     std::fflush(stdout);
