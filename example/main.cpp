@@ -103,9 +103,7 @@ class CustomerPanelHandler : public ZStandardHandler {
   }
 
  private:
-  static Customer* shared(ZDobManager& manager) {
-    return static_cast<Customer*>(manager.dataObject(customerFactory));
-  }
+  static Customer* shared(ZDobManager& manager) { return static_cast<Customer*>(manager.dataObject(customerFactory)); }
 
   IWindow& panel_;
   ZEntryField& number_;
@@ -157,7 +155,8 @@ bool playScript(HAB hab, HWND hwndPanel, pm::script::Player& player) {
   std::fflush(stdout);
   pm::script::writeJournal(std::cout, pm::script::JournalFormat::Listing);
   std::cout.flush();
-  for (const std::string& failure : player.failureTexts()) std::fprintf(stderr, "ztclass-example: %s\n", failure.c_str());
+  for (const std::string& failure : player.failureTexts())
+    std::fprintf(stderr, "ztclass-example: %s\n", failure.c_str());
   return player.succeeded();
 }
 

@@ -26,8 +26,8 @@ std::uintptr_t keyOf(IWindow* window) { return reinterpret_cast<std::uintptr_t>(
 }  // namespace
 
 ZDobManager::ZDobManager(IWindow* window, IWindow* secondWindow)
-    : entries_(std::make_unique<EntrySet>(
-          100, [](const std::shared_ptr<Entry>& e) { return e->factory->identifier(); })),
+    : entries_(
+          std::make_unique<EntrySet>(100, [](const std::shared_ptr<Entry>& e) { return e->factory->identifier(); })),
       window_(window),
       secondWindow_(secondWindow) {}
 

@@ -41,11 +41,16 @@ MPARAM itemParameter(const IPair& item) {
 
 USHORT attributeOf(ZValueSet::ItemType type) {
   switch (type) {
-    case ZValueSet::text: return VIA_TEXT;
-    case ZValueSet::icon: return VIA_ICON;
-    case ZValueSet::bitmap: return VIA_BITMAP;
-    case ZValueSet::rgbColor: return VIA_RGB;
-    case ZValueSet::colorIndex: return VIA_COLORINDEX;
+    case ZValueSet::text:
+      return VIA_TEXT;
+    case ZValueSet::icon:
+      return VIA_ICON;
+    case ZValueSet::bitmap:
+      return VIA_BITMAP;
+    case ZValueSet::rgbColor:
+      return VIA_RGB;
+    case ZValueSet::colorIndex:
+      return VIA_COLORINDEX;
   }
   return VIA_TEXT;
 }
@@ -108,8 +113,7 @@ bool ZValueSet::inGrid(const IPair& item) const {
   return item > IPair(0, 0) && item <= IPair(usRowCount, usColumnCount);
 }
 
-void ZValueSet::checkRange(const IPair& item, const char* expression, const char* function,
-                           unsigned long line) const {
+void ZValueSet::checkRange(const IPair& item, const char* expression, const char* function, unsigned long line) const {
   if (!inGrid(item)) throw IInvalidParameter(expression, 0, {kSource, function, line});
 }
 

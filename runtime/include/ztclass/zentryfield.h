@@ -8,8 +8,8 @@
 class ZEntryField : public IEntryField {
  public:
   // Creates the field and sets its text from the string resource `text`.
-  ZEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
-              const IResourceId& text, IEntryField::Style style = IEntryField::defaultStyle());
+  ZEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, const IResourceId& text,
+              IEntryField::Style style = IEntryField::defaultStyle());
   ZEntryField(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
               IEntryField::Style style = IEntryField::defaultStyle());
 

@@ -44,8 +44,8 @@ class ZValueSet : public IControl {
 
   // Creates the control with its grid; throws IGUIError when the window
   // system refuses it.
-  ZValueSet(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle,
-            const IPair& rowsAndColumns, const Style& style = defaultStyle());
+  ZValueSet(unsigned long id, IWindow* parent, IWindow* owner, const IRectangle& rectangle, const IPair& rowsAndColumns,
+            const Style& style = defaultStyle());
   // Attach to an existing control (a dialog's value set); the grid is the
   // control's own.
   ZValueSet(unsigned long id, IWindow* parent);
@@ -81,6 +81,5 @@ class ZValueSet : public IControl {
   void readGrid();
   bool inGrid(const IPair& item) const;
   void checkRange(const IPair& item, const char* expression, const char* function, unsigned long line) const;
-  void send(unsigned long message, const IPair& item, IEventParameter value, const char* function,
-            unsigned long line);
+  void send(unsigned long message, const IPair& item, IEventParameter value, const char* function, unsigned long line);
 };

@@ -40,17 +40,17 @@ bool ZMleHandler::searchPause(IControlEvent&) { return false; }
 
 bool ZMleHandler::dispatchHandlerEvent(IEvent& event) {
   return dispatchControl<ZMleHandler>(*this, event,
-                                      {{15, &ZMleHandler::clipboardFail},      // MLN_CLPBDFAIL
-                                       {1, &ZMleHandler::overflow},            // MLN_OVERFLOW
-                                       {4, &ZMleHandler::textOverflow},        // MLN_TEXTOVERFLOW
-                                       {2, &ZMleHandler::pixelHorzOverflow},   // MLN_PIXHORZOVERFLOW
-                                       {3, &ZMleHandler::pixelVertOverflow},   // MLN_PIXVERTOVERFLOW
-                                       {6, &ZMleHandler::horzScroll},          // MLN_HSCROLL
-                                       {5, &ZMleHandler::vertScroll},          // MLN_VSCROLL
-                                       {13, &ZMleHandler::undoOverflow},       // MLN_UNDOOVERFLOW
-                                       {12, &ZMleHandler::memoryError},        // MLN_MEMERROR
-                                       {10, &ZMleHandler::margin},             // MLN_MARGIN
-                                       {11, &ZMleHandler::searchPause}});      // MLN_SEARCHPAUSE
+                                      {{15, &ZMleHandler::clipboardFail},     // MLN_CLPBDFAIL
+                                       {1, &ZMleHandler::overflow},           // MLN_OVERFLOW
+                                       {4, &ZMleHandler::textOverflow},       // MLN_TEXTOVERFLOW
+                                       {2, &ZMleHandler::pixelHorzOverflow},  // MLN_PIXHORZOVERFLOW
+                                       {3, &ZMleHandler::pixelVertOverflow},  // MLN_PIXVERTOVERFLOW
+                                       {6, &ZMleHandler::horzScroll},         // MLN_HSCROLL
+                                       {5, &ZMleHandler::vertScroll},         // MLN_VSCROLL
+                                       {13, &ZMleHandler::undoOverflow},      // MLN_UNDOOVERFLOW
+                                       {12, &ZMleHandler::memoryError},       // MLN_MEMERROR
+                                       {10, &ZMleHandler::margin},            // MLN_MARGIN
+                                       {11, &ZMleHandler::searchPause}});     // MLN_SEARCHPAUSE
 }
 
 bool ZSliderHandler::destroyed(IControlEvent&) { return false; }

@@ -22,16 +22,26 @@ bool ZStandardHandler::processEvent(IEvent&) { return false; }
 
 bool ZStandardHandler::dispatchHandlerEvent(IEvent& event) {
   switch (event.eventId()) {
-    case 9199: return setDefaults(event);
-    case 9200: return setControls(event);
-    case 9208: return queryControls(event);
-    case 9209: return getData(event);
-    case 9203: return setData(event);
-    case 9204: return requiredControls(event);
-    case 9205: return validateControls(event);
-    case kProcessStep: return processStep(event);
-    case 9206: return processEvent(event);
-    default: return false;
+    case 9199:
+      return setDefaults(event);
+    case 9200:
+      return setControls(event);
+    case 9208:
+      return queryControls(event);
+    case 9209:
+      return getData(event);
+    case 9203:
+      return setData(event);
+    case 9204:
+      return requiredControls(event);
+    case 9205:
+      return validateControls(event);
+    case kProcessStep:
+      return processStep(event);
+    case 9206:
+      return processEvent(event);
+    default:
+      return false;
   }
 }
 
@@ -42,13 +52,15 @@ ZProcessHandler& ZProcessHandler::setCurrentStep(int step) {
 
 bool ZProcessHandler::dispatchHandlerEvent(IEvent& event) {
   switch (event.eventId()) {
-    case kProcessStart: return processStart(event);
-    case kProcessEnd: return processEnd(event);
-    case kProcessStep: return processStep(event);
-    default: return false;
+    case kProcessStart:
+      return processStart(event);
+    case kProcessEnd:
+      return processEnd(event);
+    case kProcessStep:
+      return processStep(event);
+    default:
+      return false;
   }
 }
 
-bool ZFileListHandler::dispatchHandlerEvent(IEvent& event) {
-  return event.eventId() == kFillList && fillList(event);
-}
+bool ZFileListHandler::dispatchHandlerEvent(IEvent& event) { return event.eventId() == kFillList && fillList(event); }

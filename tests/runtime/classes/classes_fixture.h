@@ -33,8 +33,8 @@ inline MRESULT quietProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 inline HWND createClient() {
   WinRegisterClass(0, "ZTCLASSTEST", quietProcedure, 0, 0);
-  return WinCreateWindow(HWND_DESKTOP, "ZTCLASSTEST", "", WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP, 1,
-                         nullptr, nullptr);
+  return WinCreateWindow(HWND_DESKTOP, "ZTCLASSTEST", "", WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP, 1, nullptr,
+                         nullptr);
 }
 
 class ClientTest : public ::testing::Test {

@@ -54,14 +54,17 @@ TEST_F(DataObjects, OneFactoryGivesOneObjectPerManager) {
   EXPECT_EQ(factory.creates, 2);
 
   // The lock guards the object across threads.
-  { IResourceLock lock(window->dataLock(factory)); static_cast<Customer*>(local)->number = 7; }
+  {
+    IResourceLock lock(window->dataLock(factory));
+    static_cast<Customer*>(local)->number = 7;
+  }
   EXPECT_EQ(static_cast<Customer*>(window->dataObject(factory))->number, 7);
   ZDobManager::detach(client.get());
 }
 
 TEST_F(DataObjects, WindowManagersAreMadeByAssociateOnlyAndEndWithDetach) {
-  IWindow second(WinCreateWindow(clientHandle, "ZTCLASSTEST", "", 0, 0, 0, 1, 1, clientHandle, HWND_TOP, 2,
-                                 nullptr, nullptr));
+  IWindow second(
+      WinCreateWindow(clientHandle, "ZTCLASSTEST", "", 0, 0, 0, 1, 1, clientHandle, HWND_TOP, 2, nullptr, nullptr));
   EXPECT_EQ(ZDobManager::managerFor(client.get(), &second), nullptr);
   EXPECT_EQ(ZDobManager::managerFor(client.get()), nullptr) << "managerFor creates nothing";
 

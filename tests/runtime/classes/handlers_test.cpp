@@ -132,9 +132,17 @@ TEST_F(Handlers, ControlHandlersRouteEachNotificationCode) {
   expectCodes(combo, {{2, "entryScroll"}, {5, "listScroll"}, {3, "memoryError"}}, {CBN_EFCHANGE, CBN_ENTER});
   MleRecorder mle;
   expectCodes(mle,
-              {{15, "clipboardFail"}, {1, "overflow"}, {4, "textOverflow"}, {2, "pixelHorzOverflow"},
-               {3, "pixelVertOverflow"}, {6, "horzScroll"}, {5, "vertScroll"}, {13, "undoOverflow"},
-               {12, "memoryError"}, {10, "margin"}, {11, "searchPause"}},
+              {{15, "clipboardFail"},
+               {1, "overflow"},
+               {4, "textOverflow"},
+               {2, "pixelHorzOverflow"},
+               {3, "pixelVertOverflow"},
+               {6, "horzScroll"},
+               {5, "vertScroll"},
+               {13, "undoOverflow"},
+               {12, "memoryError"},
+               {10, "margin"},
+               {11, "searchPause"}},
               {MLN_CHANGE, MLN_SETFOCUS, 14});
 }
 
@@ -166,8 +174,8 @@ TEST_F(Handlers, TrueEndsTheEventWithTheOperationsResultFalsePassesItOn) {
 }
 
 TEST_F(Handlers, TheSliderHandlerSeesItsSliderGo) {
-  const HWND slider = WinCreateWindow(clientHandle, WC_SLIDER, "", WS_VISIBLE, 0, 0, 100, 20, clientHandle,
-                                      HWND_TOP, 30, nullptr, nullptr);
+  const HWND slider = WinCreateWindow(clientHandle, WC_SLIDER, "", WS_VISIBLE, 0, 0, 100, 20, clientHandle, HWND_TOP,
+                                      30, nullptr, nullptr);
   ASSERT_NE(slider, NULLHANDLE);
   IWindow sliderWindow(slider);
   SliderRecorder handler;
@@ -184,9 +192,9 @@ TEST_F(Handlers, TheStandardAndProcessHandlersRouteTheProgramsEvents) {
   StandardRecorder standard;
   standard.handleEventsFor(client.get());
   const std::vector<Route> standardRoutes = {
-      {9199, "setDefaults"},      {9200, "setControls"},      {9208, "queryControls"},
-      {9209, "getData"},          {9203, "setData"},          {9204, "requiredControls"},
-      {9205, "validateControls"}, {9207, "processStep"},      {9206, "processEvent"}};
+      {9199, "setDefaults"},      {9200, "setControls"}, {9208, "queryControls"},
+      {9209, "getData"},          {9203, "setData"},     {9204, "requiredControls"},
+      {9205, "validateControls"}, {9207, "processStep"}, {9206, "processEvent"}};
   for (const Route& route : standardRoutes) {
     standard.record.calls.clear();
     send(route.code);
@@ -221,26 +229,86 @@ TEST_F(Handlers, TheStandardAndProcessHandlersRouteTheProgramsEvents) {
 
 // The eighty messages and their operations, as the platform numbers them.
 const std::vector<Route>& windowMessages() {
-  static const std::vector<Route> table = {
-      {8, "adjustWindowPos"}, {46, "appTerminateNotify"}, {1056, "beginDrag"}, {1063, "beginSelect"},
-      {1042, "button1MotionEnd"}, {1041, "button1MotionStart"}, {1045, "button2MotionEnd"},
-      {1044, "button2MotionStart"}, {1048, "button3MotionEnd"}, {1047, "button3MotionStart"},
-      {9, "calcValidRects"}, {1060, "contextMenu"}, {48, "control"}, {56, "controlPointer"},
-      {799, "discardObject"}, {804, "dragError"}, {806, "dragFileComplete"}, {813, "dragLeave"},
-      {814, "dragOver"}, {801, "dragOverNotify"}, {54, "drawItem"}, {815, "drop"}, {812, "dropHelp"},
-      {805, "emphasizeTarget"}, {811, "endConversation"}, {1057, "endDrag"}, {1064, "endSelect"},
-      {93, "error"}, {803, "fileRendered"}, {67, "focusChange"}, {34, "help"}, {12, "hitTest"},
-      {124, "journalNotify"}, {61, "matchMnemonic"}, {70, "minMaxFrame"}, {112, "mouseMove"}, {6, "move"},
-      {78, "nextMenu"}, {0, "null"}, {1059, "open"}, {21, "pActivate"}, {22, "pControl"}, {17, "pPaint"},
-      {18, "pSetFocus"}, {20, "pSize"}, {19, "pSysColorChange"}, {35, "paint"}, {47, "presParamChanged"},
-      {800, "printObject"}, {74, "queryAccelTable"}, {176, "queryConvertPos"}, {91, "queryHelpInfo"},
-      {76, "queryTrackInfo"}, {11, "queryWindowParams"}, {94, "realizePalette"}, {809, "render"},
-      {808, "renderComplete"}, {802, "renderFile"}, {807, "renderPrepare"}, {37, "sem1"}, {38, "sem2"},
-      {39, "sem3"}, {40, "sem4"}, {73, "setAccelTable"}, {15, "setFocus"}, {92, "setHelpInfo"},
-      {16, "setSelection"}, {10, "setWindowParams"}, {5, "show"}, {1058, "singleSelect"}, {7, "size"},
-      {60, "substituteString"}, {43, "sysColorChange"}, {45, "sysValueChanged"}, {1062, "textEdit"},
-      {36, "timer"}, {69, "trackFrame"}, {75, "translateAccel"}, {66, "updateFrame"},
-      {85, "windowPosChanged"}};
+  static const std::vector<Route> table = {{8, "adjustWindowPos"},
+                                           {46, "appTerminateNotify"},
+                                           {1056, "beginDrag"},
+                                           {1063, "beginSelect"},
+                                           {1042, "button1MotionEnd"},
+                                           {1041, "button1MotionStart"},
+                                           {1045, "button2MotionEnd"},
+                                           {1044, "button2MotionStart"},
+                                           {1048, "button3MotionEnd"},
+                                           {1047, "button3MotionStart"},
+                                           {9, "calcValidRects"},
+                                           {1060, "contextMenu"},
+                                           {48, "control"},
+                                           {56, "controlPointer"},
+                                           {799, "discardObject"},
+                                           {804, "dragError"},
+                                           {806, "dragFileComplete"},
+                                           {813, "dragLeave"},
+                                           {814, "dragOver"},
+                                           {801, "dragOverNotify"},
+                                           {54, "drawItem"},
+                                           {815, "drop"},
+                                           {812, "dropHelp"},
+                                           {805, "emphasizeTarget"},
+                                           {811, "endConversation"},
+                                           {1057, "endDrag"},
+                                           {1064, "endSelect"},
+                                           {93, "error"},
+                                           {803, "fileRendered"},
+                                           {67, "focusChange"},
+                                           {34, "help"},
+                                           {12, "hitTest"},
+                                           {124, "journalNotify"},
+                                           {61, "matchMnemonic"},
+                                           {70, "minMaxFrame"},
+                                           {112, "mouseMove"},
+                                           {6, "move"},
+                                           {78, "nextMenu"},
+                                           {0, "null"},
+                                           {1059, "open"},
+                                           {21, "pActivate"},
+                                           {22, "pControl"},
+                                           {17, "pPaint"},
+                                           {18, "pSetFocus"},
+                                           {20, "pSize"},
+                                           {19, "pSysColorChange"},
+                                           {35, "paint"},
+                                           {47, "presParamChanged"},
+                                           {800, "printObject"},
+                                           {74, "queryAccelTable"},
+                                           {176, "queryConvertPos"},
+                                           {91, "queryHelpInfo"},
+                                           {76, "queryTrackInfo"},
+                                           {11, "queryWindowParams"},
+                                           {94, "realizePalette"},
+                                           {809, "render"},
+                                           {808, "renderComplete"},
+                                           {802, "renderFile"},
+                                           {807, "renderPrepare"},
+                                           {37, "sem1"},
+                                           {38, "sem2"},
+                                           {39, "sem3"},
+                                           {40, "sem4"},
+                                           {73, "setAccelTable"},
+                                           {15, "setFocus"},
+                                           {92, "setHelpInfo"},
+                                           {16, "setSelection"},
+                                           {10, "setWindowParams"},
+                                           {5, "show"},
+                                           {1058, "singleSelect"},
+                                           {7, "size"},
+                                           {60, "substituteString"},
+                                           {43, "sysColorChange"},
+                                           {45, "sysValueChanged"},
+                                           {1062, "textEdit"},
+                                           {36, "timer"},
+                                           {69, "trackFrame"},
+                                           {75, "translateAccel"},
+                                           {66, "updateFrame"},
+                                           {85, "windowPosChanged"}};
   return table;
 }
 
@@ -264,7 +332,7 @@ TEST_F(Handlers, TheWindowHandlerPassesOtherMessagesUntouched) {
   send(WM_COMMAND);
   send(WM_CLOSE);
   WinSetFocus(HWND_DESKTOP, clientHandle);
-  user.pressChar('a');  // WM_CHAR to the focus window, the client
+  user.pressChar('a');             // WM_CHAR to the focus window, the client
   WinDestroyWindow(clientHandle);  // WM_DESTROY
   // Moving the focus in and out reaches setFocus, and a key goes by the
   // accelerator check first; nothing else may answer.

@@ -78,7 +78,8 @@ TEST_F(Program, ParametersAreSplitByThePlatformsRuleAndEmptyGivesNoArgument) {
 }
 
 TEST_F(Program, TheEnvironmentIsAddedToTheInheritedOne) {
-  ZProgram given("D:\\BIN\\ECHOARGS.EXE", "Echo", "given", ("ZT_ECHO_FILE=" + given_.string() + "\nZT_ECHO_EXIT=0").c_str());
+  ZProgram given("D:\\BIN\\ECHOARGS.EXE", "Echo", "given",
+                 ("ZT_ECHO_FILE=" + given_.string() + "\nZT_ECHO_EXIT=0").c_str());
   EXPECT_EQ(run(given, given_), Lines{"given"});
   EXPECT_FALSE(fs::exists(inherited_)) << "the given variable replaced the inherited one";
 

@@ -74,9 +74,8 @@ TEST_F(ValueSet, EverySetItemFormChecksTheGrid) {
         ADD_FAILURE() << form.signature << " accepted " << outside.first << "," << outside.second;
       } catch (const IInvalidParameter& e) {
         const bool resourceForm = form.line == 94;
-        EXPECT_STREQ(e.text(), resourceForm
-                                   ? "location > IPair(0,0) && location <= IPair(usRowCount,usColumnCount)"
-                                   : "item > IPair(0,0) & item <= IPair(usRowCount, usColumnCount)");
+        EXPECT_STREQ(e.text(), resourceForm ? "location > IPair(0,0) && location <= IPair(usRowCount,usColumnCount)"
+                                            : "item > IPair(0,0) & item <= IPair(usRowCount, usColumnCount)");
         EXPECT_EQ(e.location().fileName, "ZVALSET");
         EXPECT_EQ(e.location().functionName, form.signature);
         EXPECT_EQ(e.location().lineNumber, form.line);
@@ -195,9 +194,9 @@ TEST_F(ValueSet, TheDefaultStyleIsTextItemsUntilSetOtherwise) {
   EXPECT_EQ(ZValueSet::classDefaultStyle(), ZValueSet::textItems | ZValueSet::Style(WS_VISIBLE));
   ZValueSet::setDefaultStyle(ZValueSet::classDefaultStyle());
   const unsigned long bits[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200};
-  const ZValueSet::Style styles[] = {ZValueSet::bitmapItems,  ZValueSet::iconItems,     ZValueSet::textItems,
-                                     ZValueSet::rgbItems,     ZValueSet::colorIndexItems, ZValueSet::controlBorder,
-                                     ZValueSet::itemBorder,   ZValueSet::scaleGraphics, ZValueSet::rightToLeft,
+  const ZValueSet::Style styles[] = {ZValueSet::bitmapItems, ZValueSet::iconItems,       ZValueSet::textItems,
+                                     ZValueSet::rgbItems,    ZValueSet::colorIndexItems, ZValueSet::controlBorder,
+                                     ZValueSet::itemBorder,  ZValueSet::scaleGraphics,   ZValueSet::rightToLeft,
                                      ZValueSet::ownerDraw};
   for (std::size_t i = 0; i < std::size(bits); ++i) EXPECT_EQ(styles[i].asUnsignedLong(), bits[i]);
 }

@@ -45,7 +45,7 @@ TEST(Colors, RgbValuesAndThePaletteIndexes) {
   const struct {
     IColor::Color index;
     unsigned long rgb;
-  } palette[] = {{IColor::white, 0xFFFFFF}, {IColor::black, 0x000000}, {IColor::blue, 0x0000FF},
+  } palette[] = {{IColor::white, 0xFFFFFF}, {IColor::black, 0x000000},    {IColor::blue, 0x0000FF},
                  {IColor::red, 0xFF0000},   {IColor::darkGray, 0x808080}, {IColor::paleGray, 0xCCCCCC}};
   for (const auto& p : palette) EXPECT_EQ(IColor(p.index).asRGBLong(), p.rgb) << p.index;
   EXPECT_EQ(IColor::darkRed, CLR_DARKRED);

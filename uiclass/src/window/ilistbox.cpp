@@ -20,9 +20,9 @@ IListBox& IListBox::removeAll() {
 }
 
 unsigned long IListBox::addAsLast(const char* text) {
-  const auto index = static_cast<SHORT>(
-      SHORT1FROMMR(WinSendMsg(handle(), LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
-                              MPFROMP(const_cast<char*>(text ? text : "")))));
+  const auto index =
+      static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(handle(), LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                                                 MPFROMP(const_cast<char*>(text ? text : "")))));
   if (index < 0)
     throw IGUIError("LM_INSERTITEM", WinGetLastError(WinQueryAnchorBlock(handle())),
                     {"ILISTBOX", "IListBox::addAsLast(const char*)", __LINE__});
@@ -34,9 +34,9 @@ IString IListBox::itemText(unsigned long index) const {
       LONGFROMMR(WinSendMsg(handle(), LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(static_cast<USHORT>(index)), nullptr)));
   if (length <= 0) return IString();  // no such item (LIT_ERROR), or an empty one
   std::string buffer(static_cast<std::size_t>(length) + 1, '\0');
-  const auto copied = LONGFROMMR(WinSendMsg(
-      handle(), LM_QUERYITEMTEXT, MPFROM2SHORT(static_cast<USHORT>(index), static_cast<USHORT>(buffer.size())),
-      MPFROMP(buffer.data())));
+  const auto copied = LONGFROMMR(
+      WinSendMsg(handle(), LM_QUERYITEMTEXT,
+                 MPFROM2SHORT(static_cast<USHORT>(index), static_cast<USHORT>(buffer.size())), MPFROMP(buffer.data())));
   buffer.resize(std::min<std::size_t>(copied, static_cast<std::size_t>(length)));
   return IString(std::move(buffer));
 }
