@@ -45,8 +45,8 @@ inline constexpr APIRET ERROR_INVALID_HANDLE = 6;
 inline constexpr APIRET ERROR_INVALID_DRIVE = 15;
 inline constexpr APIRET ERROR_CURRENT_DIRECTORY = 16;
 inline constexpr APIRET ERROR_NOT_SAME_DEVICE = 17;
-inline constexpr APIRET ERROR_NOT_READY = 21;
 inline constexpr APIRET ERROR_NO_MORE_FILES = 18;
+inline constexpr APIRET ERROR_NOT_READY = 21;
 inline constexpr APIRET ERROR_WRITE_FAULT = 29;
 inline constexpr APIRET ERROR_READ_FAULT = 30;
 inline constexpr APIRET ERROR_SHARING_VIOLATION = 32;
@@ -297,12 +297,13 @@ std::optional<std::filesystem::path> driveRoot(char letter);
 // Mapping a drive makes it ready.
 APIRET setDriveReady(char letter, bool ready);
 
+// The map as kDriveMapVariable carries it.
+std::string driveMapText();
+
 // ---- directory search -------------------------------------------------------
 inline constexpr std::size_t kSearchLimit = 256;
 // Searches open now (DosFindFirst without its DosFindClose), so a leak shows.
 std::size_t openSearches();
-// The map as kDriveMapVariable carries it.
-std::string driveMapText();
 
 // ---- paths ------------------------------------------------------------------
 // The fully qualified platform path ("D:\PROJ\MAIN.CNR") of a path relative to
