@@ -14,6 +14,8 @@
 // list leaves out.
 #pragma once
 
+#include <cstdint>
+
 #include "pm/win.h"
 
 inline constexpr PCSZ WC_VALUESET = "VALUESET";
@@ -102,3 +104,11 @@ struct VSDRAGINFO {
   USHORT usRow;
   USHORT usColumn;
 };
+
+namespace pm::win::valueset {
+
+// Fault injection: after `skip` more VM_SETITEM messages that succeed, the
+// next `count` are refused (FALSE). (0, 0) switches it off.
+void failSetItems(std::uint32_t skip, std::uint32_t count);
+
+}  // namespace pm::win::valueset

@@ -149,6 +149,26 @@ TEST_F(ValueSet, ControlRefusalsRaiseGuiErrorsWithTheirLocations) {
   }
 }
 
+TEST_F(ValueSet, ARefusedItemRaisesTheGuiErrorOfItsForm) {
+  ZValueSet set = make(2, 2);
+  const unsigned long setLines[] = {129, 146, 162, 178, 194};
+  const std::vector<Form> all = forms();
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    pm::win::valueset::failSetItems(0, 1);
+    try {
+      all[i].set(set, IPair(1, 1));
+      ADD_FAILURE() << all[i].signature << " ignored the refusal";
+    } catch (const IGUIError& e) {
+      EXPECT_STREQ(e.text(), "VM_SETITEM");
+      EXPECT_EQ(e.location().fileName, "ZVALSET");
+      EXPECT_EQ(e.location().functionName, all[i].signature);
+      EXPECT_EQ(e.location().lineNumber, setLines[i - 1]);
+    }
+  }
+  pm::win::valueset::failSetItems(0, 0);
+  EXPECT_NO_THROW(set.setItem(IPair(1, 1), "accepted again"));
+}
+
 TEST_F(ValueSet, IndexesAndSelectionRoundTrip) {
   for (const IPair& item : {IPair(1, 1), IPair(3, 7), IPair(65535, 65535), IPair(9, 2)})
     EXPECT_EQ(ZValueSet::indexToItem(ZValueSet::itemToIndex(item)), item);
