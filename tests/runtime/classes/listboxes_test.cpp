@@ -94,6 +94,16 @@ TEST_F(ListBoxes, EnteringADirectoryRefillsBothListsAndDotDotMovesUp) {
   EXPECT_EQ(items(kDirs), with({"Images", "Objects"}, kDrives));
 }
 
+TEST_F(ListBoxes, EnterOnTheKeyboardEntersTheItemUnderTheCursor) {
+  ASSERT_TRUE(dirs.fill());
+  pm::driver::chooseItem(user, kDirs, 1);  // "Objects"
+  user.press(VK_NEWLINE);
+  EXPECT_EQ(directory.text().str(), "D:\\Objects");
+  user.press(VK_DOWN);  // from ".." (the first item again) to "Work"
+  user.press(VK_NEWLINE);
+  EXPECT_EQ(directory.text().str(), "D:\\Objects\\Work");
+}
+
 TEST_F(ListBoxes, ADriveThatIsNotReadyKeepsThePreviousOne) {
   ASSERT_TRUE(dirs.fill());
   enter("Objects");
