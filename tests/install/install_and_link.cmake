@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix, then configures, builds and runs the
-# example program against what was installed, on a folder of its own.
-# Arguments: BUILD_DIR, EXAMPLE_DIR, WORK_DIR, CXX_FLAGS, LINK_FLAGS.
+# example program against what was installed, on a folder of its own, and
+# the script consumer, which answers a message box by a script.
+# Arguments: BUILD_DIR, EXAMPLE_DIR, CONSUMER_DIR, WORK_DIR, CXX_FLAGS, LINK_FLAGS.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 
@@ -16,7 +17,8 @@ run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(expected lib/libZTCOMMON.so lib/libZTCNR.so lib/libZTCLASS.so bin/pmgendy
                  include/vorn/interfaces/dbl.h include/ztclass/zvalidator.h include/ztclass/zvalset.h
                  include/ztclass/zlistboxes.h include/uiclass/ilistbox.h
-                 include/pm/win.h lib/cmake/vorn/vornConfig.cmake)
+                 include/pm/win.h lib/cmake/vorn/vornConfig.cmake
+                 lib/libpmscript.so include/pm/script.h)
   if(NOT EXISTS ${prefix}/${expected})
     message(FATAL_ERROR "not installed: ${expected}")
   endif()
@@ -82,3 +84,10 @@ string(REGEX MATCH "program path=\"[^\n]*ztclass-example\" parameters=\"--child 
 if(NOT started)
   message(FATAL_ERROR "the journal does not name the program started\n${run_output}")
 endif()
+
+# The installed script player answers a message box for a program of its own.
+run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer
+    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
+run(${WORK_DIR}/consumer/script_consumer)
