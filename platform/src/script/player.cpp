@@ -914,7 +914,7 @@ std::vector<std::string> Player::failureTexts() const {
         if (a.line == f.line) where = state_->where(a) + ": ";
       text = where + text;
     }
-    out.push_back(state_->script.name + " " + text);
+    out.push_back(state_->script.name + (f.line > 0 ? " " : ": ") + text);
   }
   return out;
 }
