@@ -412,3 +412,26 @@ TEST_F(ObjectDesignerTest, TheChildTreeOfAnObjectCopiesItsHeader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ObjectDesignerTest, ASaveThatCannotWriteTheFileIsReportedAndTheChangesStay) {
+  writeProcess("W:\\OBJECTS\\REPORT.PRC");
+  const auto host = folder_.path() / "OBJECTS" / "REPORT.PRC";
+  onDesigner([&](Window& dlg) {
+    replaceText(dlg, IDE_DSN_DESCRIPTION, "Changed");
+    // The file turns into a folder behind the designer's back.
+    std::filesystem::remove(host);
+    std::filesystem::create_directory(host);
+    pm::driver::answerMessageBox(MBID_OK);
+    pm::driver::pickMenuItem(dlg.hwnd(), IDM_DSN_SAVE);
+    onClosePrompt(DLG_CLOSE, IDB_CLOSE_DISCARD);
+    dlg.close();
+  });
+  run(block("PRC", "W:\\OBJECTS\\REPORT.PRC", false));
+  ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
+  EXPECT_EQ(pm::driver::messageBoxes()[0].text, "The object could not be saved to W:\\OBJECTS\\REPORT.PRC.");
+  EXPECT_EQ(received_.end, "") << "the close still asked, and the changes were discarded";
+}
+
+}  // namespace
