@@ -52,7 +52,6 @@ struct Designer {
   bool standAlone = false;
   bool dataObject = false;
   bool untitled = true;
-  bool linkageChanged = false;
   bool renamed = false;            // Save as picked a new name: new creation time
   char linkage = ZT_CONTAINMENT_EXTERNAL;
   std::string workFile;
@@ -409,7 +408,7 @@ void closeFromParent(Designer& d) {
   bool toInternal = internalChecked(d);
   char chosen = toInternal ? ZT_CONTAINMENT_INTERNAL : ZT_CONTAINMENT_EXTERNAL;
   bool dataChanged = changed(d);
-  if (!dataChanged && !d.linkageChanged && chosen == d.linkage) return endDesigner(d, false, false);
+  if (!dataChanged && chosen == d.linkage) return endDesigner(d, false, false);
   ULONG flags = (toInternal ? CLOSE_TO_INTERNAL : CLOSE_TO_EXTERNAL) | (dataChanged ? CLOSE_DATA_CHANGED : 0) |
                 (chosen != d.linkage ? CLOSE_LINKAGE_CHANGED : 0);
   USHORT answer = askClose(d, flags);
