@@ -109,6 +109,14 @@ int main(int argc, char** argv) {
     return app.exit(e);
   }
 
+  if (*designCmd) {
+    if (design.object.empty() && design.newClass.empty()) {
+      std::cerr << "workbench: design needs an OBJECT or --new CLASS\n";
+      return wb::kExitUsage;
+    }
+    design.linkage = linkage[0];
+  }
+
   std::string reason;
   auto host = wb::Host::open(args.workbench, &reason);
   if (!host) {
@@ -126,13 +134,6 @@ int main(int argc, char** argv) {
   if (*check) return wb::runCheck(*host, args.object, io);
   if (*dialog) return wb::runDialog(*host, args.dialog, io);
   if (*animate) return wb::runAnimate(*host, args.object, args.internal, args.script, io);
-  if (*designCmd) {
-    if (design.object.empty() && design.newClass.empty()) {
-      std::cerr << "workbench: design needs an OBJECT or --new CLASS\n";
-      return wb::kExitUsage;
-    }
-    design.linkage = linkage[0];
-    return wb::runDesign(*host, design, io);
-  }
+  if (*designCmd) return wb::runDesign(*host, design, io);
   return wb::kExitUsage;
 }
