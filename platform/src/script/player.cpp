@@ -118,6 +118,25 @@ std::vector<std::string> recordTexts(const std::vector<pm::driver::RecordView>& 
   return out;
 }
 
+// The buttons of a message box of that style.
+std::vector<ULONG> buttonsOf(ULONG style) {
+  std::vector<ULONG> b;
+  switch (style & MB_BUTTONMASK) {
+    case MB_OK: b = {MBID_OK}; break;
+    case MB_OKCANCEL: b = {MBID_OK, MBID_CANCEL}; break;
+    case MB_RETRYCANCEL: b = {MBID_RETRY, MBID_CANCEL}; break;
+    case MB_ABORTRETRYIGNORE: b = {MBID_ABORT, MBID_RETRY, MBID_IGNORE}; break;
+    case MB_YESNO: b = {MBID_YES, MBID_NO}; break;
+    case MB_YESNOCANCEL: b = {MBID_YES, MBID_NO, MBID_CANCEL}; break;
+    case MB_CANCEL: b = {MBID_CANCEL}; break;
+    case MB_ENTER: b = {MBID_ENTER}; break;
+    case MB_ENTERCANCEL: b = {MBID_ENTER, MBID_CANCEL}; break;
+    default: break;
+  }
+  if (style & MB_HELP) b.push_back(MBID_HELP);
+  return b;
+}
+
 bool answersWithoutWindow(const Action& a) {
   return a.verb == Verb::WaitEnd || (a.verb == Verb::Expect && (a.mode == "box" || a.mode == "alarm"));
 }
@@ -229,13 +248,17 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     const Action& a = action(i);
     if (a.verb == Verb::Box) {
       pm::driver::onMessageBox(
-          [weak, i](const pm::driver::MessageBoxView&) -> ULONG {
+          [weak, i](const pm::driver::MessageBoxView& box) -> ULONG {
             auto s = weak.lock();
             if (!s) return MBID_ERROR;
             s->begin(i);
             s->queueLine(i + 1);
+            const Action& line = s->action(i);
+            const auto offered = buttonsOf(box.style);
+            const bool known = std::find(offered.begin(), offered.end(), line.answer) != offered.end();
+            if (!known) s->fail(line, "the message box " + quoted(box.text) + " has no " + line.mode + " button");
             s->end();
-            return s->action(i).answer;
+            return known ? line.answer : MBID_ERROR;
           },
           options.thread);
       return;
@@ -300,9 +323,11 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     pm::driver::fail(where(a) + ": " + message);
   }
 
+  // The first failure is reported: what follows it (loops ending, the answer
+  // of the box that was not answered) is its consequence.
   void driverFailure(const std::string& message) {
     std::lock_guard lock(m);
-    if (finished) return;
+    if (finished || !failures.empty()) return;
     int line = 0;
     if (pendingIndex < script.actions.size() && !pendingWait.empty() && message.find(pendingWait) != std::string::npos)
       line = action(pendingIndex).line;
