@@ -123,26 +123,10 @@ bool sameName(const std::string& a, const std::string& b) {
 // ---------------------------------------------------------------------------
 // The object file.
 
-// Opens an object file and closes it when it goes out of scope.
-class OpenFile {
- public:
-  OpenFile(const std::string& path, ULONG mode) : handle_(dblOpen(path.c_str(), mode, 0)) {}
-  ~OpenFile() { close(); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  DBLHANDLE handle() const { return handle_; }
-  bool close() {
-    bool closed = !handle_ || dblClose(handle_) != 0;
-    handle_ = 0;
-    return closed;
-  }
-
- private:
-  DBLHANDLE handle_;
-};
+using objdsn::OpenObject;
 
 std::optional<Content> readContent(const Designer& d) {
-  OpenFile file(d.workFile, DBL_MODE_READONLY);
+  OpenObject file(d.workFile, DBL_MODE_READONLY);
   ObjHead head{};
   if (!file.handle() || !dblReadHeader(&head, sizeof head, file.handle())) return std::nullopt;
   Content content;
@@ -153,7 +137,7 @@ std::optional<Content> readContent(const Designer& d) {
 }
 
 bool createWorkFile(const Designer& d) {
-  OpenFile file(d.workFile, DBL_MODE_CREATE);
+  OpenObject file(d.workFile, DBL_MODE_CREATE);
   if (!file.handle() || dblAttachSchema(d.hmod, file.handle()) != 0) {
     zteShowError(NULLHANDLE, "Error dblOpen");
     return false;
@@ -180,7 +164,7 @@ std::string objectLabel(const Designer& d) {
 
 // Writes the content into the work file.
 bool writeWorkFile(Designer& d, const Content& content) {
-  OpenFile file(d.workFile, DBL_MODE_EXISTING);
+  OpenObject file(d.workFile, DBL_MODE_EXISTING);
   ObjHead head{};
   if (!file.handle() || dblAttachSchema(d.hmod, file.handle()) != 0 ||
       !dblReadHeader(&head, sizeof head, file.handle())) {
