@@ -212,6 +212,7 @@ TEST_F(ObjectDesignerTest, AProcessEditedAndSavedStandAloneKeepsItsOtherRecords)
     EXPECT_EQ(dlg.title(), "Process Designer - (REPORT.PRC)");
     EXPECT_EQ(dlg.text(IDE_DSN_DESCRIPTION), "Order report program");
     EXPECT_FALSE(dlg.visible(IDL_DSN_MEMBERS)) << "structures belong to data objects";
+    EXPECT_EQ(ztsDesignerAvailable(ztsClassIndexByExtension("PRC"), nullptr), 0) << "marked in use while it runs";
     auto items = pm::driver::menuItems(WinWindowFromID(dlg.hwnd(), FID_MENU));
     for (const auto& item : items) EXPECT_NE(item.id, IDM_DSN_LINKAGE) << "no Linkage menu stand-alone";
     replaceText(dlg, IDE_DSN_DESCRIPTION, "Daily order report");
