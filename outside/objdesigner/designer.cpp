@@ -7,7 +7,6 @@
 // linkage letter, "#" and the saved file's full path) or 0.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -92,10 +91,10 @@ void showMessage(const Designer& d, HWND owner, const std::string& text) {
   WinMessageBox(HWND_DESKTOP, owner, text.c_str(), caption.c_str(), 0, MB_OK | MB_WARNING | MB_MOVEABLE);
 }
 
+// The text after the last backslash or drive colon.
 std::string fileNamePart(const std::string& path) {
-  char part[CCHMAXPATH] = {};
-  ztsFileNamePart(part, path.c_str());
-  return part;
+  auto cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string windowText(HWND hwnd) {
