@@ -458,7 +458,7 @@ void initDialog(HWND hwnd, Designer* d) {
   updateTitle(*d);
 }
 
-MRESULT DesignerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT DesignerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   Designer* d = designerOf(hwnd);
   switch (msg) {
     case WM_INITDLG:
@@ -500,6 +500,8 @@ MRESULT DesignerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -550,7 +552,7 @@ bool start(Designer& d) {
   return true;
 }
 
-void runDesigner(void* p) {
+void runDesigner(void* p) try {
   std::unique_ptr<Designer> d(static_cast<Designer*>(p));
   HAB hab = d->launch.hab;
   bool ownAnchor = hab == NULLHANDLE;
@@ -574,11 +576,13 @@ void runDesigner(void* p) {
   WinSendMsg(notify, UM_DESIGNER_END, MPFROMLONG(atom), nullptr);
   WinDestroyMsgQueue(hmq);
   if (ownAnchor) WinTerminate(hab);
+} catch (...) {
+  // Nothing may leave the thread; its window and queue are gone with it.
 }
 
 }  // namespace
 
-void objdsn::invokeDesigner(const void* pLaunchBlock, const ModuleKind& kind) {
+void objdsn::invokeDesigner(const void* pLaunchBlock, const ModuleKind& kind) try {
   if (!pLaunchBlock) return;
   auto d = std::make_unique<Designer>();
   std::memcpy(&d->launch, pLaunchBlock, sizeof d->launch);
@@ -591,4 +595,7 @@ void objdsn::invokeDesigner(const void* pLaunchBlock, const ModuleKind& kind) {
     return;
   }
   WinSendMsg(notify, UM_DESIGNER_END, nullptr, nullptr);
+} catch (...) {
+  // No memory for the instance: the designer does not start, as when its
+  // thread cannot be made, and nothing is reported.
 }

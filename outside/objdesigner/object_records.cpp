@@ -46,13 +46,15 @@ bool objdsn::OpenObject::close() {
   return closed;
 }
 
-SHORT objdsn::buildChildTree(GenTreeNode* pNode, LONG) {
+SHORT objdsn::buildChildTree(GenTreeNode* pNode, LONG) try {
   if (!pNode) return 1;
   OpenObject file(pNode->szPath, DBL_MODE_READONLY);
   ObjHead head{};
   if (!file.handle() || !dblReadHeader(&head, sizeof head, file.handle())) return 1;
   CopyHeaderIntoNode(pNode, head);
   return 0;
+} catch (...) {
+  return 1;
 }
 
 std::string objdsn::readText(const ObjHead& head, USHORT textType) {

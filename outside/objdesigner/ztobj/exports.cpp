@@ -6,7 +6,6 @@
 // loaded later.
 #include <vector>
 
-#include "modules/resource_codec.h"
 #include "objdesigner.h"
 #include "pm/modules.h"
 
