@@ -132,6 +132,18 @@ TEST_F(ScriptCli, RegenerateByScriptOnAMessageBasedTargetKeepsTheEditedBlock) {
   EXPECT_THAT(sample_.run({"export", "W:\\OBJECTS\\INIT.UDC"}).out, Not(HasSubstr("ShowTotals")));
 }
 
+TEST_F(ScriptCli, TheKnowledgebaseQuestionOnItsOwnListsItsTextAndAnswersGenerate) {
+  auto [o, printed] = dialog({"generate", "--object", kMain, "--block",
+                              script("{\"szPreviousKbSet\": \"DYL\", \"szCurrentKbSet\": \"CPP\"}", "B.JSON")},
+                             "dialog 1450\nlist 1452\nclick 1453\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(printed["result"], 10);
+  auto lists = journal("list");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0]["items"][0], "Code was previously generated with DYL knowledgebases, current generation attempt "
+                                  "requested C++ knowledgebases.");
+}
+
 // ---- the file picker -----------------------------------------------------------------
 
 TEST_F(ScriptCli, TheFilePickerIsWorkedThroughDrivesFoldersAndNames) {

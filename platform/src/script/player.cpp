@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 #include <optional>
+#include <sstream>
 
 #include "pm/driver.h"
 #include "pm/driver_container.h"
@@ -663,6 +664,13 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       for (const auto& r : pm::driver::records(h)) {
         items.push_back(std::string(static_cast<std::size_t>(r.depth) * 2, ' ') + r.text);
         emphasis.push_back(emphasisOf(r.attributes));
+      }
+    } else if (lower(classOf(h)) == lower(WC_MLE)) {
+      // A multi-line field lists its lines.
+      std::istringstream text(pm::driver::mleText(h));
+      for (std::string line; std::getline(text, line);) {
+        items.push_back(line);
+        emphasis.emplace_back();
       }
     } else {
       pm::driver::Window parent(parentOf(h));
