@@ -5,11 +5,7 @@ namespace wb {
 
 const std::vector<DialogEntry>& dialogEntries() {
   static const std::vector<DialogEntry> entries = {
-      pickerDialog(),
-      profileDialog(),
-      closeDialog(),
-      aboutDialog(),
-      generateDialog(),
+      pickerDialog(), profileDialog(), closeDialog(), aboutDialog(), generateDialog(),
   };
   return entries;
 }
