@@ -44,11 +44,12 @@ struct LinkWindow {
   bool fCreateRunning = false;           // the designer running was started by Create
   std::string created;                   // an object made here, not handed over yet
   bool fQueried = false;                 // the caller has the current target
+  bool fPage = false;                    // inserted into a notebook (not a dialog of the desktop)
 };
 
 LinkWindow* windowOf(HWND hwnd) { return static_cast<LinkWindow*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
-bool isPage(const LinkWindow* w) { return w->pBlock->fModal != 1; }
+bool isPage(const LinkWindow* w) { return w->fPage; }
 
 std::string noneText(const LinkWindow* w) { return ztLoadText(w->hmod, IDS_LINK_NONE); }
 
@@ -409,7 +410,7 @@ void cancel(HWND hwnd, LinkWindow* w) {
 MRESULT help(HWND hwnd, LinkWindow* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
   PLINKBLOCK p = w->pBlock;
   bool onHelp = WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(hwnd, IDB_LINK_HELP);
-  if (p->hwndHelp && (isPage(w) || onHelp)) {
+  if (p->hwndHelp && (p->fModal != 1 || onHelp)) {
     WinSendMsg(p->hwndHelp, HM_DISPLAY_HELP, MPFROMLONG(p->ulHelpPanel), MPFROMSHORT(HM_RESOURCEID));
     return nullptr;
   }
@@ -454,6 +455,9 @@ bool initDialog(HWND hwnd, PLINKBLOCK p) {
   w->pBlock = p;
   w->hmod = ztCommonModule();
   w->cOriginalContainment = p->cContainment;
+  // The message browser runs dialog 1250 itself with its own modal flag in
+  // the block, so the dialog tells a page by its parent.
+  w->fPage = WinQueryWindow(hwnd, QW_PARENT) != HWND_DESKTOP;
   WinSetWindowPtr(hwnd, QWL_USER, w);
   if (ztsGetSystemInfo(p->hwndWorkbench, &w->pSysInfo) != 0 || ztsGetDllInfo(p->hwndWorkbench, &w->pDllInfo) != 0)
     return false;
