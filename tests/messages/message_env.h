@@ -53,7 +53,8 @@ class MessageTest : public dlgtest::DialogTest {
     ASSERT_TRUE(zttest::writeObject("W:\\OBJ\\REPORT.PRC", report));
     ASSERT_EQ(pm::dos::writeFileBytes("W:\\OBJ\\TOOL.EXE", "a program"), NO_ERROR);
     ASSERT_EQ(pm::dos::writeFileBytes("W:\\OBJ\\BROKEN.MNU", "no object file"), NO_ERROR);
-    if (!strings_) strings_ = pm::modules::registerModule("ZTTMSGS", {}, testMessageStrings());
+    static const HMODULE strings = pm::modules::registerModule("ZTTMSGS", {}, testMessageStrings());
+    strings_ = strings;
     tld::clearRuns();
     tld::setPlan({});
   }
