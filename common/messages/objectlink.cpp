@@ -535,8 +535,10 @@ ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) {
     return 0;
   }
   HWND hwndBook = pBlock->hwndNotebook;
+  HWND hwndPage = NULLHANDLE;   // the block's field need not be aligned for the service's write
   pBlock->ulPageId = ztsInsertPageEx(hwndBook, hwndBook, hwndBook, GenericLinkMsgProc, hmod, DLG_LINK_PAGE, pBlock,
                                      static_cast<USHORT>(pBlock->usPageStyle), static_cast<USHORT>(pBlock->usPageOrder),
-                                     pBlock->szStatusText, pBlock->szTabText, &pBlock->hwndPage);
+                                     pBlock->szStatusText, pBlock->szTabText, &hwndPage);
+  pBlock->hwndPage = hwndPage;
   return 0;
 }

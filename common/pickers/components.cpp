@@ -119,13 +119,22 @@ bool validName(const std::string& name) {
   return rc == ZTS_PATH_BARE || rc == ZTS_PATH_QUALIFIED;
 }
 
+// The name is refused; a page turns its notebook back to itself. The turn
+// and the focus are posted, so that a turn to another page that made the
+// name field lose the focus ends first.
 void refuseName(HWND hwnd, const PCOMPONENTSBLOCK p) {
   errorBox(hwnd, p, ztLoadText(p->hmod, IDS_COMP_BAD_NAME));
-  if (!isDialog(p)) WinSendMsg(p->hwndNotebook, BKM_TURNTOPAGE, MPFROMLONG(p->ulPageId), nullptr);
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_COMP_NAME));
+  if (isDialog(p)) {
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_COMP_NAME));
+    return;
+  }
+  WinPostMsg(p->hwndNotebook, BKM_TURNTOPAGE, MPFROMLONG(p->ulPageId), nullptr);
+  WinPostMsg(hwnd, UM_COMPONENT_REFOCUS, nullptr, nullptr);
 }
 
 void nameLeft(HWND hwnd, const PCOMPONENTSBLOCK p) {
+  // OK checks the name itself: one box for one fault.
+  if (isDialog(p) && WinQueryFocus(HWND_DESKTOP) == WinWindowFromID(hwnd, IDB_COMP_OK)) return;
   std::string name = dialogText(hwnd, IDE_COMP_NAME);
   if (!name.empty() && name != internalText(p) && !validName(name)) refuseName(hwnd, p);
 }
@@ -337,6 +346,9 @@ ZTEXPORT MRESULT ztfnComponentsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     case UM_COMPONENT_SAVED:
       setMark(hwnd, kUnchanged);
       return nullptr;
+    case UM_COMPONENT_REFOCUS:
+      WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_COMP_NAME));
+      return nullptr;
     case WM_CONTROL:
       if (SHORT1FROMMP(mp1) == IDE_COMP_NAME) {
         if (SHORT2FROMMP(mp1) == EN_CHANGE) nameChanged(hwnd);
@@ -357,6 +369,10 @@ ZTEXPORT MRESULT ztfnComponentsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
         return nullptr;
       }
       break;
+    case WM_DESTROY:
+      // The caller's block may go with the page: nothing reads it any more.
+      WinSetWindowPtr(hwnd, QWL_USER, nullptr);
+      break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
@@ -366,9 +382,11 @@ ZTEXPORT ULONG ztLoadGenGetObjPage(PCOMPONENTSBLOCK pBlock, HWND hwndBook, HWND 
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   pBlock->ulMode = COMPONENTS_MODE_PAGE;
+  HWND hwndPage = NULLHANDLE;   // the block's field is not aligned for the service's write
   pBlock->ulPageId = ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnComponentsWndProc, pBlock->hmod,
                                      DLG_COMPONENTS_PAGE, pBlock, usStyle, usOrder, pszStatusText, pszTabText,
-                                     &pBlock->hwndPage);
+                                     &hwndPage);
+  pBlock->hwndPage = hwndPage;
   return pBlock->ulPageId;
 }
 

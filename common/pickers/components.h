@@ -80,6 +80,7 @@ typedef ComponentsBlock* PCOMPONENTSBLOCK;
 #define UM_PAGE_REFRESH           4399
 #define UM_PAGE_QUERY             8397
 #define UM_COMPONENT_SAVED        4409
+#define UM_COMPONENT_REFOCUS      4414   // the page to itself: the focus back to the name
 
 // Strings of ZTCOMMON.
 #define IDS_COMP_INTERNAL         190    // "Internal (%s)"

@@ -5,7 +5,7 @@
 //   Process  PRC  open action, file flag 1     W:\OBJ\REPORT.PRC  "The report process"
 //   Menu     MNU  open action, file flag 1     W:\OBJ\MENU1.MNU   "The first menu"
 //   User Code UDC open action, file flag 0     W:\OBJ\TOOL.EXE    a plain file
-//   Data Object DOB data source                W:\OBJ\BROKEN.MNU  no object file
+//   Data Object DOB data source, its designer module is missing   W:\OBJ\BROKEN.MNU  no object file
 //   Panel    PNL  open action, no designer
 #pragma once
 
@@ -29,7 +29,7 @@ inline std::string ini(int targetKind = 1) {
          "OpenAction=1\n"
          "\n[Class User Code]\nDisplay=~User Code\nModule=ZTTLNK\nExtension=UDC\nDirectories=W:\\OBJ\n"
          "Knowledgebase=UDCKB\nOpenAction=1\nFile=0\n"
-         "\n[Class Data Object]\nDisplay=~Data Object\nModule=ZTTLNK\nExtension=DOB\nDirectories=W:\\OBJ\n"
+         "\n[Class Data Object]\nDisplay=~Data Object\nModule=ZTNOSUCH\nExtension=DOB\nDirectories=W:\\OBJ\n"
          "DataSource=1\n"
          "\n[Class Panel]\nDisplay=P~anel\nExtension=PNL\nOpenAction=1\n";
 }
