@@ -52,7 +52,7 @@ bool ztTakeCompletionAtom(ATOM atom, char* pcLinkage, std::string* pPath) {
   return true;
 }
 
-bool ztStartDesigner(LONG index, const DesignerLaunchBlock* pBlock, PZTSSYSINFO pSysInfo) {
+bool ztStartDesigner(LONG index, const DesignerLaunch* pBlock, PZTSSYSINFO pSysInfo) {
   if (index < 0 || !ztsDesignerAvailable(index, pSysInfo)) return false;
   ztsMarkDesignerInUse(index, pSysInfo, 1);
   if (ztsnLaunchDesigner(index, pBlock, pSysInfo) != 0) return true;

@@ -33,7 +33,7 @@ bool ztTakeCompletionAtom(ATOM atom, char* pcLinkage, std::string* pPath);
 // Starts the designer of the class at index with a filled launch block: when
 // the designer may start, it is marked in use and launched, and the mark is
 // cleared again when the launch fails. True when the designer was started.
-bool ztStartDesigner(LONG index, const DesignerLaunchBlock* pBlock, PZTSSYSINFO pSysInfo);
+bool ztStartDesigner(LONG index, const DesignerLaunch* pBlock, PZTSSYSINFO pSysInfo);
 
 // Deletes the file of an object that was created here and then abandoned,
 // when its class keeps no files of its own (file flag 0, or no class).

@@ -32,7 +32,7 @@ constexpr ULONG kDescriptionMax = 63;
 // The window data of a link dialog.
 struct LinkWindow {
   PLINKBLOCK pBlock = nullptr;
-  DesignerLaunchBlock launch{};
+  DesignerLaunch launch{};
   HMODULE hmod = NULLHANDLE;             // ZTCOMMON
   HMODULE hmodDesigner = NULLHANDLE;     // the module of the class last launched
   char szTarget[256] = {};               // the current target
@@ -294,18 +294,18 @@ void startDesigner(HWND hwnd, LinkWindow* w, bool fCreate) {
   const ZtsClassEntry* entry = classEntry(w, index);
   if (!entry || !ztsDesignerAvailable(index, w->pSysInfo)) return;
   PLINKBLOCK p = w->pBlock;
-  DesignerLaunchBlock& b = w->launch;
+  DesignerLaunch& b = w->launch;
   std::memset(&b, 0, sizeof b);
   b.hwndNotify = hwnd;
-  b.ulCallerValue = hwnd;
+  b.ulCloseValue = hwnd;
   b.hwndWorkbench = p->hwndWorkbench;
   b.hab = WinQueryAnchorBlock(hwnd);
   if (fCreate) {
     b.cLinkage = ZT_CONTAINMENT_INTERNAL;
-    b.lOpenMode = 0;
+    b.ulOpenMode = 0;
   } else {
     b.cLinkage = p->cContainment;
-    b.lOpenMode = 1;
+    b.ulOpenMode = 1;
     ztSetField(b.szFileName, target(w));
   }
   b.sClassIndex = static_cast<SHORT>(index);

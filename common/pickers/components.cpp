@@ -197,14 +197,14 @@ void startDesigner(HWND hwnd, PCOMPONENTSBLOCK p, bool fEdit) {
     cLinkage = ZT_CONTAINMENT_EXTERNAL;
     if (!locate(hwnd, p, typed, &file)) return;
   }
-  DesignerLaunchBlock& b = p->launch;
+  DesignerLaunch& b = p->launch;
   std::memset(&b, 0, sizeof b);
   b.hwndNotify = hwnd;
-  b.ulCallerValue = WinQueryWindow(p->hwndNotebook, QW_PARENT);
+  b.ulCloseValue = WinQueryWindow(p->hwndNotebook, QW_PARENT);
   b.hwndWorkbench = p->hwndWorkbench;
   b.hab = p->hab;
   b.cLinkage = cLinkage;
-  b.lOpenMode = fEdit ? 1 : 0;
+  b.ulOpenMode = fEdit ? 1 : 0;
   ztSetField(b.szFileName, file);
   b.sClassIndex = static_cast<SHORT>(index);
   ztStartDesigner(index, &b, pSysInfo);

@@ -27,7 +27,7 @@ typedef struct _ComponentsBlock {
   HMODULE hmod;                         // work: ZTCOMMON
   HWND hwndNotebook;                    // in: the caller's notebook (page)
   pm::Ptr32<ZtsSystemInfo> pSysInfo;    // in: the caller's copy of the system information
-  DesignerLaunchBlock launch;           // work: filled for Create and Edit
+  DesignerLaunch launch;           // work: filled for Create and Edit
   ULONG ulMode;                         // work: COMPONENTS_MODE_DIALOG or COMPONENTS_MODE_PAGE
   ULONG ulPageId;                       // out (page)
   HWND hwndPage;                        // out (page)

@@ -155,11 +155,11 @@ TEST_F(ComponentsTest, CreateMakesANewInternalComponentAndEditOpensIt) {
   ASSERT_TRUE(tld::waitForRuns(1));
   tld::Run run = tld::runs()[0];
   EXPECT_EQ(run.block.cLinkage, 'I');
-  EXPECT_EQ(+run.block.lOpenMode, 0);
+  EXPECT_EQ(+run.block.ulOpenMode, 0u);
   EXPECT_STREQ(run.block.szFileName, "");
   EXPECT_EQ(+run.block.hwndNotify, w.hwnd());
-  EXPECT_EQ(+run.block.ulCallerValue, owner_) << "the parent of the caller's notebook";
-  EXPECT_EQ(+run.block.hmod, NULLHANDLE) << "left to the designer";
+  EXPECT_EQ(+run.block.ulCloseValue, owner_) << "the parent of the caller's notebook";
+  EXPECT_EQ(+shown.launch.hmod, NULLHANDLE) << "the page leaves the module to the launcher";
   EXPECT_EQ(+run.block.sClassIndex, ztsClassIndexByExtension("MNU"));
   EXPECT_EQ(w.text(IDE_COMP_NAME), "Internal (MNU)");
   EXPECT_EQ(w.text(IDE_COMP_REFERENCE), "I#" + run.path);
@@ -174,7 +174,7 @@ TEST_F(ComponentsTest, CreateMakesANewInternalComponentAndEditOpensIt) {
   tld::setPlan({"edited", true});
   w.click(IDB_COMP_EDIT);
   ASSERT_TRUE(tld::waitForRuns(2));
-  EXPECT_EQ(+tld::runs()[1].block.lOpenMode, 1);
+  EXPECT_EQ(+tld::runs()[1].block.ulOpenMode, 1u);
   EXPECT_EQ(tld::runs()[1].block.cLinkage, 'I');
   EXPECT_EQ(std::string(tld::runs()[1].block.szFileName), run.path);
   EXPECT_EQ(w.text(IDT_COMP_DESCRIPTION), "edited");

@@ -120,7 +120,7 @@ TEST_F(LinkDialogTest, CreateMakesAnInternalObjectThatOkHandsOver) {
   const tld::Run run = tld::runs()[0];
   EXPECT_TRUE(run.otherThread);
   EXPECT_EQ(run.block.cLinkage, 'I');
-  EXPECT_EQ(+run.block.lOpenMode, 0);
+  EXPECT_EQ(+run.block.ulOpenMode, 0u);
   EXPECT_EQ(+run.block.sClassIndex, menuClass);
   EXPECT_EQ(+run.block.hwndWorkbench, owner_);
   EXPECT_NE(+run.block.hmod, NULLHANDLE) << "the class's module";
@@ -151,7 +151,7 @@ TEST_F(LinkDialogTest, TheCallersLinkIsShownAndEditedInItsDesigner) {
     dlg.click(IDB_LINK_OK);
   });
   ASSERT_EQ(tld::runs().size(), 1u);
-  EXPECT_EQ(+tld::runs()[0].block.lOpenMode, 1);
+  EXPECT_EQ(+tld::runs()[0].block.ulOpenMode, 1u);
   EXPECT_EQ(tld::runs()[0].block.cLinkage, 'E');
   EXPECT_STREQ(tld::runs()[0].block.szFileName, "W:\\OBJ\\MENU1.MNU");
   EXPECT_STREQ(b.szPath, "W:\\OBJ\\MENU1.MNU");

@@ -74,9 +74,9 @@ bool rewriteDescription(const std::string& path, const std::string& description)
 void design(tld::Run run, tld::Plan plan) {
   HAB hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
-  const DesignerLaunchBlock& b = run.block;
+  const DesignerLaunch& b = run.block;
   std::string extension = classExtension(b.sClassIndex);
-  if (b.lOpenMode == 1) {
+  if (b.ulOpenMode == 1) {
     if (rewriteDescription(b.szFileName, plan.description)) run.path = b.szFileName;
   } else if (b.szFileName[0]) {
     if (writeNew(b.szFileName, extension, plan.description)) run.path = b.szFileName;
@@ -88,7 +88,7 @@ void design(tld::Run run, tld::Plan plan) {
   }
   ztsMarkDesignerInUse(b.sClassIndex, nullptr, 0);
   ATOM atom = 0;
-  char cLinkage = b.lOpenMode == 1 || b.szFileName[0] ? b.cLinkage : 'I';
+  char cLinkage = b.ulOpenMode == 1 || b.szFileName[0] ? b.cLinkage : 'I';
   if (plan.report && !run.path.empty())
     atom = WinAddAtom(WinQuerySystemAtomTable(), (std::string(1, cLinkage) + "#" + run.path).c_str());
   WinSendMsg(b.hwndNotify, UM_DESIGNER_END, MPFROMLONG(atom), nullptr);

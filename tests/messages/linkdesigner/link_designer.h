@@ -19,7 +19,7 @@ struct Plan {
 };
 
 struct Run {
-  DesignerLaunchBlock block{};   // the launch block as the designer got it
+  DesignerLaunch block{};   // the launch block as the designer got it
   bool otherThread = false;
   std::string path;              // the object written ("" when none)
 };
