@@ -64,6 +64,9 @@ DialogEntry profileDialog();
 DialogEntry closeDialog();
 DialogEntry aboutDialog();
 DialogEntry generateDialog();
+DialogEntry linkDialog();
+DialogEntry componentsDialog();
+DialogEntry browserDialog();
 
 // Every dialog `workbench dialog` opens, in the order `--help` lists them.
 const std::vector<DialogEntry>& dialogEntries();

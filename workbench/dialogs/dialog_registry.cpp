@@ -10,6 +10,9 @@ const std::vector<DialogEntry>& dialogEntries() {
       closeDialog(),
       aboutDialog(),
       generateDialog(),
+      linkDialog(),
+      componentsDialog(),
+      browserDialog(),
   };
   return entries;
 }
