@@ -169,9 +169,11 @@ class PageHost {
     ULONG flCreate = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
     HWND client = NULLHANDLE;
     frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, kPageHostClass, "Page", 0, NULLHANDLE, 0, &client);
-    if (frame_ && client)
+    if (frame_ && client) {
+      WinShowWindow(client, TRUE);
       notebook_ = WinCreateWindow(client, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, client, HWND_TOP,
                                   kPageHostNotebook, nullptr, nullptr);
+    }
   }
   ~PageHost() {
     if (frame_) WinDestroyWindow(frame_);

@@ -838,7 +838,12 @@ std::vector<std::string> Player::failureTexts() const {
   for (const auto& f : failures()) {
     std::string text = f.message;
     const std::string prefix = "line " + std::to_string(f.line);
-    if (f.line > 0 && text.rfind(prefix, 0) != 0) text = prefix + ": " + text;
+    if (f.line > 0 && text.rfind(prefix, 0) != 0) {
+      std::string where = prefix + ": ";
+      for (const auto& a : state_->script.actions)
+        if (a.line == f.line) where = state_->where(a) + ": ";
+      text = where + text;
+    }
     out.push_back(state_->script.name + " " + text);
   }
   return out;
