@@ -56,6 +56,9 @@ struct DialogEntry {
   // The page form (empty when the dialog has none): inserts the page into
   // the notebook and returns its window (0 when it cannot be inserted).
   std::function<HWND(DialogContext&, std::byte* block, HWND notebook)> insertPage;
+  // The dialog starts designers, which run on threads of their own: the
+  // script's lines are played on whichever thread shows their dialog.
+  bool startsDesigners = false;
 };
 
 // Entries, one file each.
