@@ -63,7 +63,7 @@ DialogEntry componentsDialog() {
     setText(b->szGroupText, "Container popup menu");
     setText(b->szNameLabel, "Menu");
     setText(b->szDescLabel, "Description");
-    setText(b->szPageText, "Container popup menu");
+    setText(b->szPageText, "Popup menu");
     setText(b->szFindTitle, "Select a Container Popup Menu");
     setText(b->szFilter, "*.MNU");
     b->hab = ctx.host.anchorBlock();
