@@ -86,10 +86,15 @@ TEST_F(ScriptCli, TheGenerationDialogIsWorkedByItsScript) {
                                           "expect title \"Generate - W:\\\\OBJECTS\\\\MAIN.CNR\"\n"
                                           "expect 1009 checked\n"
                                           "expect 1004 hidden   # an event-based target\n"
+                                          "click 1006\n"
                                           "click 1005\n"),
                                    "--journal", journalPath()});
   ASSERT_EQ(refreshed.status, 0) << refreshed.out << refreshed.err;
   EXPECT_THAT(sample_.run({"export", "W:\\OBJECTS\\INIT.UDC"}).out, HasSubstr("ShowTotals(hwndCnr);"));
+  auto help = journal("help");
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0]["panel"], 6000);
+  EXPECT_EQ(help[0]["title"], "Generation Help");
   auto programs = journal("program");
   ASSERT_EQ(programs.size(), 1u);
   EXPECT_THAT(programs[0]["path"].get<std::string>(), HasSubstr("PMGENDY.EXE"));
