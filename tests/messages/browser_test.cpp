@@ -523,4 +523,30 @@ TEST_F(BrowserTest, APageStoresWhenTheDesignerAsksAndCleansUpWhenClosed) {
   for (const auto& r : records) EXPECT_NE(+r.as<Browser>()->nLinkType, ZT_LINK_NONE);
 }
 
+TEST_F(BrowserTest, HelpComesFromItsOwnInstanceOrABoxSaysThereIsNone) {
+  BrowserBlock b = openMain();
+  run(b, [](Window& dlg) {
+    dlg.click(IDB_BROWSER_HELP);
+    auto help = pm::driver::helpRequests();
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help.back().panel, HLP_BROWSER_PAGE);
+    EXPECT_EQ(help.back().title, "Message Definition Help");
+    EXPECT_EQ(help.back().library, "ZTCMN.HLP");
+    dlg.click(IDB_BROWSER_CANCEL);
+  });
+  pm::driver::clearJournal();
+  pm::win::failHelpInstances(1, HMERR_OPEN_LIB_FILE);
+  b = openMain();
+  pm::driver::answerMessageBox(MBID_OK);
+  run(b, [](Window& dlg) {
+    dlg.click(IDB_BROWSER_HELP);
+    EXPECT_TRUE(pm::driver::helpRequests().empty()) << "no instance";
+    dlg.click(IDB_BROWSER_CANCEL);
+  });
+  pm::win::failHelpInstances(0, 0);
+  ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
+  EXPECT_EQ(pm::driver::messageBoxes()[0].text, "No help is available.");
+  EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "Message Definition Help");
+}
+
 }  // namespace

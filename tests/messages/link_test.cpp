@@ -393,3 +393,42 @@ TEST_F(UserMessageTest, AnEventNameStandsAsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+class LinkHelpTest : public msgtest::MessageTest {};
+
+TEST_F(LinkHelpTest, TheModalDialogShowsItsPanelOnlyFromItsHelpButton) {
+  HMODULE common = NULLHANDLE;
+  DosQueryModuleHandle("ZTCOMMON", &common);
+  HELPINIT init{};
+  init.cb = sizeof init;
+  init.idHelpTable = 9000;
+  init.hmodHelpTableModule = common;
+  char library[] = "ZTCMN.HLP";
+  char title[] = "Help";
+  init.pszHelpLibraryName = library;
+  init.pszHelpWindowTitle = title;
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  ASSERT_NE(help, NULLHANDLE);
+  LinkBlock b{};
+  b.hwndWorkbench = owner_;
+  b.fModal = 1;
+  b.hwndHelp = help;
+  b.ulHelpPanel = 4242;
+  pm::driver::onDialog(DLG_LINK, [](Window& dlg) {
+    dlg.focus(IDL_LINK_KINDS);
+    dlg.help();
+    for (const auto& r : pm::driver::helpRequests()) EXPECT_NE(r.panel, 4242u) << "not from the list";
+    dlg.click(IDB_LINK_HELP);
+    ASSERT_FALSE(pm::driver::helpRequests().empty());
+    EXPECT_EQ(pm::driver::helpRequests().back().panel, 4242u);
+    EXPECT_EQ(pm::driver::helpRequests().back().kind, pm::driver::HelpKind::DisplayPanel);
+    dlg.escape();
+  });
+  InvokeGenericObjectLinkDialog(owner_, &b);
+  EXPECT_EQ(+b.usResult, LINK_RESULT_CANCEL);
+  WinDestroyHelpInstance(help);
+}
+
+}  // namespace
