@@ -274,6 +274,38 @@ TEST_F(LinkDialogTest, APageTellsItsChoicesAndKeepsOrDropsWhatItMade) {
   }
 }
 
+TEST_F(LinkDialogTest, AnEditSavedIntoANewFileIsDroppedWhenThePageIsClosedButTheCallersFileStays) {
+  // The caller's internal object, in a temporary file of its own.
+  tld::setPlan({"original", true});
+  LinkBlock first = linkBlock(owner_);
+  insertPage(first);
+  Window w1(first.hwndPage);
+  pm::driver::chooseItem(w1, IDL_LINK_KINDS, "User Code");
+  w1.click(IDB_LINK_CREATE);
+  ASSERT_TRUE(tld::waitForRuns(1));
+  WinSendMsg(first.hwndPage, UM_PAGE_QUERY, MPFROMP(&first), nullptr);
+  closePage(first);
+  const std::string callers = first.szPath;
+  ASSERT_TRUE(exists(callers));
+
+  LinkBlock b = linkBlock(owner_);
+  b.fHasLink = 1;
+  ztSetField(b.szPath, callers);
+  b.cContainment = 'I';
+  Window w(insertPage(b));
+  EXPECT_EQ(w.text(IDT_LINK_NAME), "(Internal UDC)");
+  tld::setPlan({"edited", true, true});
+  w.click(IDB_LINK_EDIT);
+  ASSERT_TRUE(tld::waitForRuns(2));
+  const std::string edited = tld::runs()[1].path;
+  ASSERT_NE(edited, callers);
+  EXPECT_EQ(w.text(IDE_LINK_DESCRIPTION), "edited");
+  closePage(b);
+  EXPECT_FALSE(exists(edited)) << "the copy the edit made here was given up";
+  EXPECT_TRUE(exists(callers)) << "the caller's object is the caller's";
+  DosDelete(callers.c_str());
+}
+
 TEST_F(LinkDialogTest, AFileFoundOnAPageIsNeverDeleted) {
   LinkBlock b = linkBlock(owner_);
   b.ulKindSource = LINK_KINDS_CALLER;
