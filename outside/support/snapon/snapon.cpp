@@ -71,7 +71,7 @@ bool startHolding(LoadedModule module, Work work) {
 
 }  // namespace
 
-ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO) {
+ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO) try {
   if (!pLaunchBlock) return 0;
   std::string name = designerModule(index);
   if (name.empty()) return 0;
@@ -82,16 +82,20 @@ ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSIN
   std::memcpy(block.get(), pLaunchBlock, ZTSN_LAUNCH_BLOCK_SIZE);
   if (block->hmod == NULLHANDLE) block->hmod = module.handle();
   return startHolding(std::move(module), [invoke, block = std::move(block)] { invoke(block.get()); }) ? 1 : 0;
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT LONG ztsnStartModuleThread(PCSZ pszModule, PFN_ZTSNTHREAD pfn, void* pArg) {
+ZTEXPORT LONG ztsnStartModuleThread(PCSZ pszModule, PFN_ZTSNTHREAD pfn, void* pArg) try {
   if (!pszModule || !pfn) return 0;
   LoadedModule module(pszModule);
   if (!module.handle()) return 0;
   return startHolding(std::move(module), [pfn, pArg] { pfn(pArg); }) ? 1 : 0;
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension) {
+ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension) try {
   if (!pNode) return -1;
   LONG index = ztsClassIndexByExtension(pszExtension ? pszExtension : "");
   if (index < 0) return -5;
@@ -102,4 +106,6 @@ ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExt
   auto build = reinterpret_cast<PFN_ZTBUILDCHILDTREE>(module.entry(ZTSN_ORD_BUILD_CHILD_TREE));
   if (!build) return -10;
   return build(pNode, fRecurse);
+} catch (...) {
+  return 1;
 }
