@@ -309,7 +309,6 @@ void loadLink(const BrowserWindow* w, PMESSAGEROW row, Browser& record) {
 }
 
 void refresh(HWND hwnd, BrowserWindow* w) {
-  (void)hwnd;
   removeAllRows(w);
   const BrowserBlock& b = w->block;
   auto addListed = [w](USHORT usNameId, USHORT usDescId) {

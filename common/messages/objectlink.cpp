@@ -9,6 +9,8 @@
 // as the caller's link or a file found with "~Find...", are never deleted.
 #include "messages/objectlink.h"
 
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
