@@ -19,7 +19,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr ULONG kPageQuery = 8397;   // UM_PAGE_QUERY: the page copies its state into the block at mp1
+constexpr ULONG kPageQuery = 8397;  // UM_PAGE_QUERY: the page copies its state into the block at mp1
 constexpr const char* kPageHostClass = "ZTPageHost";
 constexpr USHORT kPageHostNotebook = 1;
 
@@ -73,7 +73,9 @@ Json blockToJson(const DialogEntry& entry, const std::byte* block) {
         out[f.name] = bytesToUtf8(std::string_view(text, strnlen(text, f.size)));
         break;
       }
-      case FieldKind::Number: out[f.name] = readNumber(at, f.size); break;
+      case FieldKind::Number:
+        out[f.name] = readNumber(at, f.size);
+        break;
       case FieldKind::TextPointer: {
         const char* text = nullptr;
         std::memcpy(&text, at, sizeof text);
@@ -133,8 +135,8 @@ bool applyBlock(const DialogEntry& entry, DialogContext& ctx, std::byte* block, 
           break;
         }
         if (bytes->size() >= field->size) {
-          *reason = "the text of \"" + name + "\" is longer than its " + std::to_string(field->size - 1) +
-                    " characters";
+          *reason =
+              "the text of \"" + name + "\" is longer than its " + std::to_string(field->size - 1) + " characters";
           return false;
         }
         std::memset(at, 0, field->size);

@@ -19,7 +19,7 @@ class ScriptVerbs : public CnrTest {
  protected:
   // Plays the lines on the form; the failure texts.
   std::vector<std::string> play(const std::string& text) {
-    session_.reset();   // the player arms its own session
+    session_.reset();  // the player arms its own session
     auto parsed = pm::script::parse(text, "V.TXT");
     if (auto* e = std::get_if<pm::script::ParseError>(&parsed)) return {e->describe("V.TXT")};
     pm::script::Player::Options options;
@@ -51,13 +51,14 @@ TEST_F(ScriptVerbs, RecordsAreSelectedOpenedEditedAndDragged) {
   setView(CV_TEXT);
   TestRecord* a = add("Orders");
   add("Customers");
-  auto failures = play("record 10 \"Customers\" select\n"
-                       "expect 10 selected \"Customers\"\n"
-                       "open 10 \"orders\"          # as a person reads it: any case\n"
-                       "record 10 white open\n"
-                       "record 10 \"Customers\" edit \"Clients\"\n"
-                       "drag 10 \"Orders\" -> \"Clients\"\n"
-                       "list 10\n");
+  auto failures = play(
+      "record 10 \"Customers\" select\n"
+      "expect 10 selected \"Customers\"\n"
+      "open 10 \"orders\"          # as a person reads it: any case\n"
+      "record 10 white open\n"
+      "record 10 \"Customers\" edit \"Clients\"\n"
+      "drag 10 \"Orders\" -> \"Clients\"\n"
+      "list 10\n");
   EXPECT_THAT(failures, IsEmpty());
   auto events = take();
   EXPECT_THAT(events, testing::Contains("enter Orders mouse"));
