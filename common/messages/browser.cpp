@@ -761,7 +761,7 @@ MRESULT help(HWND hwnd, BrowserWindow* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ZTEXPORT MRESULT BrowserMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT BrowserMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     if (!initDialog(hwnd, static_cast<PBROWSERBLOCK>(PVOIDFROMMP(mp2)))) {
       BrowserWindow* w = windowOf(hwnd);
@@ -801,10 +801,14 @@ ZTEXPORT MRESULT BrowserMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT ULONG InvokeBrowser(PBROWSERBLOCK pBlock) {
+ZTEXPORT ULONG InvokeBrowser(PBROWSERBLOCK pBlock) try {
   if (!pBlock) return 0;
   pBlock->fModal = 1;
   return WinDlgBox(HWND_DESKTOP, pBlock->hwndNotebook, BrowserMsgProc, pBlock->hmodPage, DLG_BROWSER, pBlock);
+} catch (...) {
+  return 0;
 }

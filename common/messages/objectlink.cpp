@@ -500,7 +500,7 @@ void destroy(HWND hwnd, LinkWindow* w) {
 
 }  // namespace
 
-ZTEXPORT MRESULT GenericLinkMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT GenericLinkMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     if (!initDialog(hwnd, static_cast<PLINKBLOCK>(PVOIDFROMMP(mp2)))) {
       LinkWindow* w = windowOf(hwnd);
@@ -537,9 +537,11 @@ ZTEXPORT MRESULT GenericLinkMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) {
+ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) try {
   if (!pBlock) return 0;
   HMODULE hmod = ztCommonModule();
   if (pBlock->fModal == 1) {
@@ -552,5 +554,7 @@ ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) {
                                      static_cast<USHORT>(pBlock->usPageStyle), static_cast<USHORT>(pBlock->usPageOrder),
                                      pBlock->szStatusText, pBlock->szTabText, &hwndPage);
   pBlock->hwndPage = hwndPage;
+  return 0;
+} catch (...) {
   return 0;
 }
