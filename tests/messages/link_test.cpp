@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -304,6 +306,40 @@ TEST_F(LinkDialogTest, AnEditSavedIntoANewFileIsDroppedWhenThePageIsClosedButThe
   EXPECT_FALSE(exists(edited)) << "the copy the edit made here was given up";
   EXPECT_TRUE(exists(callers)) << "the caller's object is the caller's";
   DosDelete(callers.c_str());
+}
+
+TEST_F(LinkDialogTest, CreateOnAPageStartsTheObjectDesignerStandIn) {
+  reopen(1, "ZTOBJ");
+  LinkBlock b = linkBlock(owner_);
+  Window w(insertPage(b));
+  pm::driver::onDialog(
+      7000,
+      [](Window& designer) {
+        designer.focus(7002);
+        designer.press(VK_HOME);
+        designer.press(VK_END, KC_SHIFT);
+        designer.type("Made by the stand-in");
+        designer.typeInto(7004, "TEXT");
+        pm::driver::onDialog(150, [](Window& prompt) { prompt.click(101); });
+        designer.close();
+      },
+      pm::driver::kAnyThread);
+  pm::driver::chooseItem(w, IDL_LINK_KINDS, "Process");
+  w.click(IDB_LINK_CREATE);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (w.text(IDT_LINK_NAME).empty() && std::chrono::steady_clock::now() < until) {
+    pm::win::dispatchPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(w.text(IDT_LINK_NAME), "(Internal PRC)");
+  EXPECT_EQ(w.text(IDE_LINK_DESCRIPTION), "Made by the stand-in");
+  LinkBlock out = b;
+  WinSendMsg(b.hwndPage, UM_PAGE_QUERY, MPFROMP(&out), nullptr);
+  EXPECT_EQ(out.cContainment, 'I');
+  EXPECT_TRUE(std::string(out.szPath).starts_with("T:\\"));
+  EXPECT_TRUE(exists(out.szPath));
+  closePage(b);
+  EXPECT_TRUE(exists(out.szPath)) << "handed over by the query";
 }
 
 TEST_F(LinkDialogTest, AFileFoundOnAPageIsNeverDeleted) {
