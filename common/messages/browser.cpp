@@ -380,10 +380,21 @@ void appendProcessLink(const BrowserWindow* w, const MessageRow* row, Browser& r
     return;
   }
   if (!carryFromTempFile(row->szTarget, &record, kBrowserChildList)) return;
-  // The object's main record names the link: internal, with the row's description.
+  // The object's main record names the link: internal, with the row's
+  // description. An object whose file holds no main record gets one, so
+  // that the link is found again when the rows are loaded.
   Process process{};
   DBLCURSOR cursor = dblFirst(&record, kBrowserChildList);
-  if (cursor && dblNext(&process, sizeof process, cursor) != 0 && process.nType == ZT_TYPE_PROCESS) {
+  if (!cursor) {
+    process.nType = ZT_TYPE_PROCESS;
+    process.lRecID = static_cast<LONG>(ztsNewRecordId());
+    process.cContainment = ZT_CONTAINMENT_INTERNAL;
+    classFields(prc, process.szClassName, process.szKnowledgeBase);
+    ztSetField(process.szDescription, row->szDescription);
+    dblAppendRecord(&record, kBrowserChildList, &process, sizeof process);
+    return;
+  }
+  if (dblNext(&process, sizeof process, cursor) != 0 && process.nType == ZT_TYPE_PROCESS) {
     process.cContainment = ZT_CONTAINMENT_INTERNAL;
     if (prc && !process.szClassName[0]) classFields(prc, process.szClassName, process.szKnowledgeBase);
     ztSetField(process.szDescription, row->szDescription);
