@@ -6,6 +6,7 @@ namespace wb {
 const std::vector<DialogEntry>& dialogEntries() {
   static const std::vector<DialogEntry> entries = {
       pickerDialog(), profileDialog(), closeDialog(), aboutDialog(), generateDialog(),
+      linkDialog(), componentsDialog(), browserDialog(),
   };
   return entries;
 }
