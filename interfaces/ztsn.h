@@ -31,3 +31,11 @@ inline constexpr ULONG ZTSN_ORD_BUILD_CHILD_TREE = 4;
 
 using PFN_ZTINVOKE = void (*)(void* pLaunchBlock);
 using PFN_ZTBUILDCHILDTREE = SHORT (*)(GenTreeNode* pNode, LONG fRecurse);
+
+// Entry 2 of a designer module: the object display (animation) of the object
+// a Step names. (owner window, the caller's number, the designer's module,
+// reference of the Step) -> 0; runs modally on the calling thread and, when
+// it closes, posts 4403 with the number.
+inline constexpr ULONG ZTSN_ORD_ANIMATE = 2;
+inline constexpr ULONG ZTSN_DISPLAY_CLOSED = 4403;
+using PFN_ZTANIMATE = ULONG (*)(HWND hwndOwner, USHORT usNumber, HMODULE hmod, ULONG ulStepRef);
