@@ -6,6 +6,7 @@
 #include "pages/closeprompt.h"
 #include "pages/profile.h"
 #include "pickers/filepicker.h"
+#include "pickers/imagepicker.h"
 
 ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 161),
                   ZT_ENTRY(ztRefreshUDCComponents, 162), ZT_ENTRY(ztRemoveKNBIndents, 163),
@@ -19,4 +20,11 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(ztfnProfileWndProc, 141), ZT_ENTRY(ztSetObjHeadCreateTime, 142),
                   ZT_ENTRY(ztSetObjHeadModTime, 143), ZT_ENTRY(xvInvokePicker, 201),
                   ZT_ENTRY(FilePickerMsgProc, 202), ZT_ENTRY(xvFillFileListBox, 203),
-                  ZT_ENTRY(FilenameEntryFieldProc, 204))
+                  ZT_ENTRY(FilenameEntryFieldProc, 204), ZT_ENTRY(ztGetIconFunc, 1),
+                  ZT_ENTRY(ztfnLookIconWndProc, 2), ZT_ENTRY(ztExtractIconFunc, 3),
+                  ZT_ENTRY(ztfnExtractIconWndProc, 4), ZT_ENTRY(IcoEntryFieldProc, 5),
+                  ZT_ENTRY(ManIcoEntryFieldProc, 6), ZT_ENTRY(ztGetInfoFromIconPage, 7),
+                  ZT_ENTRY(ztGetBitmapFunc, 20), ZT_ENTRY(ztfnLookBitmapWndProc, 21),
+                  ZT_ENTRY(ztExtractBitmapFunc, 22), ZT_ENTRY(ztfnExtractBitmapWndProc, 23),
+                  ZT_ENTRY(BmpEntryFieldProc, 24), ZT_ENTRY(ManBmpEntryFieldProc, 25),
+                  ZT_ENTRY(ztGetInfoFromBitmapPage, 26))
