@@ -331,11 +331,10 @@ class ImagePicker {
         b.szDirectory[0] = '\0';
       }
       enableOk(hwnd, true);
-    } else if (b.usSystemId) {
-      showPreview(hwnd, b, K::systemImage(b.usSystemId), false);
-      enableOk(hwnd, true);
     } else {
-      enableOk(hwnd, false);
+      WinEnableControl(hwnd, K::kEdit, FALSE);
+      if (b.usSystemId) showPreview(hwnd, b, K::systemImage(b.usSystemId), false);
+      enableOk(hwnd, b.usSystemId != 0);
     }
     WinSendDlgItemMsg(hwnd, K::kPreview, SM_SETHANDLE, MPFROMLONG(K::image(b)), nullptr);
     repaintPreview(hwnd);
@@ -501,6 +500,7 @@ class ImagePicker {
       }
     selectRow(hwnd, b, row);
     showPreview(hwnd, b, 0, false);
+    WinEnableControl(hwnd, K::kEdit, file.empty() ? FALSE : TRUE);
     if (!file.empty()) {
       LHANDLE h = load(hwnd, file);
       showPreview(hwnd, b, h, false);
