@@ -5,7 +5,8 @@
 //   W:\OTHER   LOGO.BMP (4 wide, header version 2), OLD.BMP (6 wide, version 1),
 //              ARRAY.BMP (an array of an 8 and a 16 wide bitmap), APP.ICO (colour
 //              icon), MOVE.PTR (pointer), TOOL.DLL (32-bit program file),
-//              OLD.EXE (16-bit program file), NONE.DLL (no images), CUT.DLL (cut short)
+//              OLD.EXE (16-bit program file), NONE.DLL (no images), CUT.DLL (cut short),
+//              MIXED.DLL (a damaged bitmap and a good one)
 //   W:\WORK    WORK.BMP (10 wide), found through the working directory
 #pragma once
 
@@ -85,8 +86,12 @@ class ImageDialogTest : public dlgtest::DialogTest {
     write("W:\\OTHER\\OLD.EXE", gfxtest::neProgram(images_.resources()));
     write("W:\\OTHER\\NONE.DLL", gfxtest::neProgram({{RT_RCDATA, 5, Bytes(40, std::byte{7})}}));
     Bytes cut = gfxtest::neProgram(images_.resources());
-    cut.resize(cut.size() / 2);
+    cut.resize(80);   // the resource table runs past the end
     write("W:\\OTHER\\CUT.DLL", cut);
+    Bytes damaged = bitmapOf(20);
+    damaged.resize(30);
+    write("W:\\OTHER\\MIXED.DLL",
+          gfxtest::lxProgram({{RT_BITMAP, 1, damaged}, {RT_BITMAP, 2, images_.oldBitmap}}));
     bitmaps_ = pm::win::liveBitmaps();
     pointers_ = pm::win::livePointers();
     arenaBlocks_ = pm::arenaStats().liveBlocks;
