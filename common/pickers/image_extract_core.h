@@ -8,6 +8,7 @@
 // the person selected.
 #pragma once
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,9 +38,15 @@ inline ExtractState* extractState(HWND hwnd) {
   return static_cast<ExtractState*>(WinQueryWindowPtr(hwnd, QWL_USER));
 }
 
-// The block index behind a record's header.
-inline ULONG& recordBlockIndex(PRECORDCORE record) {
-  return *reinterpret_cast<ULONG*>(reinterpret_cast<BYTE*>(record) + sizeof(RECORDCORE));
+// What a record holds behind its header: the index of its image block and
+// its text, the image's place in the module file ("1", "2" ...).
+struct ImageRecordData {
+  ULONG iBlock;
+  char szText[12];
+};
+
+inline ImageRecordData& recordData(PRECORDCORE record) {
+  return *reinterpret_cast<ImageRecordData*>(reinterpret_cast<BYTE*>(record) + sizeof(RECORDCORE));
 }
 
 // A text of the string table with its "%d" replaced by the code.
@@ -258,10 +265,15 @@ class ImageExtraction {
 
   static bool insertRecord(const Block& b, ULONG index, LHANDLE h) {
     auto record = static_cast<PRECORDCORE>(
-        PVOIDFROMMR(WinSendMsg(b.hwndContainer, CM_ALLOCRECORD, MPFROMLONG(sizeof(ULONG)), MPFROMLONG(1))));
+        PVOIDFROMMR(WinSendMsg(b.hwndContainer, CM_ALLOCRECORD, MPFROMLONG(sizeof(ImageRecordData)), MPFROMLONG(1))));
     if (!record) return false;
     record->flRecordAttr |= CRA_RECORDREADONLY;
-    recordBlockIndex(record) = index;
+    ImageRecordData& data = recordData(record);
+    data.iBlock = index;
+    std::snprintf(data.szText, sizeof data.szText, "%lu", static_cast<unsigned long>(index + 1));
+    record->pszIcon.set(data.szText);
+    record->pszName.set(data.szText);
+    record->pszText.set(data.szText);
     K::setRecordImage(record, h);
     RECORDINSERT insert{};
     insert.cb = sizeof insert;
@@ -306,7 +318,7 @@ class ImageExtraction {
         WinSendMsg(b.hwndContainer, CM_QUERYRECORDEMPHASIS, MPFROMP(CMA_FIRST_RECORD), MPFROMSHORT(CRA_SELECTED))));
     IMAGEBLOCK* pBlocks = b.pExtracted.get();
     if (!selected || !pBlocks) return;
-    ULONG index = recordBlockIndex(selected);
+    ULONG index = recordData(selected).iBlock;
     if (index >= b.cExtracted || !pBlocks[index].pData) return;
     PickRequest request;
     request.hwndOwner = hwnd;

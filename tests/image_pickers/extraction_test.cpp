@@ -50,6 +50,7 @@ TEST_F(ExtractionTest, BitmapsOfBothProgramFormatsAreShownAndSavedByteForByte) {
       EXPECT_EQ(widthOf(shown[0].bitmap), 8u) << "the array's first bitmap";
       EXPECT_EQ(widthOf(shown[1].bitmap), 12u);
       EXPECT_TRUE(shown[0].attributes & CRA_RECORDREADONLY);
+      EXPECT_EQ(shown[1].text, "2") << "records are named by their place in the module";
       EXPECT_TRUE(dlg.enabled(DID_OK));
       pm::driver::selectRecord(dlg, IDC_BMX_IMAGES, shown[0].record);
       answerPicker("SAVED.BMP");

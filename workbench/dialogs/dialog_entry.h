@@ -64,6 +64,10 @@ DialogEntry profileDialog();
 DialogEntry closeDialog();
 DialogEntry aboutDialog();
 DialogEntry generateDialog();
+DialogEntry bitmapPickerDialog();
+DialogEntry iconPickerDialog();
+DialogEntry extractBitmapDialog();
+DialogEntry extractIconDialog();
 
 // Every dialog `workbench dialog` opens, in the order `--help` lists them.
 const std::vector<DialogEntry>& dialogEntries();

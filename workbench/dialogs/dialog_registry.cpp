@@ -10,6 +10,10 @@ const std::vector<DialogEntry>& dialogEntries() {
       closeDialog(),
       aboutDialog(),
       generateDialog(),
+      bitmapPickerDialog(),
+      iconPickerDialog(),
+      extractBitmapDialog(),
+      extractIconDialog(),
   };
   return entries;
 }
