@@ -27,4 +27,5 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(ztGetBitmapFunc, 20), ZT_ENTRY(ztfnLookBitmapWndProc, 21),
                   ZT_ENTRY(ztExtractBitmapFunc, 22), ZT_ENTRY(ztfnExtractBitmapWndProc, 23),
                   ZT_ENTRY(BmpEntryFieldProc, 24), ZT_ENTRY(ManBmpEntryFieldProc, 25),
-                  ZT_ENTRY(ztGetInfoFromBitmapPage, 26))
+                  ZT_ENTRY(ztGetInfoFromBitmapPage, 26),
+                  ZT_ENTRY(ztRefreshUDCComponentsEx, 164))

@@ -71,8 +71,8 @@ int runAnimate(Host& host, const std::string& object, bool internal, const Scrip
   if (!designer) return fail(io, reason);
   auto animate = designer->entry<PFN_ZTANIMATE>(ZTSN_ORD_ANIMATE);
   if (!animate)
-    return fail(io, "the designer " + moduleName + " of the class " + className +
-                        " has no object display (entry " + std::to_string(ZTSN_ORD_ANIMATE) + ")");
+    return fail(io, "the designer " + moduleName + " of the class " + className + " has no object display (entry " +
+                        std::to_string(ZTSN_ORD_ANIMATE) + ")");
 
   auto run = ScriptRun::load(script, &reason);
   if (!run) return fail(io, reason);
@@ -85,7 +85,8 @@ int runAnimate(Host& host, const std::string& object, bool internal, const Scrip
   Step step{};
   DBLREF ref = 0;
   if (dblReadHeader(&head, sizeof head, hdbl)) {
-    if (DBLCURSOR cursor = dblFirst(&head, offsetof(ObjHead, lChildList)); cursor && dblNext(&step, sizeof step, cursor))
+    if (DBLCURSOR cursor = dblFirst(&head, offsetof(ObjHead, lChildList));
+        cursor && dblNext(&step, sizeof step, cursor))
       ref = dblRecordRef(&step);
   }
   if (!ref) {

@@ -18,7 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr ULONG kPageQuery = 8397;   // UM_PAGE_QUERY: the page copies its state into the block at mp1
+constexpr ULONG kPageQuery = 8397;  // UM_PAGE_QUERY: the page copies its state into the block at mp1
 constexpr const char* kPageHostClass = "ZTPageHost";
 constexpr USHORT kPageHostNotebook = 1;
 
@@ -72,7 +72,9 @@ Json blockToJson(const DialogEntry& entry, const std::byte* block) {
         out[f.name] = bytesToUtf8(std::string_view(text, strnlen(text, f.size)));
         break;
       }
-      case FieldKind::Number: out[f.name] = readNumber(at, f.size); break;
+      case FieldKind::Number:
+        out[f.name] = readNumber(at, f.size);
+        break;
       case FieldKind::TextPointer: {
         const char* text = nullptr;
         std::memcpy(&text, at, sizeof text);
@@ -132,8 +134,8 @@ bool applyBlock(const DialogEntry& entry, DialogContext& ctx, std::byte* block, 
           break;
         }
         if (bytes->size() >= field->size) {
-          *reason = "the text of \"" + name + "\" is longer than its " + std::to_string(field->size - 1) +
-                    " characters";
+          *reason =
+              "the text of \"" + name + "\" is longer than its " + std::to_string(field->size - 1) + " characters";
           return false;
         }
         std::memset(at, 0, field->size);
@@ -169,9 +171,11 @@ class PageHost {
     ULONG flCreate = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
     HWND client = NULLHANDLE;
     frame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flCreate, kPageHostClass, "Page", 0, NULLHANDLE, 0, &client);
-    if (frame_ && client)
+    if (frame_ && client) {
+      WinShowWindow(client, TRUE);
       notebook_ = WinCreateWindow(client, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, client, HWND_TOP,
                                   kPageHostNotebook, nullptr, nullptr);
+    }
   }
   ~PageHost() {
     if (frame_) WinDestroyWindow(frame_);

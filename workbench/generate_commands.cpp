@@ -21,10 +21,10 @@ namespace {
 
 // Ordinals of ZTCOMMON's generation exports.
 constexpr ULONG kOrdGenerateApplication = 160;
-constexpr ULONG kOrdRefreshUDCComponents = 162;
+constexpr ULONG kOrdRefreshUDCComponentsEx = 164;
 
 using PfnGenerate = LONG (*)(HWND, PCSZ, PCSZ, PVOID);
-using PfnRefresh = LONG (*)(PCSZ);
+using PfnRefresh = LONG (*)(PCSZ, PSZ, ULONG);
 
 struct DialogAnswers {
   Answer answer;
@@ -132,6 +132,7 @@ std::string refreshResultText(LONG rc) {
     case REFRESH_NO_MODULE_FILE: return "the module file cannot be opened: generate the object first";
     case REFRESH_NO_SIZE: return "the size of the module file cannot be queried";
     case REFRESH_READ_FAILED: return "the module file cannot be read";
+    case REFRESH_BLOCKS_FAILED: return "blocks of user code could not be stored back; they are still in the generated files";
     case REFRESH_NO_STORE_ENTRY: return "the user-code designer's store entry is not available";
     default: return "failed";
   }
@@ -213,15 +214,21 @@ int runRefresh(Host&, const std::string& object, Streams io) {
   if (!path) return fail(io, reason);
   auto common = Module::load(kCommonModule, &reason);
   if (!common) return fail(io, reason);
-  auto refresh = common->entry<PfnRefresh>(kOrdRefreshUDCComponents);
-  if (!refresh) return fail(io, "ZTCOMMON has no ztRefreshUDCComponents");
+  auto refresh = common->entry<PfnRefresh>(kOrdRefreshUDCComponentsEx);
+  if (!refresh) return fail(io, "ZTCOMMON has no ztRefreshUDCComponentsEx");
   LONG rc = 0;
+  std::vector<char> report(UDC_REPORT_SIZE);
   {
     // The module file names the generated sources relative to the object's folder.
     CurrentDirectory here(folderOf(*path));
-    rc = refresh(path->c_str());
+    rc = refresh(path->c_str(), report.data(), static_cast<ULONG>(report.size()));
   }
-  if (rc != REFRESH_DONE) return fail(io, *path + ": " + refreshResultText(rc) + " (result " + std::to_string(rc) + ")");
+  if (rc != REFRESH_DONE) {
+    const int status = fail(io, *path + ": " + refreshResultText(rc) + " (result " + std::to_string(rc) + ")");
+    std::istringstream failures(report.data());
+    for (std::string line; std::getline(failures, line);) io.err << "  " << line << "\n";
+    return status;
+  }
   io.out << "user code of " << *path << " refreshed from:\n";
   for (const auto& file : moduleFileLines(*path)) io.out << "  " << folderOf(*path) << file << "\n";
   return kExitOk;

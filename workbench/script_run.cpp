@@ -35,9 +35,10 @@ ScriptRun::~ScriptRun() {
   if (player_ && !finished_) player_->finish();
 }
 
-void ScriptRun::start(HWND context) {
+void ScriptRun::start(HWND context, std::thread::id thread) {
   pm::script::Player::Options options;
   options.context = context;
+  options.thread = thread;
   player_ = std::make_unique<pm::script::Player>(script_, options);
   player_->start();
 }

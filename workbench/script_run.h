@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "commands.h"
 #include "pm/script.h"
@@ -22,8 +23,10 @@ class ScriptRun {
   ~ScriptRun();
 
   // Arms the driver and queues the first line; `context` is the window the
-  // lines act on before their first `dialog` line (a page), 0 for a dialog.
-  void start(HWND context = 0);
+  // lines act on before their first `dialog` line (a page), 0 for a dialog;
+  // `thread` is the thread whose loops play them (pm::driver::kAnyThread for
+  // a designer's own thread).
+  void start(HWND context = 0, std::thread::id thread = std::this_thread::get_id());
   pm::script::Player& player() { return *player_; }
   // What the command started has ended (the dialog returned).
   void ended() { player_->ended(); }

@@ -138,7 +138,7 @@ void createHelp(HWND hwndOwner, PCLOSEBLOCK p, HMODULE hmod) {
 
 }  // namespace
 
-ZTEXPORT USHORT ztCommonCloseFunction(HWND hwndOwner, PCLOSEBLOCK pBlock) {
+ZTEXPORT USHORT ztCommonCloseFunction(HWND hwndOwner, PCLOSEBLOCK pBlock) try {
   if (!pBlock) return CLOSE_ANSWER_CANCEL;
   PZTSDLLINFO pDllInfo = nullptr;
   LONG fPrompt = 1;
@@ -163,4 +163,6 @@ ZTEXPORT USHORT ztCommonCloseFunction(HWND hwndOwner, PCLOSEBLOCK pBlock) {
   // A dialog that could not run is no decision: the object stays open.
   if (rc == DID_ERROR) return CLOSE_ANSWER_CANCEL;
   return static_cast<USHORT>(rc);
+} catch (...) {
+  return 0;
 }

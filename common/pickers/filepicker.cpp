@@ -786,11 +786,13 @@ bool key(HWND hwnd, PFILEPICKERWORK w, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ZTEXPORT LONG xvFillFileListBox(HWND hwndDlg, char* pszSpec, USHORT idList, char* pszPattern) {
+ZTEXPORT LONG xvFillFileListBox(HWND hwndDlg, char* pszSpec, USHORT idList, char* pszPattern) try {
   return fillList(hwndDlg, pszSpec, idList, pszPattern, false);
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   PFILEPICKERWORK w = workOf(WinQueryWindow(hwnd, QW_OWNER));
   if (msg == WM_CHAR) {
     USHORT fs = SHORT1FROMMP(mp1);
@@ -803,9 +805,11 @@ ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
   }
   if (w && w->pfnOldNameProc) return w->pfnOldNameProc(hwnd, msg, mp1, mp2);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   PFILEPICKERWORK w = workOf(hwnd);
   switch (msg) {
     case WM_INITDLG:
@@ -842,9 +846,11 @@ ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult) {
+ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult) try {
   if (!pRequest || !pResult) return 0;
   PVOID pv = nullptr;
   if (DosAllocMem(&pv, sizeof(FilePickerWork), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return 0;
@@ -903,4 +909,6 @@ ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pRe
   ULONG usResult = w->res.usResult;
   DosFreeMem(w);
   return usResult;
+} catch (...) {
+  return 0;
 }

@@ -102,7 +102,7 @@ void addContainerChildren(ChildChain& chain, Container* pCnr) {
 
 }  // namespace
 
-ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse) {
+ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse) try {
   if (pNode == nullptr) return 1;
   ztTerminateField(pNode->szPath);
 
@@ -127,4 +127,6 @@ ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse) {
   ztTreeDelTempSibFiles(pNode);
   dblClose(hdbl);
   return 0;
+} catch (...) {
+  return 1;
 }

@@ -86,20 +86,37 @@ bool appendCode(ObjHead& head, std::string_view code) {
   return true;
 }
 
+// A user-code object keeps nothing but its code: no main record, and only
+// pieces of text in its code list. A file of another class is never written.
+bool isUserCodeObject(const ObjHead& head) {
+  if (dblFirst(&head, offsetof(ObjHead, lChildList)) != 0) return false;
+  UdcText piece{};
+  for (DBLCURSOR cursor = dblFirst(&head, kCodeList); cursor;) {
+    cursor = dblNext(&piece, sizeof piece, cursor);
+    if (!cursor) return dblLastError() == DBL_OK;
+    if (piece.nType != UDC_TYPE_TEXT) return false;
+  }
+  return dblLastError() == DBL_OK;
+}
+
 }  // namespace
 
-ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) {
+ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) try {
   if (!pszCode || !pszObjectFile) return -1;
   // A refresh stores the block of every use of an object, mostly the code
   // it holds already: that costs a read, not a rewrite of the file.
   if (auto stored = udc::readCode(pszObjectFile); stored && *stored == pszCode) return 0;
   OpenObject file(pszObjectFile, DBL_MODE_EXISTING);
-  if (!file.handle() || !attachSchema(file.handle())) return -1;
+  if (!file.handle()) return -1;
   ObjHead head{};
   if (!dblReadHeader(&head, sizeof head, file.handle())) return -1;
+  if (!isUserCodeObject(head)) return -3;
+  if (!attachSchema(file.handle())) return -1;
   if (!dblClearList(&head, kCodeList)) return -2;
   if (!appendCode(head, pszCode)) return -2;
   return file.close() ? 0 : -2;
+} catch (...) {
+  return -1;
 }
 
 std::optional<std::string> udc::readCode(const std::string& objectFile) {
@@ -119,15 +136,17 @@ std::optional<std::string> udc::readCode(const std::string& objectFile) {
   return code;
 }
 
-ZTEXPORT LONG ztUdcQueryCode(PCSZ pszObjectFile, PSZ pszOut, ULONG cbOut) {
+ZTEXPORT LONG ztUdcQueryCode(PCSZ pszObjectFile, PSZ pszOut, ULONG cbOut) try {
   if (!pszObjectFile) return -1;
   auto code = udc::readCode(pszObjectFile);
   if (!code) return -1;
   if (pszOut && cbOut > code->size()) std::memcpy(pszOut, code->c_str(), code->size() + 1);
   return static_cast<LONG>(code->size());
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztUdcCreateObject(PCSZ pszObjectFile, PCSZ pszDescription, PCSZ pszCode) {
+ZTEXPORT LONG ztUdcCreateObject(PCSZ pszObjectFile, PCSZ pszDescription, PCSZ pszCode) try {
   if (!pszObjectFile) return -1;
   OpenObject file(pszObjectFile, DBL_MODE_CREATE);
   if (!file.handle() || !attachSchema(file.handle())) return -1;
@@ -139,6 +158,8 @@ ZTEXPORT LONG ztUdcCreateObject(PCSZ pszObjectFile, PCSZ pszDescription, PCSZ ps
   if (!dblWriteHeader(file.handle(), &head, sizeof head)) return -1;
   if (!appendCode(head, pszCode ? pszCode : "")) return -1;
   return file.close() ? 0 : -1;
+} catch (...) {
+  return -1;
 }
 
 namespace {
@@ -146,7 +167,7 @@ namespace {
 // A user-code object uses no other object: its node gets the header fields.
 // Published only through the export table (entry 4): a global symbol of this
 // name would stand in for the entry of every designer library loaded later.
-SHORT buildChildTree(PGENTREENODE pNode, LONG) {
+SHORT buildChildTree(PGENTREENODE pNode, LONG) try {
   if (!pNode) return 1;
   OpenObject file(pNode->szPath, DBL_MODE_READONLY);
   if (!file.handle()) return 1;
@@ -154,6 +175,8 @@ SHORT buildChildTree(PGENTREENODE pNode, LONG) {
   if (!dblReadHeader(&head, sizeof head, file.handle())) return 1;
   CopyHeaderIntoNode(pNode, head);
   return 0;
+} catch (...) {
+  return 1;
 }
 
 }  // namespace

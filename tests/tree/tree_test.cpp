@@ -172,7 +172,7 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
       {"A.TST", "Test Child", 1, 0, 'E', "Test"},
       {"Internal (TST)", "Test Child", 1, 0, 'I', "Test"},
       {"LEAF.TST", "Test Leaf", 0, 0, 'E', "Test"},
-      {"Internal (TST)", "Test Leaf", 0, 0, 'I', "Test"},  // its temporary file is deleted too
+      {nullptr, "Test Leaf", 0, 0, 'I', "Test"},  // keeps its temporary file until the tree is freed
       {"M.TST", "Test Message", 1, 0, 'E', "Test"},
       {"P.PRC", "Test Message", 1, 0, 'E', "Process"},
       {"", "Test Message", 1, -5, '\0', ""},  // a pseudo process without a Step: nothing to expand
@@ -187,7 +187,10 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     const auto* c = children[i];
     SCOPED_TRACE(i);
-    EXPECT_STREQ(c->szName, expected[i].name);
+    if (expected[i].name)
+      EXPECT_STREQ(c->szName, expected[i].name);
+    else
+      EXPECT_EQ(std::string("T:\\") + c->szName, c->szPath) << "named after its temporary file";
     EXPECT_STREQ(c->szLabel, expected[i].label);
     EXPECT_EQ(+c->lKind, expected[i].kind);
     EXPECT_EQ(+c->lStatus, expected[i].status);
@@ -202,7 +205,7 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   EXPECT_STREQ(childrenOf(children[1])[0]->szName, "B.TST");
   EXPECT_TRUE(childrenOf(children[2]).empty()) << "a kind 0 leaf is never expanded";
   EXPECT_TRUE(childrenOf(children[3]).empty());
-  EXPECT_TRUE(temporaryFiles().empty());
+  EXPECT_EQ(temporaryFiles(), std::vector<std::string>{children[3]->szName}) << "only the leaf's file is left";
 
   // Depth first: every expandable node was visited once, parents first.
   std::vector<std::string> visited;
@@ -212,6 +215,52 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   visited[2] = "internal";
   EXPECT_EQ(visited, (std::vector<std::string>{"ROOT.TST", "A.TST", "internal", "B.TST", "M.TST", "P.PRC",
                                                "L.TST", "X.TST"}));
+  EXPECT_EQ(ztTreeFreeAll(root_), 0);
+  root_ = nullptr;
+  EXPECT_TRUE(temporaryFiles().empty()) << "the leaf's temporary file went with the tree";
+}
+
+// Internal leaves keep the names of their temporary files in the dump; the
+// internal children that were expanded are named after their class.
+TEST_F(TreeTest, TheDumpNamesInternalLeavesByTheirTemporaryFiles) {
+  ObjectSpec root;
+  root.children = {internal("inner", {external("B.TST")})};
+  root.leaves = {internal("first leaf", {}), internal("second leaf", {external("B.TST")})};
+  write("ROOT.TST", root);
+  write("B.TST", {});
+
+  GenTreeNode* tree = generate("ROOT.TST");
+  const auto children = childrenOf(tree);
+  ASSERT_EQ(children.size(), 3u);
+  const std::string first = children[1]->szName, second = children[2]->szName;
+  EXPECT_EQ(first.substr(0, 2), "ZT");
+  EXPECT_EQ(first.substr(first.size() - 4), ".TST");
+  EXPECT_EQ(dump(tree), "ROOT.TST\n  Internal (TST)\n    B.TST\n  " + first + "\n  " + second + "\n");
+  EXPECT_EQ(dblCheckFile(children[2]->szPath), DBL_CHECK_VALID) << "the leaf's file is there while the tree is";
+  EXPECT_EQ(temporaryFiles().size(), 2u);
+  ztTreeFreeAll(root_);
+  root_ = nullptr;
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+// A child whose temporary file cannot be made carries the failure and is not
+// expanded from a file that does not hold its object.
+TEST_F(TreeTest, AnInternalObjectWithoutItsTemporaryFileIsNotExpanded) {
+  ObjectSpec root;
+  root.children = {internal("inner", {external("B.TST")})};
+  root.leaves = {internal("leaf", {})};
+  write("ROOT.TST", root);
+  write("B.TST", {});
+  std::filesystem::remove_all(*pm::dos::hostPath("T:\\"));
+
+  GenTreeNode* tree = generate("ROOT.TST");
+  const auto children = childrenOf(tree);
+  ASSERT_EQ(children.size(), 2u);
+  for (const auto* c : children) {
+    EXPECT_EQ(+c->lStatus, TMPINT_OPEN_FAILED);
+    EXPECT_TRUE(childrenOf(c).empty());
+  }
+  EXPECT_EQ(ttd::visits().size(), 1u) << "only the root was expanded";
 }
 
 TEST_F(TreeTest, InternalObjectsLiveInTemporaryFilesExactlyWhileTheirSubtreeIsBuilt) {
@@ -309,7 +358,9 @@ TEST_F(TreeTest, FailuresStayInTheTreeWithTheirStatus) {
   EXPECT_EQ(+children[2]->lStatus, -8) << "the designer module cannot be loaded";
   EXPECT_EQ(+children[3]->lStatus, 0) << "a class without a designer has no children";
   EXPECT_STREQ(children[4]->szName, "Internal (BRK)") << "the temporary file was made and deleted";
+  EXPECT_EQ(+children[4]->lStatus, TMPINT_MODULE_FAILED);
   EXPECT_STREQ(children[5]->szPath, "") << "a class missing from the table gives no temporary file";
+  EXPECT_EQ(+children[5]->lStatus, TMPINT_NO_CLASS);
   EXPECT_STREQ(children[5]->szName, "");
   EXPECT_EQ(+children[6]->lStatus, -10) << "the module has no ztBuildChildTree";
   for (const auto* c : children) EXPECT_TRUE(childrenOf(c).empty());

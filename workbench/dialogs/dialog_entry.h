@@ -21,9 +21,9 @@
 namespace wb {
 
 enum class FieldKind {
-  Text,          // a fixed-width zero-terminated text
-  Number,        // a little-endian whole number of 1, 2 or 4 bytes (unsigned, or signed when written negative)
-  TextPointer,   // a pointer to a zero-terminated text the command keeps
+  Text,         // a fixed-width zero-terminated text
+  Number,       // a little-endian whole number of 1, 2 or 4 bytes (unsigned, or signed when written negative)
+  TextPointer,  // a pointer to a zero-terminated text the command keeps
 };
 
 struct BlockField {
@@ -34,13 +34,13 @@ struct BlockField {
 };
 
 #define WB_BLOCK_FIELD(T, field, kind) \
-  ::wb::BlockField { #field, kind, offsetof(T, field), sizeof(static_cast<T*>(nullptr)->field) }
+  ::wb::BlockField { #field, kind, offsetof(T, field), sizeof(static_cast <T*>(nullptr)->field) }
 
 struct DialogContext {
   Host& host;
-  const Module& common;        // ZTCOMMON, loaded by module name
-  std::string object;          // the platform path of --object, "" when none
-  std::deque<std::string> texts;   // storage of the TextPointer fields (they stay in place)
+  const Module& common;           // ZTCOMMON, loaded by module name
+  std::string object;             // the platform path of --object, "" when none
+  std::deque<std::string> texts;  // storage of the TextPointer fields (they stay in place)
 };
 
 struct DialogEntry {

@@ -5,15 +5,8 @@ namespace wb {
 
 const std::vector<DialogEntry>& dialogEntries() {
   static const std::vector<DialogEntry> entries = {
-      pickerDialog(),
-      profileDialog(),
-      closeDialog(),
-      aboutDialog(),
-      generateDialog(),
-      bitmapPickerDialog(),
-      iconPickerDialog(),
-      extractBitmapDialog(),
-      extractIconDialog(),
+      pickerDialog(), profileDialog(), closeDialog(), aboutDialog(), generateDialog(),
+      bitmapPickerDialog(), iconPickerDialog(), extractBitmapDialog(), extractIconDialog(),
   };
   return entries;
 }

@@ -3,6 +3,7 @@
 // object's header, as a designer does when it loads the object.
 #include <cstdio>
 
+#include "commands.h"
 #include "dialog_entry.h"
 #include "object_paths.h"
 #include "pages/profile.h"
@@ -59,7 +60,10 @@ DialogEntry profileDialog() {
     if (ctx.object.empty()) return true;
     setText(b->szObjectFile, ctx.object);
     setText(b->szTitle, "Profile - " + fileNameOf(ctx.object));
-    auto object = ztrec::readObjectFile(ctx.object, {}, reason);
+    auto layouts = layoutsForObject(ctx.object, reason);
+    if (!layouts) return false;
+    std::vector<std::span<const std::byte>> schemas(layouts->schemas().begin(), layouts->schemas().end());
+    auto object = ztrec::readObjectFile(ctx.object, schemas, reason);
     if (!object) return false;
     auto head = object->header.as<ObjHead>();
     if (!head) {

@@ -54,7 +54,7 @@ std::string designerModule(LONG index) {
 
 }  // namespace
 
-ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO) {
+ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO) try {
   if (!pLaunchBlock) return 0;
   std::string name = designerModule(index);
   if (name.empty()) return 0;
@@ -71,9 +71,11 @@ ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSIN
     return 0;
   }
   return 1;
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension) {
+ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension) try {
   if (!pNode) return -1;
   LONG index = ztsClassIndexByExtension(pszExtension ? pszExtension : "");
   if (index < 0) return -5;
@@ -84,4 +86,6 @@ ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExt
   auto build = reinterpret_cast<PFN_ZTBUILDCHILDTREE>(module.entry(ZTSN_ORD_BUILD_CHILD_TREE));
   if (!build) return -10;
   return build(pNode, fRecurse);
+} catch (...) {
+  return 1;
 }

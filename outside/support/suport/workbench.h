@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/host_temp.h"
 #include "workbench_config.h"
 
 namespace zts {
@@ -15,6 +16,7 @@ namespace zts {
 struct WorkbenchState {
   std::filesystem::path hostFolder;   // the workbench folder
   std::filesystem::path hostTempDir;  // the private temporary folder (mode 0700)
+  pm::host::CreatorLock hostTempDirLock;  // held while the folder is in use
   WorkbenchConfig config;
   std::vector<char> inUse;            // one mark per class
   std::vector<char> mappedDrives;     // drives mapped by ztsOpenWorkbench

@@ -19,7 +19,8 @@ inline constexpr ULONG UDC_ORD_QUERY_CODE = 6;
 inline constexpr ULONG UDC_ORD_CREATE_OBJECT = 7;
 
 // 0 = stored; -1 = the object file cannot be opened or is no object file;
-// -2 = the code could not be written.
+// -2 = the code could not be written; -3 = the file is an object of another
+// class (it holds a main record or records other than code).
 ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile);
 // The length of the object's code; when cbOut exceeds it, the code is copied
 // into pszOut with its terminator. -1 = the object cannot be read.
