@@ -41,13 +41,13 @@ TEST_F(PickerDialogCommand, ABitmapIsExtractedThroughThePickerAndSaved) {
                "dialog 250\n"
                "choose 261 \"SBMP_FILE\"\n"
                "click 259\n"
-               "pick \"W:\\WORK\\TOOL.DLL\"\n"
+               "pick \"W:\\\\WORK\\\\TOOL.DLL\"\n"
                "dialog 200\n"
                "record 201 \"1\" select\n"
                "click 1\n"
-               "pick \"W:\\WORK\\SAVED.BMP\"\n"
+               "pick \"W:\\\\WORK\\\\SAVED.BMP\"\n"
                "dialog 250\n"
-               "expect 254 text \"W:\\WORK\\SAVED.BMP\"\n"
+               "expect 254 text \"W:\\\\WORK\\\\SAVED.BMP\"\n"
                "click 1\n");
   ASSERT_EQ(o.status, 0) << o.out << o.err;
   Json b = block(o);
