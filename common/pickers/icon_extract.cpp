@@ -37,9 +37,7 @@ struct IconExtractKind {
   static LHANDLE recordImage(PRECORDCORE record) { return record->hptrIcon; }
   static void releaseImage(LHANDLE h) { WinDestroyPointer(h); }
   // The selected record's own pointer: the file is not read again.
-  static LHANDLE savedImage(HWND, const Block&, PRECORDCORE selected, const std::string&) {
-    return selected->hptrIcon;
-  }
+  static LHANDLE savedImage(HWND, const Block&, PRECORDCORE selected, const std::string&) { return selected->hptrIcon; }
 };
 
 using Extraction = ztpick::ImageExtraction<IconExtractKind>;

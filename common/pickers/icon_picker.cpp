@@ -39,7 +39,8 @@ struct IconPickerKind {
   static void setTexts(HWND hwnd, const Block& b) {
     WinSetWindowText(hwnd, ztLoadText(b.hmod, icons(b) ? IDS_ICON_TITLE : IDS_POINTER_TITLE).c_str());
     WinSetDlgItemText(hwnd, IDG_ICO_CURRENT, ztLoadText(b.hmod, icons(b) ? IDS_ICON_GROUP : IDS_POINTER_GROUP).c_str());
-    WinSetDlgItemText(hwnd, IDT_ICO_SYSTEM, ztLoadText(b.hmod, icons(b) ? IDS_ICON_SYSTEM : IDS_POINTER_SYSTEM).c_str());
+    WinSetDlgItemText(hwnd, IDT_ICO_SYSTEM,
+                      ztLoadText(b.hmod, icons(b) ? IDS_ICON_SYSTEM : IDS_POINTER_SYSTEM).c_str());
   }
   static ULONG helpTable(const Block& b) { return icons(b) ? HLP_ICON_TABLE : HLP_POINTER_TABLE; }
   static PCSZ helpTitle(const Block& b) { return icons(b) ? "Select Icon Help" : "Select Pointer Help"; }

@@ -28,15 +28,13 @@
 namespace ztpick {
 
 struct ExtractState {
-  void* pBlock = nullptr;          // the working block of the extract function
+  void* pBlock = nullptr;  // the working block of the extract function
   PFNWP pfnOldModuleProc = nullptr;
-  std::string loadedModule;        // the module file the records come from
+  std::string loadedModule;  // the module file the records come from
   bool fReleased = false;
 };
 
-inline ExtractState* extractState(HWND hwnd) {
-  return static_cast<ExtractState*>(WinQueryWindowPtr(hwnd, QWL_USER));
-}
+inline ExtractState* extractState(HWND hwnd) { return static_cast<ExtractState*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
 // What a record holds behind its header: the index of its image block and
 // its text, the image's place in the module file ("1", "2" ...).
@@ -173,8 +171,8 @@ class ImageExtraction {
     K::setTexts(hwnd, *p);
     K::configureContainer(p->hwndContainer);
     WinSendDlgItemMsg(hwnd, K::kModule, EM_SETTEXTLIMIT, MPFROMSHORT(sizeof p->szFileName - 1), nullptr);
-    std::string module = ztFieldString(p->szDirectory, sizeof p->szDirectory) +
-                         ztFieldString(p->szFileName, sizeof p->szFileName);
+    std::string module =
+        ztFieldString(p->szDirectory, sizeof p->szDirectory) + ztFieldString(p->szFileName, sizeof p->szFileName);
     WinSetDlgItemText(hwnd, K::kModule, module.c_str());
     ztsPositionDialog(hwnd);
     fill(hwnd, *s, *p, module);
@@ -187,8 +185,8 @@ class ImageExtraction {
         PVOIDFROMMR(WinSendMsg(b.hwndContainer, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER))));
   }
   static PRECORDCORE nextRecord(const Block& b, PRECORDCORE record) {
-    return static_cast<PRECORDCORE>(
-        PVOIDFROMMR(WinSendMsg(b.hwndContainer, CM_QUERYRECORD, MPFROMP(record), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER))));
+    return static_cast<PRECORDCORE>(PVOIDFROMMR(
+        WinSendMsg(b.hwndContainer, CM_QUERYRECORD, MPFROMP(record), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER))));
   }
 
   // Removes and frees every record, releasing its image unless it is kept.
@@ -246,7 +244,7 @@ class ImageExtraction {
     ULONG inserted = 0;
     for (ULONG i = 0; i < cBlocks; ++i) {
       LHANDLE h = K::makeImage(pBlocks[i], b);
-      if (!h) continue;   // a block that is no image of the kind gets no record
+      if (!h) continue;  // a block that is no image of the kind gets no record
       if (!insertRecord(b, i, h)) {
         K::releaseImage(h);
         keepBlocks(b, i);

@@ -30,9 +30,9 @@ namespace ztpick {
 
 // The picker's private state, kept in the dialog's window word.
 struct PickerState {
-  void* pBlock = nullptr;        // the caller's block (modal) or the page's private copy
+  void* pBlock = nullptr;  // the caller's block (modal) or the page's private copy
   bool fPage = false;
-  bool fOwnsBlock = false;       // the private copy is the page's to release
+  bool fOwnsBlock = false;  // the private copy is the page's to release
   PFNWP pfnOldNameProc = nullptr;
   bool fImageHandedOut = false;  // a modal OK gave the preview to the caller
   bool fReleased = false;
@@ -139,10 +139,10 @@ class ImagePicker {
     std::memcpy(pPrivate, pBlock, sizeof(Block));
     std::string tab = ztLoadText(pBlock->hmod, K::tabText(*pBlock));
     HWND hwndPage = NULLHANDLE;
-    ULONG pageId = ztsInsertPage(pBlock->hwndNotebook, pBlock->hwndNotebook, pBlock->hwndNotebook, K::dialogProc,
-                                 pBlock->hmod, K::kPage, pPrivate, BKA_AUTOPAGESIZE | BKA_STATUSTEXTON | BKA_MAJOR,
-                                 ZTS_PAGE_LAST, ztFieldString(pBlock->szStatusText, sizeof pBlock->szStatusText).c_str(),
-                                 tab.c_str(), &hwndPage);
+    ULONG pageId =
+        ztsInsertPage(pBlock->hwndNotebook, pBlock->hwndNotebook, pBlock->hwndNotebook, K::dialogProc, pBlock->hmod,
+                      K::kPage, pPrivate, BKA_AUTOPAGESIZE | BKA_STATUSTEXTON | BKA_MAJOR, ZTS_PAGE_LAST,
+                      ztFieldString(pBlock->szStatusText, sizeof pBlock->szStatusText).c_str(), tab.c_str(), &hwndPage);
     if (pageId == 0) {
       // No page window was made, so nothing took the copy.
       DosFreeMem(pv);

@@ -102,8 +102,8 @@ void startIconEditor(HWND hwndOwner, HMODULE hmod, const char* pszFile) {
   }
   // The name goes as one argument, whatever blanks its directories hold.
   std::string parameters = pszFile ? std::string("\"") + pszFile + "\"" : std::string();
-  ztsStartProgram(hwndOwner, program.c_str(), parameters.c_str(), kSessionKind, IDS_ICONEDIT_FAILED,
-                  IDS_ERROR_TITLE, WinQueryAnchorBlock(hwndOwner), hmod);
+  ztsStartProgram(hwndOwner, program.c_str(), parameters.c_str(), kSessionKind, IDS_ICONEDIT_FAILED, IDS_ERROR_TITLE,
+                  WinQueryAnchorBlock(hwndOwner), hmod);
 }
 
 void releaseImageBlocks(IMAGEBLOCK* pBlocks, ULONG cBlocks, ULONG first) {

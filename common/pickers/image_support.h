@@ -24,7 +24,7 @@ std::string directoryOf(const std::string& path);
 // A file picker request (Open or Save as) answered with the chosen file's
 // directory and name; nothing when the person cancelled.
 struct PickedFile {
-  std::string directory;   // ends in a backslash
+  std::string directory;  // ends in a backslash
   std::string name;
   std::string path() const { return directory + name; }
 };
@@ -32,10 +32,10 @@ struct PickRequest {
   HWND hwndOwner = NULLHANDLE;
   HMODULE hmod = NULLHANDLE;
   ULONG idTitle = 0;
-  ULONG idFilter = 0;         // a filter string ("*.BMP"), or 0
-  ULONG idTypes = 0;          // a type list string ("*.DLL;*.EXE;"), or 0
+  ULONG idFilter = 0;  // a filter string ("*.BMP"), or 0
+  ULONG idTypes = 0;   // a type list string ("*.DLL;*.EXE;"), or 0
   std::string initialPath;
-  BYTE bMode = 0;             // PICKER_MODE_OPEN / PICKER_MODE_SAVEAS
+  BYTE bMode = 0;  // PICKER_MODE_OPEN / PICKER_MODE_SAVEAS
   ULONG fFreeBrowse = 0;
 };
 std::optional<PickedFile> pickFile(const PickRequest& request);

@@ -22,9 +22,9 @@ TEST_F(BitmapPickerTest, EveryPickerExportResolvesByNameAndOrdinal) {
   HMODULE hmod = NULLHANDLE;
   ASSERT_EQ(DosLoadModule(nullptr, 0, "ZTCOMMON", &hmod), NO_ERROR);
   const std::pair<const char*, ULONG> exports[] = {
-      {"ztGetIconFunc", 1},          {"ztfnLookIconWndProc", 2},     {"ztExtractIconFunc", 3},
-      {"ztfnExtractIconWndProc", 4}, {"IcoEntryFieldProc", 5},       {"ManIcoEntryFieldProc", 6},
-      {"ztGetInfoFromIconPage", 7},  {"ztGetBitmapFunc", 20},        {"ztfnLookBitmapWndProc", 21},
+      {"ztGetIconFunc", 1},          {"ztfnLookIconWndProc", 2},       {"ztExtractIconFunc", 3},
+      {"ztfnExtractIconWndProc", 4}, {"IcoEntryFieldProc", 5},         {"ManIcoEntryFieldProc", 6},
+      {"ztGetInfoFromIconPage", 7},  {"ztGetBitmapFunc", 20},          {"ztfnLookBitmapWndProc", 21},
       {"ztExtractBitmapFunc", 22},   {"ztfnExtractBitmapWndProc", 23}, {"BmpEntryFieldProc", 24},
       {"ManBmpEntryFieldProc", 25},  {"ztGetInfoFromBitmapPage", 26}};
   for (const auto& [name, ordinal] : exports) {
@@ -97,7 +97,7 @@ TEST_F(BitmapPickerTest, AFileAndASystemBitmapPreviewTheFileAndOkGivesTheSystemB
 TEST_F(BitmapPickerTest, NothingChosenPreselectsTheDefaultRowAndCancelReportsNoAcceptance) {
   auto b = bitmapBlock();
   b.usDefaultSystemId = 17;
-  b.usResult = 1;   // left from an earlier OK
+  b.usResult = 1;  // left from an earlier OK
   ASSERT_EQ(runModal(b,
                      [](Window& dlg) {
                        EXPECT_EQ(dlg.text(IDC_BMP_SYSTEM), "SBMP_FOLDER");

@@ -128,7 +128,7 @@ TEST_P(IconExtractionTest, TheSavedImagesPointerGoesToTheCaller) {
   expectNothingLeft();
 
   auto none = moduleIconBlock("NONE.DLL", k.fIcon);
-  pm::driver::answerMessageBox(MBID_OK);   // the dialog fills itself as it opens
+  pm::driver::answerMessageBox(MBID_OK);  // the dialog fills itself as it opens
   pm::driver::onDialog(DLG_ICON_EXTRACT, [](Window& dlg) {
     EXPECT_FALSE(dlg.enabled(DID_OK));
     dlg.click(DID_CANCEL);
@@ -159,7 +159,7 @@ TEST_F(ExtractionTest, SaveAsThatWritesNothingLeavesTheDialogOpenAndTheBlockUnch
       EXPECT_TRUE(WinIsWindowVisible(dlg.hwnd()));
       EXPECT_EQ(records(dlg, IDC_BMX_IMAGES).size(), 2u);
     };
-    dlg.click(DID_OK);   // no record selected: no picker comes
+    dlg.click(DID_OK);  // no record selected: no picker comes
     stillOpen();
     pm::driver::selectRecord(dlg, IDC_BMX_IMAGES, records(dlg, IDC_BMX_IMAGES)[1].record);
     cancelPicker();

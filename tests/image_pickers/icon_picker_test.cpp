@@ -13,11 +13,11 @@ struct Kind {
   const char* title;
   const char* group;
   const char* label;
-  const char* file;        // a file of the kind in W:\OTHER
+  const char* file;  // a file of the kind in W:\OTHER
   const char* findTitle;
   const char* filter;
   ULONG panel;
-  ULONG tableEntry;        // the name field's panel of the sub-table
+  ULONG tableEntry;  // the name field's panel of the sub-table
   const char* helpTitle;
 };
 const Kind kKinds[] = {
@@ -98,9 +98,8 @@ TEST_P(IconPickerTest, SystemPointersAreFoundByNameAndById) {
     USHORT id;
     const char* row;
   };
-  const Case cases[] = {{"SPTR_QUESICON", 0, "SPTR_QUESICON"},
-                        {"", 12, "SPTR_ICONQUESTION"},
-                        {"SPTR_NOTEICON", 11, "SPTR_NOTEICON"}};
+  const Case cases[] = {
+      {"SPTR_QUESICON", 0, "SPTR_QUESICON"}, {"", 12, "SPTR_ICONQUESTION"}, {"SPTR_NOTEICON", 11, "SPTR_NOTEICON"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
     auto b = iconBlock(k.fIcon);

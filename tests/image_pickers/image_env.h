@@ -86,12 +86,11 @@ class ImageDialogTest : public dlgtest::DialogTest {
     write("W:\\OTHER\\OLD.EXE", gfxtest::neProgram(images_.resources()));
     write("W:\\OTHER\\NONE.DLL", gfxtest::neProgram({{RT_RCDATA, 5, Bytes(40, std::byte{7})}}));
     Bytes cut = gfxtest::neProgram(images_.resources());
-    cut.resize(80);   // the resource table runs past the end
+    cut.resize(80);  // the resource table runs past the end
     write("W:\\OTHER\\CUT.DLL", cut);
     Bytes damaged = bitmapOf(20);
     damaged.resize(30);
-    write("W:\\OTHER\\MIXED.DLL",
-          gfxtest::lxProgram({{RT_BITMAP, 1, damaged}, {RT_BITMAP, 2, images_.oldBitmap}}));
+    write("W:\\OTHER\\MIXED.DLL", gfxtest::lxProgram({{RT_BITMAP, 1, damaged}, {RT_BITMAP, 2, images_.oldBitmap}}));
     bitmaps_ = pm::win::liveBitmaps();
     pointers_ = pm::win::livePointers();
     arenaBlocks_ = pm::arenaStats().liveBlocks;
@@ -154,8 +153,8 @@ class ImageDialogTest : public dlgtest::DialogTest {
 
   HWND notebook() {
     if (!book_)
-      book_ = WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 500, 400, owner_, HWND_TOP, 77, nullptr,
-                              nullptr);
+      book_ =
+          WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 500, 400, owner_, HWND_TOP, 77, nullptr, nullptr);
     return book_;
   }
 

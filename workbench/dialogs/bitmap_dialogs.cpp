@@ -23,17 +23,17 @@ std::vector<BlockField> bitmapFields() {
   using FK = FieldKind;
   using B = BitmapPickerBlock;
   return {
-      WB_BLOCK_FIELD(B, hwndHelp, FK::Number),         WB_BLOCK_FIELD(B, hwndOwner, FK::Number),
-      WB_BLOCK_FIELD(B, fAllowExtract, FK::Number),    WB_BLOCK_FIELD(B, ulMode, FK::Number),
-      WB_BLOCK_FIELD(B, fNoSystem, FK::Number),        WB_BLOCK_FIELD(B, hwndNotebook, FK::Number),
-      WB_BLOCK_FIELD(B, szStatusText, FK::Text),       WB_BLOCK_FIELD(B, ulPageId, FK::Number),
-      WB_BLOCK_FIELD(B, hwndPage, FK::Number),         WB_BLOCK_FIELD(B, usResult, FK::Number),
-      WB_BLOCK_FIELD(B, bFromFile, FK::Number),        WB_BLOCK_FIELD(B, bKind, FK::Number),
-      WB_BLOCK_FIELD(B, fFreeBrowse, FK::Number),      WB_BLOCK_FIELD(B, szDirectory, FK::Text),
-      WB_BLOCK_FIELD(B, szFileName, FK::Text),         WB_BLOCK_FIELD(B, hbmImage, FK::Number),
-      WB_BLOCK_FIELD(B, szSystemName, FK::Text),       WB_BLOCK_FIELD(B, usSystemId, FK::Number),
-      WB_BLOCK_FIELD(B, szDefaultFile, FK::Text),      WB_BLOCK_FIELD(B, usDefaultSystemId, FK::Number),
-      WB_BLOCK_FIELD(B, szHelpLibrary, FK::Text),      WB_BLOCK_FIELD(B, cExtracted, FK::Number),
+      WB_BLOCK_FIELD(B, hwndHelp, FK::Number),      WB_BLOCK_FIELD(B, hwndOwner, FK::Number),
+      WB_BLOCK_FIELD(B, fAllowExtract, FK::Number), WB_BLOCK_FIELD(B, ulMode, FK::Number),
+      WB_BLOCK_FIELD(B, fNoSystem, FK::Number),     WB_BLOCK_FIELD(B, hwndNotebook, FK::Number),
+      WB_BLOCK_FIELD(B, szStatusText, FK::Text),    WB_BLOCK_FIELD(B, ulPageId, FK::Number),
+      WB_BLOCK_FIELD(B, hwndPage, FK::Number),      WB_BLOCK_FIELD(B, usResult, FK::Number),
+      WB_BLOCK_FIELD(B, bFromFile, FK::Number),     WB_BLOCK_FIELD(B, bKind, FK::Number),
+      WB_BLOCK_FIELD(B, fFreeBrowse, FK::Number),   WB_BLOCK_FIELD(B, szDirectory, FK::Text),
+      WB_BLOCK_FIELD(B, szFileName, FK::Text),      WB_BLOCK_FIELD(B, hbmImage, FK::Number),
+      WB_BLOCK_FIELD(B, szSystemName, FK::Text),    WB_BLOCK_FIELD(B, usSystemId, FK::Number),
+      WB_BLOCK_FIELD(B, szDefaultFile, FK::Text),   WB_BLOCK_FIELD(B, usDefaultSystemId, FK::Number),
+      WB_BLOCK_FIELD(B, szHelpLibrary, FK::Text),   WB_BLOCK_FIELD(B, cExtracted, FK::Number),
   };
 }
 

@@ -24,18 +24,18 @@ std::vector<BlockField> iconFields() {
   using FK = FieldKind;
   using B = IconPickerBlock;
   return {
-      WB_BLOCK_FIELD(B, hwndHelp, FK::Number),         WB_BLOCK_FIELD(B, hwndOwner, FK::Number),
-      WB_BLOCK_FIELD(B, fIcon, FK::Number),            WB_BLOCK_FIELD(B, fAllowExtract, FK::Number),    WB_BLOCK_FIELD(B, ulMode, FK::Number),
-      WB_BLOCK_FIELD(B, fNoSystem, FK::Number),        WB_BLOCK_FIELD(B, hwndNotebook, FK::Number),
-      WB_BLOCK_FIELD(B, szStatusText, FK::Text),       WB_BLOCK_FIELD(B, ulPageId, FK::Number),
-      WB_BLOCK_FIELD(B, hwndPage, FK::Number),         WB_BLOCK_FIELD(B, usDialogResult, FK::Number),
-      WB_BLOCK_FIELD(B, usResult, FK::Number),
-      WB_BLOCK_FIELD(B, bFromFile, FK::Number),        WB_BLOCK_FIELD(B, bKind, FK::Number),
-      WB_BLOCK_FIELD(B, fFreeBrowse, FK::Number),      WB_BLOCK_FIELD(B, szDirectory, FK::Text),
-      WB_BLOCK_FIELD(B, szFileName, FK::Text),         WB_BLOCK_FIELD(B, hptrImage, FK::Number),
-      WB_BLOCK_FIELD(B, szSystemName, FK::Text),       WB_BLOCK_FIELD(B, usSystemId, FK::Number),
-      WB_BLOCK_FIELD(B, szDefaultFile, FK::Text),      WB_BLOCK_FIELD(B, usDefaultSystemId, FK::Number),
-      WB_BLOCK_FIELD(B, szHelpLibrary, FK::Text),      WB_BLOCK_FIELD(B, cExtracted, FK::Number),
+      WB_BLOCK_FIELD(B, hwndHelp, FK::Number),       WB_BLOCK_FIELD(B, hwndOwner, FK::Number),
+      WB_BLOCK_FIELD(B, fIcon, FK::Number),          WB_BLOCK_FIELD(B, fAllowExtract, FK::Number),
+      WB_BLOCK_FIELD(B, ulMode, FK::Number),         WB_BLOCK_FIELD(B, fNoSystem, FK::Number),
+      WB_BLOCK_FIELD(B, hwndNotebook, FK::Number),   WB_BLOCK_FIELD(B, szStatusText, FK::Text),
+      WB_BLOCK_FIELD(B, ulPageId, FK::Number),       WB_BLOCK_FIELD(B, hwndPage, FK::Number),
+      WB_BLOCK_FIELD(B, usDialogResult, FK::Number), WB_BLOCK_FIELD(B, usResult, FK::Number),
+      WB_BLOCK_FIELD(B, bFromFile, FK::Number),      WB_BLOCK_FIELD(B, bKind, FK::Number),
+      WB_BLOCK_FIELD(B, fFreeBrowse, FK::Number),    WB_BLOCK_FIELD(B, szDirectory, FK::Text),
+      WB_BLOCK_FIELD(B, szFileName, FK::Text),       WB_BLOCK_FIELD(B, hptrImage, FK::Number),
+      WB_BLOCK_FIELD(B, szSystemName, FK::Text),     WB_BLOCK_FIELD(B, usSystemId, FK::Number),
+      WB_BLOCK_FIELD(B, szDefaultFile, FK::Text),    WB_BLOCK_FIELD(B, usDefaultSystemId, FK::Number),
+      WB_BLOCK_FIELD(B, szHelpLibrary, FK::Text),    WB_BLOCK_FIELD(B, cExtracted, FK::Number),
   };
 }
 
@@ -51,7 +51,8 @@ void splitPath(IconPickerBlock* b, const std::string& path) {
 DialogEntry iconPickerDialog() {
   DialogEntry e;
   e.name = "icon-picker";
-  e.description = "the icon and pointer picker (dialog 600; with --page page 700); fIcon 0 for pointers; --object names the file";
+  e.description =
+      "the icon and pointer picker (dialog 600; with --page page 700); fIcon 0 for pointers; --object names the file";
   e.blockSize = sizeof(IconPickerBlock);
   e.fields = iconFields();
   e.prepare = [](DialogContext& ctx, std::byte* block, std::string*) {

@@ -22,8 +22,7 @@ std::optional<std::vector<std::byte>> readImageBytes(const char* pszPlatformPath
   if (ec || size > pm::gpi::kMaxImageFileSize) return std::nullopt;
   std::vector<std::byte> bytes(static_cast<std::size_t>(size));
   std::ifstream in(*host, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-    return std::nullopt;
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return std::nullopt;
   return bytes;
 }
 
