@@ -26,8 +26,8 @@ APIRET ztsReadModuleImages(PCSZ pszModuleFile, ULONG ulType, ULONG ulVariant, IM
 
 // --- image files and the image dialogs -----------------------------------------
 // Kinds of ztsLoadImageFile.
-inline constexpr ULONG ZTS_IMAGE_BITMAP = 0;    // a bitmap or bitmap array file: an HBITMAP
-inline constexpr ULONG ZTS_IMAGE_POINTER = 1;   // an icon or pointer file: an HPOINTER
+inline constexpr ULONG ZTS_IMAGE_BITMAP = 0;   // a bitmap or bitmap array file: an HBITMAP
+inline constexpr ULONG ZTS_IMAGE_POINTER = 1;  // an icon or pointer file: an HPOINTER
 
 extern "C" {
 
