@@ -80,7 +80,11 @@ using Extraction = ztpick::ImageExtraction<BitmapExtractKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztExtractBitmapFunc(PBITMAPPICKERBLOCK pBlock) { return Extraction::run(pBlock); }
+ZTEXPORT LONG ztExtractBitmapFunc(PBITMAPPICKERBLOCK pBlock) try {
+  return Extraction::run(pBlock);
+} catch (...) {
+  return -1;
+}
 
 ZTEXPORT MRESULT ztfnExtractBitmapWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return Extraction::proc(hwnd, msg, mp1, mp2);

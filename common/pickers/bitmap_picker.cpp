@@ -55,7 +55,11 @@ using Picker = ztpick::ImagePicker<BitmapPickerKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztGetBitmapFunc(PBITMAPPICKERBLOCK pBlock) { return Picker::run(pBlock); }
+ZTEXPORT LONG ztGetBitmapFunc(PBITMAPPICKERBLOCK pBlock) try {
+  return Picker::run(pBlock);
+} catch (...) {
+  return -1;
+}
 
 ZTEXPORT MRESULT ztGetInfoFromBitmapPage(HWND hwndPage, PBITMAPPICKERBLOCK pBlock) {
   return WinSendMsg(hwndPage, UM_PAGE_QUERY, MPFROMP(pBlock), nullptr);

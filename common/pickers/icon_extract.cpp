@@ -44,7 +44,11 @@ using Extraction = ztpick::ImageExtraction<IconExtractKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztExtractIconFunc(PICONPICKERBLOCK pBlock) { return Extraction::run(pBlock); }
+ZTEXPORT LONG ztExtractIconFunc(PICONPICKERBLOCK pBlock) try {
+  return Extraction::run(pBlock);
+} catch (...) {
+  return -1;
+}
 
 ZTEXPORT MRESULT ztfnExtractIconWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return Extraction::proc(hwnd, msg, mp1, mp2);

@@ -64,7 +64,11 @@ using Picker = ztpick::ImagePicker<IconPickerKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztGetIconFunc(PICONPICKERBLOCK pBlock) { return Picker::run(pBlock); }
+ZTEXPORT LONG ztGetIconFunc(PICONPICKERBLOCK pBlock) try {
+  return Picker::run(pBlock);
+} catch (...) {
+  return -1;
+}
 
 ZTEXPORT MRESULT ztGetInfoFromIconPage(HWND hwndPage, PICONPICKERBLOCK pBlock) {
   return WinSendMsg(hwndPage, UM_PAGE_QUERY, MPFROMP(pBlock), nullptr);

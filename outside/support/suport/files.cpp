@@ -253,7 +253,7 @@ ZTEXPORT LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb)
   return -1;
 }
 
-ZTEXPORT LONG ztsQualifyFile(PCSZ pszName, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsQualifyFile(PCSZ pszName, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return -1;
   pszOut[0] = '\0';
   if (!pszName || !*pszName) return -1;
@@ -278,5 +278,8 @@ ZTEXPORT LONG ztsQualifyFile(PCSZ pszName, PSZ pszOut, ULONG cb) {
   });
   for (const auto& list : lists)
     if (auto found = searchList(list, name)) return copyOut(pszOut, cb, *found) ? 0 : -1;
+  return -1;
+} catch (...) {
+  if (pszOut && cb) pszOut[0] = '\0';
   return -1;
 }

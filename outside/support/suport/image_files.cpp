@@ -28,7 +28,7 @@ std::optional<std::vector<std::byte>> readImageBytes(const char* pszPlatformPath
 
 }  // namespace
 
-ZTEXPORT LHANDLE ztsLoadImageFile(HAB, PCSZ pszName, ULONG ulKind) {
+ZTEXPORT LHANDLE ztsLoadImageFile(HAB, PCSZ pszName, ULONG ulKind) try {
   char szPath[CCHMAXPATH] = {};
   if (ztsQualifyFile(pszName, szPath, sizeof szPath) != 0) return 0;
   auto bytes = readImageBytes(szPath);
@@ -38,11 +38,15 @@ ZTEXPORT LHANDLE ztsLoadImageFile(HAB, PCSZ pszName, ULONG ulKind) {
   auto kind = pm::img::imageKind(*bytes);
   if (!kind || *kind == pm::img::Kind::Bitmap) return 0;
   return pm::gpi::createPointerFromImage(*bytes, *kind == pm::img::Kind::Icon);
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT HPOINTER ztsCreatePointerFromImage(const void* pData, ULONG cbData, LONG fIcon) {
+ZTEXPORT HPOINTER ztsCreatePointerFromImage(const void* pData, ULONG cbData, LONG fIcon) try {
   if (!pData || cbData == 0) return 0;
   return pm::gpi::createPointerFromImage(std::span(static_cast<const std::byte*>(pData), cbData), fIcon != 0);
+} catch (...) {
+  return 0;
 }
 
 ZTEXPORT void ztsSetDialogState(HWND hwndDlg, ULONG fImages) {
