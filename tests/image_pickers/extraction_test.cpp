@@ -4,6 +4,7 @@
 
 #include "image_env.h"
 #include "pm/driver_container.h"
+#include "pm/modules.h"
 #include "zts_images.h"
 
 namespace {
@@ -138,6 +139,38 @@ TEST_P(IconExtractionTest, TheSavedImagesPointerGoesToTheCaller) {
   EXPECT_EQ(pm::driver::messageBoxes()[0].text, k.none);
   EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "Message");
   EXPECT_EQ(none.usResult, 0);
+}
+
+// With the caller's help instance: the Help button shows the dialog's panel,
+// F1 on the images the container's.
+TEST_P(IconExtractionTest, HelpComesFromTheCallersInstance) {
+  const IconKind& k = GetParam();
+  HMODULE common = NULLHANDLE;
+  ASSERT_EQ(DosQueryModuleHandle("ZTCOMMON", &common), NO_ERROR);
+  char library[] = "ZTCMN.HLP";
+  char title[] = "Help";
+  HELPINIT init{};
+  init.cb = sizeof init;
+  init.idHelpTable = k.fIcon ? HLP_ICON_TABLE : HLP_POINTER_TABLE;
+  init.hmodHelpTableModule = common;
+  init.pszHelpWindowTitle = title;
+  init.pszHelpLibraryName = library;
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  ASSERT_NE(help, NULLHANDLE);
+  auto b = moduleIconBlock("OLD.EXE", k.fIcon);
+  b.hwndHelp = help;
+  pm::driver::onDialog(DLG_ICON_EXTRACT, [](Window& dlg) {
+    dlg.click(IDB_ICX_HELP);
+    pm::driver::pressOnRecord(dlg.hwnd(), IDC_ICX_IMAGES, records(dlg, IDC_ICX_IMAGES)[0].record, VK_F1);
+    dlg.click(DID_CANCEL);
+  });
+  ASSERT_EQ(ztExtractIconFunc(&b), 0);
+  auto shown = pm::driver::helpRequests();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].panel, k.fIcon ? 2100u : 2300u);
+  EXPECT_EQ(shown[1].panel, k.fIcon ? 2110u : 2310u);
+  WinDestroyHelpInstance(help);
+  expectNothingLeft();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, IconExtractionTest,
