@@ -87,6 +87,37 @@ TEST_F(ExtractionTest, BitmapsOfBothProgramFormatsAreShownAndSavedByteForByte) {
   expectNothingLeft();
 }
 
+// The project's own libraries are module files too: ZTCOMMON carries the
+// placeholders.
+TEST_F(ExtractionTest, TheLibrarysOwnImagesAreExtractedFromItsFile) {
+  HMODULE common = NULLHANDLE;
+  ASSERT_EQ(DosQueryModuleHandle("ZTCOMMON", &common), NO_ERROR);
+  char path[CCHMAXPATH] = {};
+  ASSERT_EQ(DosQueryModuleName(common, sizeof path, path), NO_ERROR);
+  // The library's folder as drive M:.
+  std::filesystem::path library = path;
+  ASSERT_EQ(pm::dos::mapDrive('M', library.parent_path()), NO_ERROR);
+  auto b = moduleBlock("");
+  std::strcpy(b.szDirectory, "M:\\");
+  std::strcpy(b.szFileName, library.filename().c_str());
+  pm::driver::onDialog(DLG_BITMAP_EXTRACT, [](Window& dlg) {
+    EXPECT_EQ(records(dlg, IDC_BMX_IMAGES).size(), 1u) << "the placeholder bitmap";
+    dlg.click(DID_CANCEL);
+  });
+  ASSERT_EQ(ztExtractBitmapFunc(&b), 0);
+  IconPickerBlock p{};
+  p.hwndOwner = owner_;
+  std::memcpy(p.szDirectory, b.szDirectory, sizeof p.szDirectory);
+  std::memcpy(p.szFileName, b.szFileName, sizeof p.szFileName);
+  pm::driver::onDialog(DLG_ICON_EXTRACT, [](Window& dlg) {
+    EXPECT_EQ(records(dlg, IDC_ICX_IMAGES).size(), 1u) << "the placeholder pointer";
+    dlg.click(DID_CANCEL);
+  });
+  ASSERT_EQ(ztExtractIconFunc(&p), 0);
+  pm::dos::unmapDrive('M');
+  expectNothingLeft();
+}
+
 struct IconKind {
   ULONG fIcon;
   const char* title;
