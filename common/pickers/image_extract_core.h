@@ -72,6 +72,8 @@ class ImageExtraction {
     Block* p = s ? static_cast<Block*>(s->pBlock) : nullptr;
     if (msg == WM_DESTROY) {
       if (s) {
+        // The field outlives this message: it gets its own procedure back.
+        if (s->pfnOldModuleProc) WinSubclassWindow(WinWindowFromID(hwnd, K::kModule), s->pfnOldModuleProc);
         if (p) releaseAll(hwnd, *p, 0);
         WinSetWindowPtr(hwnd, QWL_USER, nullptr);
         std::unique_ptr<ExtractState> owned(s);

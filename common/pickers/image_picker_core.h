@@ -74,6 +74,8 @@ class ImagePicker {
     Block* p = s && !s->fReleased ? static_cast<Block*>(s->pBlock) : nullptr;
     if (msg == WM_DESTROY) {
       if (s) {
+        // The field outlives this message: it gets its own procedure back.
+        if (s->pfnOldNameProc) WinSubclassWindow(WinWindowFromID(hwnd, K::kName), s->pfnOldNameProc);
         release(hwnd, *s);
         WinSetWindowPtr(hwnd, QWL_USER, nullptr);
         std::unique_ptr<PickerState> owned(s);

@@ -162,6 +162,10 @@ TEST_F(BitmapPickerTest, ThePageIsQueriedResetAndDefaultedAndReleasesAllWhenDele
   std::strcpy(b.szStatusText, "The object's bit map");
   std::strcpy(b.szFileName, "LOGO.BMP");
   std::strcpy(b.szDefaultFile, "OLD.BMP");
+  pm::failAllocations(0, 1);
+  EXPECT_EQ(ztGetBitmapFunc(&b), -1) << "no memory for the page's copy";
+  pm::failAllocations(0, 0);
+  EXPECT_TRUE(pm::driver::pages(notebook()).empty());
   ASSERT_EQ(ztGetBitmapFunc(&b), 0);
   ASSERT_NE(b.ulPageId, 0u);
   auto pages = pm::driver::pages(notebook());
