@@ -80,9 +80,7 @@ using Extraction = ztpick::ImageExtraction<BitmapExtractKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztExtractBitmapFunc(PBITMAPPICKERBLOCK pBlock) try {
-  return Extraction::run(pBlock);
-} catch (...) {
+ZTEXPORT LONG ztExtractBitmapFunc(PBITMAPPICKERBLOCK pBlock) try { return Extraction::run(pBlock); } catch (...) {
   return -1;
 }
 

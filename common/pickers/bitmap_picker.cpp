@@ -55,9 +55,7 @@ using Picker = ztpick::ImagePicker<BitmapPickerKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztGetBitmapFunc(PBITMAPPICKERBLOCK pBlock) try {
-  return Picker::run(pBlock);
-} catch (...) {
+ZTEXPORT LONG ztGetBitmapFunc(PBITMAPPICKERBLOCK pBlock) try { return Picker::run(pBlock); } catch (...) {
   return -1;
 }
 

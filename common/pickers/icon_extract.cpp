@@ -44,9 +44,7 @@ using Extraction = ztpick::ImageExtraction<IconExtractKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztExtractIconFunc(PICONPICKERBLOCK pBlock) try {
-  return Extraction::run(pBlock);
-} catch (...) {
+ZTEXPORT LONG ztExtractIconFunc(PICONPICKERBLOCK pBlock) try { return Extraction::run(pBlock); } catch (...) {
   return -1;
 }
 

@@ -64,9 +64,7 @@ using Picker = ztpick::ImagePicker<IconPickerKind>;
 
 }  // namespace
 
-ZTEXPORT LONG ztGetIconFunc(PICONPICKERBLOCK pBlock) try {
-  return Picker::run(pBlock);
-} catch (...) {
+ZTEXPORT LONG ztGetIconFunc(PICONPICKERBLOCK pBlock) try { return Picker::run(pBlock); } catch (...) {
   return -1;
 }
 

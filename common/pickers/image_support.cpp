@@ -118,19 +118,33 @@ void releaseImageBlocks(IMAGEBLOCK* pBlocks, ULONG cBlocks, ULONG first) {
 
 APIRET writeImageFile(const std::string& path, const IMAGEBLOCK& block, bool* pfOpened) {
   *pfOpened = false;
+  // The target is opened first, as it stands (nothing is cut yet), so that a
+  // target that cannot be written is reported as such.
   HFILE hf = 0;
   ULONG action = 0;
-  APIRET rc = DosOpen(path.c_str(), &hf, &action, block.cbData, FILE_NORMAL,
-                      OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS,
-                      OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
+  APIRET rc =
+      DosOpen(path.c_str(), &hf, &action, 0, FILE_NORMAL, OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+              OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, nullptr);
   if (rc != NO_ERROR) return rc;
+  DosClose(hf);
   *pfOpened = true;
-  ULONG written = 0;
-  rc = DosWrite(hf, block.pData, block.cbData, &written);
-  if (rc == NO_ERROR && written != block.cbData) rc = ERROR_DISK_FULL;
-  APIRET rcClose = DosClose(hf);
-  if (rc == NO_ERROR) rc = rcClose;
-  if (rc != NO_ERROR) DosDelete(path.c_str());
+  const bool created = action == FILE_CREATED;
+  // The image goes to a sibling first and replaces the target whole, so a
+  // failed or interrupted save leaves the file it would replace as it was.
+  const std::string sibling = path + "~";
+  rc = DosOpen(sibling.c_str(), &hf, &action, block.cbData, FILE_NORMAL,
+               OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_REPLACE_IF_EXISTS, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE,
+               nullptr);
+  if (rc == NO_ERROR) {
+    ULONG written = 0;
+    rc = DosWrite(hf, block.pData, block.cbData, &written);
+    if (rc == NO_ERROR && written != block.cbData) rc = ERROR_DISK_FULL;
+    APIRET rcClose = DosClose(hf);
+    if (rc == NO_ERROR) rc = rcClose;
+    if (rc == NO_ERROR) rc = DosCopy(sibling.c_str(), path.c_str(), DCPY_EXISTING);
+    DosDelete(sibling.c_str());
+  }
+  if (rc != NO_ERROR && created) DosDelete(path.c_str());
   return rc;
 }
 

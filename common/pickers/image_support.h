@@ -50,8 +50,9 @@ void startIconEditor(HWND hwndOwner, HMODULE hmod, const char* pszFile);
 void releaseImageBlocks(IMAGEBLOCK* pBlocks, ULONG cBlocks, ULONG first = 0);
 
 // Writes an image block to a new or replaced file. 0 = written; else the
-// failing call's error, with *pfOpen telling whether the file was opened (a
-// failed write leaves no partial file).
+// failing call's error, with *pfOpened telling whether the target could be
+// opened. A failed write leaves no partial file: a file it would replace
+// keeps its bytes, a new one is removed again.
 APIRET writeImageFile(const std::string& path, const IMAGEBLOCK& block, bool* pfOpened);
 
 }  // namespace ztpick

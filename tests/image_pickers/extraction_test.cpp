@@ -248,14 +248,28 @@ TEST_F(ExtractionTest, SaveAsThatWritesNothingLeavesTheDialogOpenAndTheBlockUnch
     pm::driver::answerMessageBox(MBID_OK);
     dlg.click(DID_OK);
     stillOpen();
+    // A short write over a file that is there leaves it as it was.
+    pm::driver::onDialog(DLG_FILEPICKER, [](Window& picker) {
+      picker.focus(IDE_PICK_NAME);
+      picker.type("LOGO.BMP");
+      pm::dos::shortenFileWrites(0, 1);
+      picker.click(IDB_PICK_OK);
+    });
+    pm::driver::answerMessageBox(MBID_YES);  // replace it
+    pm::driver::answerMessageBox(MBID_OK);
+    dlg.click(DID_OK);
+    stillOpen();
     dlg.click(DID_CANCEL);
   });
   ASSERT_EQ(ztExtractBitmapFunc(&b), 0);
   auto boxes = pm::driver::messageBoxes();
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0].text, "Unable to open save file.  DosOpen() error:  5");
   EXPECT_EQ(boxes[0].caption, "Message");
   EXPECT_EQ(boxes[1].text, "Unable to write the save file; nothing was saved.  DosWrite() error:  112");
+  EXPECT_EQ(boxes[3].text, boxes[1].text);
+  EXPECT_EQ(fileBytes(host("W:\\OTHER\\LOGO.BMP")), imgtest::bitmapOf(4)) << "the file it would replace is kept";
+  EXPECT_FALSE(std::filesystem::exists(host("W:\\OTHER\\LOGO.BMP~")));
   EXPECT_FALSE(std::filesystem::exists(host("W:\\OTHER\\SHORT.BMP"))) << "no partial file is left";
   EXPECT_FALSE(std::filesystem::exists(host("W:\\OTHER\\REFUSED.BMP")));
   EXPECT_EQ(b.usResult, 0);
