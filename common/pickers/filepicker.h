@@ -35,11 +35,11 @@ ZT_OFFSET(FilePickerRequest, pszTypes, 664);
 
 // Picker to caller.
 typedef struct _FilePickerResult {
-  USHORT usResult;        // 1 = a file was accepted, 0 = cancelled or quit
-  char abReserved[10];    // returned as the caller passed them
-  char szDirectory[256];  // upper case, ends in a backslash
-  char szFileName[256];   // upper case, with extension
-  char szFilter[8];       // the file filter in force at the accept
+  USHORT usResult;          // 1 = a file was accepted, 0 = cancelled or quit
+  char abReserved[10];      // returned as the caller passed them
+  char szDirectory[256];    // upper case, ends in a backslash
+  char szFileName[256];     // upper case, with extension
+  char szFilter[8];         // the file filter in force at the accept
 } FilePickerResult;
 ZT_LAYOUT(FilePickerResult, 532);
 
@@ -52,19 +52,19 @@ typedef struct _FilePickerWork {
   FilePickerResult res;
   PZTSSYSINFO pSysInfo;
   PZTSDLLINFO pDllInfo;
-  LONG fSuppress;      // ignore the notifications listed with the dialog
-  LONG fDescriptions;  // list object files with their descriptions
-  LONG fClosing;       // an accept has ended the dialog
+  LONG fSuppress;           // ignore the notifications listed with the dialog
+  LONG fDescriptions;       // list object files with their descriptions
+  LONG fClosing;            // an accept has ended the dialog
   HPOINTER hptrArrow;
   HPOINTER hptrWait;
-  HMODULE hmod;          // ZTCOMMON
-  PFNWP pfnOldNameProc;  // previous procedure of the name field
+  HMODULE hmod;             // ZTCOMMON
+  PFNWP pfnOldNameProc;     // previous procedure of the name field
   HWND hwndHelp;
   char szMessage[1200];
   char szTemplate[300];
   char szHelpLibrary[20];
-  LONG fNamesCut;         // the file list shows names without their extension
-  char szShownName[256];  // a name the picker put into the name field without its extension
+  LONG fNamesCut;           // the file list shows names without their extension
+  char szShownName[256];    // a name the picker put into the name field without its extension
 } FilePickerWork;
 
 typedef FilePickerRequest* PFILEPICKERREQUEST;
@@ -72,40 +72,40 @@ typedef FilePickerResult* PFILEPICKERRESULT;
 typedef FilePickerWork* PFILEPICKERWORK;
 
 // Modes (bMode); any other value is a plain selection.
-#define PICKER_MODE_OPEN   10
-#define PICKER_MODE_SAVE   11
-#define PICKER_MODE_SAVEAS 12
+#define PICKER_MODE_OPEN     10
+#define PICKER_MODE_SAVE     11
+#define PICKER_MODE_SAVEAS   12
 
 // Dialog 1350 and its controls.
-#define DLG_FILEPICKER        1350
-#define IDE_PICK_NAME         1351
-#define IDL_PICK_FILES        1352
-#define IDE_PICK_LOCATION     1353
-#define IDL_PICK_DIRS         1354
+#define DLG_FILEPICKER       1350
+#define IDE_PICK_NAME        1351
+#define IDL_PICK_FILES       1352
+#define IDE_PICK_LOCATION    1353
+#define IDL_PICK_DIRS        1354
 #define IDC_PICK_DESCRIPTIONS 1355
-#define IDB_PICK_HELP         1356
-#define IDT_PICK_TYPE         1357
-#define IDT_PICK_NAME         1358
-#define IDT_PICK_LOCATION     1359
-#define IDC_PICK_ENVIRONMENT  1364
-#define IDT_PICK_DRIVE        1365
-#define IDL_PICK_DRIVES       1366
-#define IDL_PICK_SCRATCH      1367
-#define IDT_PICK_FILES        1368
-#define IDT_PICK_DIRS         1369
-#define IDL_PICK_TYPES        1370
-#define IDB_PICK_OK           1371
-#define IDB_PICK_CANCEL       1372
+#define IDB_PICK_HELP        1356
+#define IDT_PICK_TYPE        1357
+#define IDT_PICK_NAME        1358
+#define IDT_PICK_LOCATION    1359
+#define IDC_PICK_ENVIRONMENT 1364
+#define IDT_PICK_DRIVE       1365
+#define IDL_PICK_DRIVES      1366
+#define IDL_PICK_SCRATCH     1367
+#define IDT_PICK_FILES       1368
+#define IDT_PICK_DIRS        1369
+#define IDL_PICK_TYPES       1370
+#define IDB_PICK_OK          1371
+#define IDB_PICK_CANCEL      1372
 
 // Messages.
-#define UM_NEW_DIRECTORY    4400  // to the workbench window: mp1 = szFilter, mp2 = directory
-#define UM_PICKER_TYPED     8406  // the picker to itself: Enter in the name field
-#define UM_PICKER_FOCUSNAME 8410  // the picker to itself (posted): the name field takes the focus
+#define UM_NEW_DIRECTORY     4400   // to the workbench window: mp1 = szFilter, mp2 = directory
+#define UM_PICKER_TYPED      8406   // the picker to itself: Enter in the name field
+#define UM_PICKER_FOCUSNAME  8410   // the picker to itself (posted): the name field takes the focus
 
 // Help.
-#define HLP_PICKER_TABLE    8000
-#define HLP_PICKER_SUBTABLE 8100
-#define HLP_PICKER_DIALOG   8001
+#define HLP_PICKER_TABLE     8000
+#define HLP_PICKER_SUBTABLE  8100
+#define HLP_PICKER_DIALOG    8001
 
 // Strings of ZTCOMMON.
 #define IDS_PICK_FONT        121
