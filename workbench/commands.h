@@ -58,4 +58,15 @@ int runDialog(Host& host, const DialogOptions& options, Streams io);
 // Entry 2 of the designer of the object's class, on a Step naming the object.
 int runAnimate(Host& host, const std::string& object, bool internal, const ScriptOptions& script, Streams io);
 
+struct DesignOptions {
+  std::string object;      // the object to open, "" with newClass
+  std::string newClass;    // --new: a new object of this class (extension, class name or display text)
+  char linkage = 'E';      // --linkage: 'I' hands the object over as an internal object
+  bool fromParent = false; // --from-parent: started from a parent object, not stand-alone
+  bool exportText = false; // --export: print the saved object as text
+  ScriptOptions script;
+};
+// Entry 1 of the class's designer through ztsnLaunchDesigner, until it ends.
+int runDesign(Host& host, const DesignOptions& options, Streams io);
+
 }  // namespace wb

@@ -88,10 +88,33 @@ int main(int argc, char** argv) {
   animate->add_flag("--internal", args.internal, "carry the object inside the Step, as an internal object");
   addScriptOptions(animate, args.script);
 
+  wb::DesignOptions design;
+  std::string linkage = "E";
+  auto* designCmd = app.add_subcommand("design", "open an object, or a new one, in its class's designer and print "
+                                                 "what it saved");
+  auto* designObject = designCmd->add_option("OBJECT", design.object, "the object file");
+  auto* designNew = designCmd->add_option("--new", design.newClass,
+                                          "a new object of this class (its extension or name)");
+  designObject->excludes(designNew);
+  designCmd->add_option("--linkage", linkage, "E: an external object; I: handed over as an internal object")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"E", "I"}));
+  designCmd->add_flag("--from-parent", design.fromParent, "start it from a parent object instead of stand-alone");
+  designCmd->add_flag("--export", design.exportText, "print the saved object as text");
+  addScriptOptions(designCmd, design.script);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+
+  if (*designCmd) {
+    if (design.object.empty() && design.newClass.empty()) {
+      std::cerr << "workbench: design needs an OBJECT or --new CLASS\n";
+      return wb::kExitUsage;
+    }
+    design.linkage = linkage[0];
   }
 
   std::string reason;
@@ -111,5 +134,6 @@ int main(int argc, char** argv) {
   if (*check) return wb::runCheck(*host, args.object, io);
   if (*dialog) return wb::runDialog(*host, args.dialog, io);
   if (*animate) return wb::runAnimate(*host, args.object, args.internal, args.script, io);
+  if (*designCmd) return wb::runDesign(*host, design, io);
   return wb::kExitUsage;
 }

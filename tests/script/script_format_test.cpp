@@ -102,7 +102,7 @@ TEST(ScriptFormat, EveryVerbReadsAsWritten) {
 TEST(ScriptFormat, TextsCarryTheirEscapesAndCommentsAndBlankLinesAreSkipped) {
   EXPECT_EQ(parseOne(R"(type 5 "say \"hi\"\\ \n\tend" # a comment with "quotes")").text, "say \"hi\"\\ \n\tend");
   EXPECT_EQ(parseOne(R"(type 5 "# not a comment")").text, "# not a comment");
-  auto parsed = pm::script::parse("# heading\n\n   \ndialog 1050\r\n  click 1   # OK\n");
+  auto parsed = pm::script::parse("\xEF\xBB\xBF# heading\n\n   \ndialog 1050\r\n  click 1   # OK\n");
   ASSERT_TRUE(std::holds_alternative<pm::script::Script>(parsed));
   const auto& s = std::get<pm::script::Script>(parsed);
   ASSERT_EQ(s.actions.size(), 2u);

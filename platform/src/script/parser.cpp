@@ -489,6 +489,8 @@ std::string ParseError::describe(const std::string& scriptName) const {
 std::variant<Script, ParseError> parse(std::string_view text, std::string name) {
   Script script;
   script.name = std::move(name);
+  // A text saved by an editor may begin with the UTF-8 byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int lineNo = 0;
   while (!text.empty()) {
     ++lineNo;
