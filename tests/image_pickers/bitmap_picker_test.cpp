@@ -126,6 +126,20 @@ TEST_F(BitmapPickerTest, EnterAndLeavingTheNameFieldLoadThePreviewAndABlankIsNot
   auto b = bitmapBlock();
   ASSERT_EQ(runModal(b,
                      [](Window& dlg) {
+                       const ULONG placeholder = dlg.staticHandle(IDS_BMP_PREVIEW);
+                       // A damaged file and an icon are no bitmaps: the placeholder stays.
+                       for (const char* name : {"BAD.BMP", "APP.ICO"}) {
+                         dlg.focus(IDE_BMP_NAME);
+                         dlg.press(VK_HOME);
+                         dlg.press(VK_END, KC_SHIFT);
+                         dlg.type(name);
+                         dlg.enter();
+                         EXPECT_EQ(dlg.staticHandle(IDS_BMP_PREVIEW), placeholder) << name;
+                       }
+                       dlg.focus(IDE_BMP_NAME);
+                       dlg.press(VK_HOME);
+                       dlg.press(VK_END, KC_SHIFT);
+                       dlg.press(VK_DELETE);
                        dlg.typeInto(IDE_BMP_NAME, "OLD .BMP");
                        EXPECT_EQ(dlg.text(IDE_BMP_NAME), "OLD.BMP");
                        dlg.enter();

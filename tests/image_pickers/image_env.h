@@ -3,7 +3,7 @@
 // stand-in at W:\BIN\ICONEDIT.EXE.
 //
 //   W:\OTHER   LOGO.BMP (4 wide, header version 2), OLD.BMP (6 wide, version 1),
-//              ARRAY.BMP (an array of an 8 and a 16 wide bitmap), APP.ICO (colour
+//              ARRAY.BMP (an array of an 8 and a 16 wide bitmap), BAD.BMP (cut short), APP.ICO (colour
 //              icon), MOVE.PTR (pointer), TOOL.DLL (32-bit program file),
 //              OLD.EXE (16-bit program file), NONE.DLL (no images), CUT.DLL (cut short),
 //              MIXED.DLL (a damaged bitmap and a good one)
@@ -79,6 +79,9 @@ class ImageDialogTest : public dlgtest::DialogTest {
     write("W:\\OTHER\\LOGO.BMP", bitmapOf(4));
     write("W:\\OTHER\\OLD.BMP", bitmapOf(6, false));
     write("W:\\OTHER\\ARRAY.BMP", gfxtest::bitmapArray({bitmapOf(8), bitmapOf(16)}));
+    Bytes bad = bitmapOf(40);
+    bad.resize(bad.size() - 8);  // the bits run past the end
+    write("W:\\OTHER\\BAD.BMP", bad);
     write("W:\\OTHER\\APP.ICO", images_.icon);
     write("W:\\OTHER\\MOVE.PTR", images_.pointer);
     write("W:\\WORK\\WORK.BMP", bitmapOf(10));
