@@ -12,7 +12,7 @@ struct BitmapPickerKind {
   static constexpr ULONG kPage = DLG_BITMAP_PAGE;
   static constexpr ULONG kList = IDC_BMP_SYSTEM;
   static constexpr ULONG kListLabel = IDT_BMP_SYSTEM;
-  static constexpr ULONG kPreview = IDS_BMP_PREVIEW;
+  static constexpr ULONG kPreview = IDI_BMP_PREVIEW;
   static constexpr ULONG kName = IDE_BMP_NAME;
   static constexpr ULONG kFind = IDB_BMP_FIND;
   static constexpr ULONG kCreate = IDB_BMP_CREATE;

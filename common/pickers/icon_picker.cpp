@@ -14,7 +14,7 @@ struct IconPickerKind {
   static constexpr ULONG kPage = DLG_ICON_PAGE;
   static constexpr ULONG kList = IDC_ICO_SYSTEM;
   static constexpr ULONG kListLabel = IDT_ICO_SYSTEM;
-  static constexpr ULONG kPreview = IDS_ICO_PREVIEW;
+  static constexpr ULONG kPreview = IDI_ICO_PREVIEW;
   static constexpr ULONG kName = IDE_ICO_NAME;
   static constexpr ULONG kFind = IDB_ICO_FIND;
   static constexpr ULONG kCreate = IDB_ICO_CREATE;

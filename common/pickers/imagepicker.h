@@ -163,7 +163,7 @@ typedef IconPickerBlock* PICONPICKERBLOCK;
 #define DLG_BITMAP_PICKER 250
 #define DLG_BITMAP_PAGE   300
 #define IDG_BMP_CURRENT   251
-#define IDS_BMP_PREVIEW   252
+#define IDI_BMP_PREVIEW   252
 #define IDT_BMP_NAME      253
 #define IDE_BMP_NAME      254
 #define IDB_BMP_FIND      255
@@ -189,7 +189,7 @@ typedef IconPickerBlock* PICONPICKERBLOCK;
 #define DLG_ICON_PICKER 600
 #define DLG_ICON_PAGE   700
 #define IDG_ICO_CURRENT 601
-#define IDS_ICO_PREVIEW 602
+#define IDI_ICO_PREVIEW 602
 #define IDT_ICO_NAME    603
 #define IDE_ICO_NAME    604
 #define IDB_ICO_FIND    605

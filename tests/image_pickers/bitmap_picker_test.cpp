@@ -78,7 +78,7 @@ TEST_F(BitmapPickerTest, AFileAndASystemBitmapPreviewTheFileAndOkGivesTheSystemB
                        EXPECT_EQ(dlg.items(IDC_BMP_SYSTEM)[0], "None");
                        EXPECT_EQ(dlg.items(IDC_BMP_SYSTEM)[44], "SBMP_TREEMINUS");
                        EXPECT_EQ(dlg.text(IDC_BMP_SYSTEM), "SBMP_FILE");
-                       EXPECT_EQ(widthOf(dlg.staticHandle(IDS_BMP_PREVIEW)), 4u) << "the file is previewed";
+                       EXPECT_EQ(widthOf(dlg.staticHandle(IDI_BMP_PREVIEW)), 4u) << "the file is previewed";
                        EXPECT_TRUE(dlg.enabled(IDB_BMP_EDIT));
                        dlg.click(DID_OK);
                      }),
@@ -101,14 +101,14 @@ TEST_F(BitmapPickerTest, NothingChosenPreselectsTheDefaultRowAndCancelReportsNoA
   ASSERT_EQ(runModal(b,
                      [](Window& dlg) {
                        EXPECT_EQ(dlg.text(IDC_BMP_SYSTEM), "SBMP_FOLDER");
-                       auto shown = pm::win::bitmapInfo(dlg.staticHandle(IDS_BMP_PREVIEW));
+                       auto shown = pm::win::bitmapInfo(dlg.staticHandle(IDI_BMP_PREVIEW));
                        ASSERT_TRUE(shown);
                        EXPECT_EQ(shown->systemId, 0u) << "the placeholder until the person acts";
                        EXPECT_FALSE(dlg.enabled(DID_OK));
                        EXPECT_FALSE(dlg.enabled(IDB_BMP_EDIT));
                        pm::driver::chooseItem(dlg, IDC_BMP_SYSTEM, "SBMP_DRIVE");
                        EXPECT_TRUE(dlg.enabled(DID_OK));
-                       EXPECT_EQ(pm::win::bitmapInfo(dlg.staticHandle(IDS_BMP_PREVIEW))->systemId, 15u);
+                       EXPECT_EQ(pm::win::bitmapInfo(dlg.staticHandle(IDI_BMP_PREVIEW))->systemId, 15u);
                        dlg.click(IDB_BMP_CANCEL);
                      }),
             0);
@@ -126,7 +126,7 @@ TEST_F(BitmapPickerTest, EnterAndLeavingTheNameFieldLoadThePreviewAndABlankIsNot
   auto b = bitmapBlock();
   ASSERT_EQ(runModal(b,
                      [](Window& dlg) {
-                       const ULONG placeholder = dlg.staticHandle(IDS_BMP_PREVIEW);
+                       const ULONG placeholder = dlg.staticHandle(IDI_BMP_PREVIEW);
                        // A damaged file and an icon are no bitmaps: the placeholder stays.
                        for (const char* name : {"BAD.BMP", "APP.ICO"}) {
                          dlg.focus(IDE_BMP_NAME);
@@ -134,7 +134,7 @@ TEST_F(BitmapPickerTest, EnterAndLeavingTheNameFieldLoadThePreviewAndABlankIsNot
                          dlg.press(VK_END, KC_SHIFT);
                          dlg.type(name);
                          dlg.enter();
-                         EXPECT_EQ(dlg.staticHandle(IDS_BMP_PREVIEW), placeholder) << name;
+                         EXPECT_EQ(dlg.staticHandle(IDI_BMP_PREVIEW), placeholder) << name;
                        }
                        dlg.focus(IDE_BMP_NAME);
                        dlg.press(VK_HOME);
@@ -145,19 +145,19 @@ TEST_F(BitmapPickerTest, EnterAndLeavingTheNameFieldLoadThePreviewAndABlankIsNot
                        dlg.enter();
                        EXPECT_TRUE(WinIsWindowVisible(dlg.hwnd())) << "Enter loads the preview in place";
                        EXPECT_TRUE(dlg.hasFocus(IDE_BMP_NAME));
-                       EXPECT_EQ(widthOf(dlg.staticHandle(IDS_BMP_PREVIEW)), 6u);
+                       EXPECT_EQ(widthOf(dlg.staticHandle(IDI_BMP_PREVIEW)), 6u);
                        dlg.press(VK_HOME);
                        dlg.press(VK_END, KC_SHIFT);
                        dlg.type("WORK.BMP");
                        dlg.tab();
-                       EXPECT_EQ(widthOf(dlg.staticHandle(IDS_BMP_PREVIEW)), 10u)
+                       EXPECT_EQ(widthOf(dlg.staticHandle(IDI_BMP_PREVIEW)), 10u)
                            << "leaving the field loads it, found in the working directory";
                        dlg.focus(IDE_BMP_NAME);
                        dlg.press(VK_HOME);
                        dlg.press(VK_END, KC_SHIFT);
                        dlg.type("MISSING.BMP");
                        dlg.tab();
-                       auto shown = pm::win::bitmapInfo(dlg.staticHandle(IDS_BMP_PREVIEW));
+                       auto shown = pm::win::bitmapInfo(dlg.staticHandle(IDI_BMP_PREVIEW));
                        ASSERT_TRUE(shown);
                        EXPECT_NE(shown->width, 10u) << "a file that is not there shows the placeholder";
                        dlg.click(DID_OK);
@@ -189,7 +189,7 @@ TEST_F(BitmapPickerTest, ThePageIsQueriedResetAndDefaultedAndReleasesAllWhenDele
   EXPECT_EQ(pages[0].window, b.hwndPage);
   Window page(b.hwndPage);
   EXPECT_FALSE(page.exists(DID_OK));
-  EXPECT_EQ(widthOf(page.staticHandle(IDS_BMP_PREVIEW)), 4u);
+  EXPECT_EQ(widthOf(page.staticHandle(IDI_BMP_PREVIEW)), 4u);
 
   BitmapPickerBlock first{};
   first.usResult = 7;
@@ -200,15 +200,15 @@ TEST_F(BitmapPickerTest, ThePageIsQueriedResetAndDefaultedAndReleasesAllWhenDele
   EXPECT_EQ(first.bKind, PICKER_KIND_FILE);
   EXPECT_STREQ(first.szDirectory, "W:\\OTHER\\");
   EXPECT_EQ(widthOf(first.hbmImage), 4u);
-  EXPECT_NE(first.hbmImage, page.staticHandle(IDS_BMP_PREVIEW)) << "the caller's own handle";
+  EXPECT_NE(first.hbmImage, page.staticHandle(IDI_BMP_PREVIEW)) << "the caller's own handle";
 
   page.click(IDB_BMP_DEFAULT);
   EXPECT_EQ(page.text(IDE_BMP_NAME), "OLD.BMP");
-  EXPECT_EQ(widthOf(page.staticHandle(IDS_BMP_PREVIEW)), 6u);
+  EXPECT_EQ(widthOf(page.staticHandle(IDI_BMP_PREVIEW)), 6u);
   answerPicker("ARRAY.BMP");
   page.click(IDB_BMP_FIND);
   EXPECT_EQ(page.text(IDE_BMP_NAME), "W:\\OTHER\\ARRAY.BMP");
-  EXPECT_EQ(widthOf(page.staticHandle(IDS_BMP_PREVIEW)), 8u) << "the array's first bitmap";
+  EXPECT_EQ(widthOf(page.staticHandle(IDI_BMP_PREVIEW)), 8u) << "the array's first bitmap";
   EXPECT_EQ(page.text(IDC_BMP_SYSTEM), "None");
 
   BitmapPickerBlock second{};
@@ -220,7 +220,7 @@ TEST_F(BitmapPickerTest, ThePageIsQueriedResetAndDefaultedAndReleasesAllWhenDele
 
   page.click(IDB_BMP_RESET);
   EXPECT_EQ(page.text(IDE_BMP_NAME), "LOGO.BMP");
-  EXPECT_EQ(widthOf(page.staticHandle(IDS_BMP_PREVIEW)), 4u);
+  EXPECT_EQ(widthOf(page.staticHandle(IDI_BMP_PREVIEW)), 4u);
 
   // The caller's handles stay valid after the page is gone; everything else goes.
   // A designer deletes its pages and destroys their windows without closing them.

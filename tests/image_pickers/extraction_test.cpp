@@ -368,7 +368,7 @@ TEST_F(ExtractionTest, ThePickersExtractShowsTheSavedImage) {
     dlg.click(IDB_BMP_EXTRACT);
     EXPECT_EQ(dlg.text(IDE_BMP_NAME), "W:\\OTHER\\PART.BMP");
     EXPECT_EQ(dlg.text(IDC_BMP_SYSTEM), "None");
-    EXPECT_EQ(widthOf(dlg.staticHandle(IDS_BMP_PREVIEW)), 12u);
+    EXPECT_EQ(widthOf(dlg.staticHandle(IDI_BMP_PREVIEW)), 12u);
     dlg.click(DID_OK);
   });
   ASSERT_EQ(ztGetBitmapFunc(&b), 0);

@@ -37,7 +37,7 @@ class IconPickerTest : public imgtest::ImageDialogTest, public ::testing::WithPa
     return ztGetIconFunc(&b);
   }
   static std::optional<pm::win::PointerInfo> shown(const Window& dlg) {
-    return pm::win::pointerInfo(dlg.staticHandle(IDS_ICO_PREVIEW));
+    return pm::win::pointerInfo(dlg.staticHandle(IDI_ICO_PREVIEW));
   }
 };
 
@@ -137,14 +137,14 @@ TEST_P(IconPickerTest, ThePageShowsFilesItIsToldOfWithoutChangingTheResult) {
   EXPECT_EQ(pm::driver::pages(notebook())[0].tabText, k.fIcon ? "Icon" : "Pointer");
   Window page(b.hwndPage);
   EXPECT_EQ(page.text(IDC_ICO_SYSTEM), "SPTR_WAIT");
-  HPOINTER before = page.staticHandle(IDS_ICO_PREVIEW);
+  HPOINTER before = page.staticHandle(IDI_ICO_PREVIEW);
 
   WinSendMsg(b.hwndPage, UM_ICON_SETFILE, MPFROMP(""), nullptr);
   EXPECT_EQ(page.text(IDE_ICO_NAME), "");
-  EXPECT_EQ(page.staticHandle(IDS_ICO_PREVIEW), before) << "an empty text leaves the preview";
+  EXPECT_EQ(page.staticHandle(IDI_ICO_PREVIEW), before) << "an empty text leaves the preview";
   WinSendMsg(b.hwndPage, UM_ICON_SETFILE, MPFROMP(k.file), nullptr);
   EXPECT_EQ(page.text(IDE_ICO_NAME), k.file);
-  EXPECT_EQ(pm::win::pointerInfo(page.staticHandle(IDS_ICO_PREVIEW))->kind, pm::win::PointerKind::Created);
+  EXPECT_EQ(pm::win::pointerInfo(page.staticHandle(IDI_ICO_PREVIEW))->kind, pm::win::PointerKind::Created);
 
   IconPickerBlock seen{};
   seen.usResult = 9;
