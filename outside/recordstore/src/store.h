@@ -17,7 +17,9 @@
 // moment leaves the file as of its last commit.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -33,8 +35,6 @@
 
 namespace dblstore {
 
-using Schema = std::map<USHORT, ztrec::SchemaStruct>;
-
 // A cached prepared statement, reset when the holder goes.
 class Query {
  public:
@@ -49,9 +49,40 @@ class Query {
   Statement& s_;
 };
 
+// Which file a host path names: device and inode, taken once at open.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+// What one stat tells of a file: which it is and when it last changed.
+struct FileStamp {
+  FileIdentity identity;
+  std::int64_t size = 0;
+  std::uint32_t mode = 0;
+  std::int64_t modified = 0;  // ns
+  std::int64_t changed = 0;   // ns, status change (cannot be set back)
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The first 100 bytes of a database file (change counter at 24, schema cookie at 40).
+using DatabaseHeader = std::array<unsigned char, 100>;
+
+using Schema = std::map<USHORT, ztrec::SchemaStruct>;
+
+// A file found valid: its stamp and header then, and the layouts it holds.
+struct Validated {
+  FileStamp stamp;
+  DatabaseHeader header{};
+  Schema schema;
+};
+
 struct File {
   ULONG id = 0;
   std::filesystem::path host;
+  FileIdentity identity;
   bool readOnly = false;
   std::unique_ptr<Database> db;
   std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
@@ -63,9 +94,31 @@ struct File {
   // new record, so a stale link block cannot come to name another record.
   std::shared_ptr<std::int64_t> highestRow = std::make_shared<std::int64_t>(0);
 
+  // Known inside the open transaction only: the highest record number and
+  // the last position of lists appended to. Another process may change the
+  // file once the transaction ends, and a delete, clear or put-list changes
+  // them here, so each of those forgets them.
+  std::optional<std::int64_t> maxRow;
+  std::map<std::pair<std::int64_t, USHORT>, std::int64_t> tailPos;
+  void forgetCaches() {
+    maxRow.reset();
+    tailPos.clear();
+  }
+  // Counts the changes made through this handle and the transactions it
+  // ended: a cursor's statement that saw an older count seeks again.
+  std::uint64_t generation = 0;
+  // Statements of cursors: free ones, and the cursors holding one (oldest first).
+  std::vector<std::unique_ptr<Statement>> idleWalks;
+  std::deque<ULONG> walkHolders;
+
   // A prepared statement for fixed SQL text, cached per connection.
   Query query(const char* sql);
-  ~File() { statements.clear(); }
+  // Runs a cached statement that returns no rows: true when done.
+  bool run(const char* sql) { return query(sql)->run(); }
+  ~File() {
+    idleWalks.clear();
+    statements.clear();
+  }
 };
 
 struct Cursor {
@@ -73,6 +126,13 @@ struct Cursor {
   std::int64_t owner = 0;
   USHORT list = 0;
   std::int64_t lastPos = INT64_MIN;
+  // The cursor keeps its walk along the list: the statement steps on to the
+  // next element as long as nothing changed the file since (same
+  // generation); otherwise it seeks again behind lastPos. `ahead` = the
+  // statement stands on an element not yet handed out (read by dblFirst).
+  std::unique_ptr<Statement> walk;
+  std::uint64_t generation = 0;
+  bool ahead = false;
 };
 
 struct CarriedEntry {
