@@ -285,6 +285,10 @@ class Store {
     return store;
   }
 
+  // The store serialises every call and counts no memory: SQLite's own
+  // memory statistics would only add a lock to every allocation.
+  Store() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
+
   std::mutex mutex;
 
   // A program that ends without closing its files still keeps what it wrote.
@@ -801,12 +805,19 @@ std::optional<Located> Store::locate(const void* record) {
   File* f = fileOf(fileId);
   if (f == nullptr) return fail<std::optional<Located>>(DBL_ERR_BAD_HANDLE);
   if (!use(*f)) return fail<std::optional<Located>>(DBL_ERR_IO);
-  Query q = f->query(kSelectPlace);
-  if (q->bind(1, row).step() != SQLITE_ROW) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
-  const std::int64_t owner = q->integer(0);
-  const std::int64_t type = owner == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
+  std::int64_t owner = 0, type = 0;
+  if (auto known = f->places.find(row); known != f->places.end()) {
+    owner = known->second.first;
+    type = known->second.second;
+  } else {
+    Query q = f->query(kSelectPlace);
+    if (q->bind(1, row).step() != SQLITE_ROW) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+    owner = q->integer(0);
+    type = owner == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
+  }
   auto it = f->schema.find(static_cast<USHORT>(type));
   if (type < 0 || type > 0xFFFF || it == f->schema.end()) return fail<std::optional<Located>>(DBL_ERR_IO);
+  f->remember(row, owner, it->second.type);
   return Located{f, row, owner, &it->second};
 }
 
@@ -905,6 +916,8 @@ std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT li
     return std::nullopt;
   *f.highestRow = row;
   f.maxRow = row;
+  f.remember(row, owner, owner == 0 ? USHORT{ZT_TYPE_OBJHEAD} : type);
+  if (f.firstNewRow == 0) f.firstNewRow = row;
   return row;
 }
 
@@ -1001,11 +1014,13 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
     }
     row = walk->integer(0);
     pos = walk->integer(1);
+    const std::int64_t type = walk->integer(2);
     ULONG error = DBL_OK;
-    if (!deliver(*f, row, walk->integer(2), walk->blob(3), buffer, size, error)) {
+    if (!deliver(*f, row, type, walk->blob(3), buffer, size, error)) {
       dropCursor(it);
       return fail<DBLCURSOR>(error);
     }
+    f->remember(row, cursor.owner, static_cast<USHORT>(type));  // deliver checked the type
   }
   cursor.lastPos = pos;
   cursor.generation = f->generation;
@@ -1021,6 +1036,8 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
 bool Store::lastPosition(File& f, std::int64_t owner, USHORT list, std::int64_t& pos) {
   if (auto cached = f.tailPos.find({owner, list}); cached != f.tailPos.end()) {
     pos = cached->second;
+  } else if (f.firstNewRow != 0 && owner >= f.firstNewRow) {
+    pos = 0;  // appended in this transaction, and nothing since into this list
   } else {
     Query q = f.query(kMaxPos);
     if (q->bind(1, owner).bind(2, list).step() != SQLITE_ROW) return false;

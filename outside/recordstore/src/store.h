@@ -27,6 +27,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbl.h"
@@ -100,9 +101,21 @@ struct File {
   // them here, so each of those forgets them.
   std::optional<std::int64_t> maxRow;
   std::map<std::pair<std::int64_t, USHORT>, std::int64_t> tailPos;
+  // Where records read or appended in the transaction lie (owner, type),
+  // and the first record appended in it: a record from there on that has
+  // no tailPos entry for a list has that list still empty.
+  std::unordered_map<std::int64_t, std::pair<std::int64_t, USHORT>> places;
+  std::int64_t firstNewRow = 0;
   void forgetCaches() {
     maxRow.reset();
     tailPos.clear();
+    places.clear();
+    firstNewRow = 0;
+  }
+  void remember(std::int64_t row, std::int64_t owner, USHORT type) {
+    constexpr size_t kMaxPlaces = 1 << 17;
+    if (places.size() >= kMaxPlaces) places.clear();
+    places[row] = {owner, type};
   }
   // Counts the changes made through this handle and the transactions it
   // ended: a cursor's statement that saw an older count seeks again.
