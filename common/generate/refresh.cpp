@@ -153,31 +153,20 @@ void scanSource(std::FILE* pFile, PFN_ZTUDCSTORECODE pfnStore, char* pchLine, OB
   std::free(body.psz);
 }
 
-// The store entry of the user-code class's designer module. *phmodLoaded
-// receives a module this call loaded (to be freed), else 0.
-PFN_ZTUDCSTORECODE resolveStoreEntry(HMODULE* phmodLoaded) {
-  *phmodLoaded = NULLHANDLE;
+// The store entry of the user-code class's designer module, reached through
+// the module handle of the class's entry in the class table.
+PFN_ZTUDCSTORECODE resolveStoreEntry() {
   PZTSSYSINFO pSysInfo = nullptr;
   if (ztsGetSystemInfo(1, &pSysInfo) != 0) return nullptr;
   PFN_ZTUDCSTORECODE pfn = nullptr;
   LONG index = ztsClassIndexByExtension("UDC");
-  if (index >= 0) {
-    const ZtsClassEntry* pEntry = pSysInfo->pClassTable.get() + index;
-    HMODULE hmod = pEntry->hmod;
-    if (!hmod && pEntry->szModuleName[0]) {
-      char szModule[sizeof pEntry->szModuleName + 1] = {};
-      std::memcpy(szModule, pEntry->szModuleName, sizeof pEntry->szModuleName);
-      if (DosLoadModule(nullptr, 0, szModule, &hmod) == NO_ERROR) *phmodLoaded = hmod;
-    }
+  if (index >= 0 && index < pSysInfo->cClasses) {
+    HMODULE hmod = pSysInfo->pClassTable.get()[index].hmod;
     PFN pfnEntry = nullptr;
     if (hmod && DosQueryProcAddr(hmod, UDC_ORD_STORE_CODE, nullptr, &pfnEntry) == NO_ERROR)
       pfn = reinterpret_cast<PFN_ZTUDCSTORECODE>(pfnEntry);
   }
   DosFreeMem(pSysInfo);
-  if (!pfn && *phmodLoaded) {
-    DosFreeModule(*phmodLoaded);
-    *phmodLoaded = NULLHANDLE;
-  }
   return pfn;
 }
 
@@ -262,8 +251,7 @@ ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile) {
   LONG rc = readModuleFile(szModuleFile, &pchList, &cbList);
   if (rc != REFRESH_DONE) return rc;
 
-  HMODULE hmodLoaded = NULLHANDLE;
-  PFN_ZTUDCSTORECODE pfnStore = resolveStoreEntry(&hmodLoaded);
+  PFN_ZTUDCSTORECODE pfnStore = resolveStoreEntry();
   if (!pfnStore) {
     std::free(pchList);
     return REFRESH_NO_STORE_ENTRY;
@@ -272,7 +260,6 @@ ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile) {
   char* pchLine = static_cast<char*>(std::malloc(UDC_LINE_BUFFER));
   if (!pchLine) {
     std::free(pchList);
-    if (hmodLoaded) DosFreeModule(hmodLoaded);
     return REFRESH_READ_FAILED;
   }
 
@@ -298,6 +285,5 @@ ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile) {
 
   std::free(pchLine);
   std::free(pchList);
-  if (hmodLoaded) DosFreeModule(hmodLoaded);
   return REFRESH_DONE;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/base.h"
 #include "workbench_config.h"
 
 namespace zts {
@@ -17,6 +18,7 @@ struct WorkbenchState {
   std::filesystem::path hostTempDir;  // the private temporary folder (mode 0700)
   WorkbenchConfig config;
   std::vector<char> inUse;            // one mark per class
+  std::vector<HMODULE> modules;       // the loaded designer module of each class, 0 = none
   std::vector<char> mappedDrives;     // drives mapped by ztsOpenWorkbench
   // What the drives that the workbench maps or drops showed before it was
   // opened, and the current directory then: given back when it closes.
