@@ -3,11 +3,16 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include "dbl.h"
 #include "modules/resource_codec.h"
+#include "pm/dos.h"
 #include "pm/modules.h"
 #include "records/records.h"
 #include "records/schema.h"
@@ -86,13 +91,51 @@ bool appendCode(ObjHead& head, std::string_view code) {
   return true;
 }
 
+// The code last read from each object file, with the file's stamp taken
+// before that read. A refresh stores the block of every use of an object,
+// mostly the code the object holds already: while the file's stamp is the
+// same (and was settled when taken), the answer "unchanged" needs no open.
+class KnownCode {
+ public:
+  static KnownCode& instance() {
+    static KnownCode known;
+    return known;
+  }
+  bool holds(const std::filesystem::path& host, const pm::dos::FileStamp& stamp, std::string_view code) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(host.native());
+    return it != entries_.end() && it->second.first == stamp && it->second.second == code;
+  }
+  void remember(const std::filesystem::path& host, const pm::dos::FileStamp& stamp, std::string code) {
+    std::lock_guard lock(mutex_);
+    constexpr size_t kMaxEntries = 4096;
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    if (stamp.settled()) entries_[host.native()] = {stamp, std::move(code)};
+    else entries_.erase(host.native());
+  }
+  void forget(const std::filesystem::path& host) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(host.native());
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::pair<pm::dos::FileStamp, std::string>> entries_;
+};
+
 }  // namespace
 
 ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) {
   if (!pszCode || !pszObjectFile) return -1;
-  // A refresh stores the block of every use of an object, mostly the code
-  // it holds already: that costs a read, not a rewrite of the file.
-  if (auto stored = udc::readCode(pszObjectFile); stored && *stored == pszCode) return 0;
+  const auto host = pm::dos::hostPath(pszObjectFile);
+  const auto stamp = host ? pm::dos::stampOf(*host) : std::nullopt;
+  if (stamp && KnownCode::instance().holds(*host, *stamp, pszCode)) return 0;
+  // Unchanged code costs a read, not a rewrite of the file.
+  if (auto stored = udc::readCode(pszObjectFile); stored && *stored == pszCode) {
+    if (stamp) KnownCode::instance().remember(*host, *stamp, std::move(*stored));
+    return 0;
+  }
+  if (host) KnownCode::instance().forget(*host);
   OpenObject file(pszObjectFile, DBL_MODE_EXISTING);
   if (!file.handle() || !attachSchema(file.handle())) return -1;
   ObjHead head{};

@@ -214,43 +214,26 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   return true;
 }
 
-// One stat of a host file: which file it is and when it last changed.
+// One stat of a host file: what it is, which file it is and when it last changed.
 struct HostStat {
   bool exists = false;
   bool regular = false;
   bool directory = false;
-  int error = 0;  // errno of a failed stat
   FileStamp stamp;
 };
 
 HostStat statHost(const fs::path& host) {
   HostStat out;
-  struct stat st{};
-  if (::stat(host.c_str(), &st) != 0) {
-    out.error = errno;
-    return out;
-  }
+  const auto stamp = pm::dos::stampOf(host);
+  if (!stamp) return out;
   out.exists = true;
-  out.regular = S_ISREG(st.st_mode);
-  out.directory = S_ISDIR(st.st_mode);
-  out.stamp.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-  out.stamp.size = static_cast<std::int64_t>(st.st_size);
-  out.stamp.mode = st.st_mode;
-  out.stamp.modified = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-  out.stamp.changed = std::int64_t{st.st_ctim.tv_sec} * 1000000000 + st.st_ctim.tv_nsec;
+  out.regular = S_ISREG(stamp->mode);
+  out.directory = S_ISDIR(stamp->mode);
+  out.stamp = *stamp;
   return out;
 }
 
-// A stamp proves a file unchanged only when its times lie clearly in the
-// past: file times advance in clock ticks, so a write in the same tick as
-// the stamp would leave it as it was.
-bool settled(const FileStamp& stamp) {
-  struct timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const std::int64_t nowNs = std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-  constexpr std::int64_t kTickMargin = 100'000'000;  // 100 ms, several clock ticks
-  return stamp.modified < nowNs - kTickMargin && stamp.changed < nowNs - kTickMargin;
-}
+FileIdentity identityOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
 
 // The 100-byte database header as the connection sees it now, read through
 // the connection's own file (another descriptor of the file, closed again,
@@ -575,21 +558,21 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   f->host = host;
   f->readOnly = readOnly;
   f->db = std::move(db);
-  if (stamp) f->identity = stamp->identity;
+  if (stamp) f->identity = identityOf(*stamp);
   DatabaseHeader header{};
   // One read transaction, so that the header read belongs to the state validated.
   const bool inTransaction = f->db->exec("BEGIN");
   const bool haveHeader = inTransaction && stamp && readDatabaseHeader(*f->db, header);
-  auto known = stamp ? validated_.find(stamp->identity) : validated_.end();
+  auto known = stamp ? validated_.find(identityOf(*stamp)) : validated_.end();
   if (haveHeader && known != validated_.end() && known->second.stamp == *stamp && known->second.header == header) {
     f->schema = known->second.schema;
   } else {
     if (known != validated_.end()) validated_.erase(known);
     if (!validate(*f, error)) return nullptr;
-    if (haveHeader && settled(*stamp)) {
+    if (haveHeader && stamp->settled()) {
       constexpr size_t kRemembered = 4096;
       if (validated_.size() >= kRemembered) validated_.clear();
-      validated_[stamp->identity] = Validated{*stamp, header, f->schema};
+      validated_[identityOf(*stamp)] = Validated{*stamp, header, f->schema};
     }
   }
   if (inTransaction) f->db->exec("COMMIT");
@@ -618,7 +601,7 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   std::unique_ptr<File> f;
   ULONG error = DBL_OK;
   if (mode == DBL_MODE_CREATE) {
-    if (exists && isOpen(found.stamp.identity)) return fail<DBLHANDLE>(DBL_ERR_IN_USE);
+    if (exists && isOpen(identityOf(found.stamp))) return fail<DBLHANDLE>(DBL_ERR_IN_USE);
     if (exists && (!fs::remove(*host, ec) || ec)) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
     fs::remove(fs::path(host->string() + "-journal"), ec);
     f = createFile(*host);
@@ -638,7 +621,7 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
     // A file made here: its identity is the new file's.
     const HostStat made = statHost(*host);
     if (!made.exists) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
-    f->identity = made.stamp.identity;
+    f->identity = identityOf(made.stamp);
   }
   f->readOnly = mode == DBL_MODE_READONLY;
   if (auto other = byIdentity_.find(f->identity); other != byIdentity_.end())
@@ -719,9 +702,9 @@ ULONG Store::copy(PCSZ destination, PCSZ source) {
   if (!commitAll()) return fail<ULONG>(DBL_ERR_IO, 1);
   std::error_code ec;
   const HostStat from = statHost(*src), to = statHost(*dst);
-  if (to.exists && from.exists && to.stamp.identity == from.stamp.identity) return fail<ULONG>(DBL_ERR_IN_USE, 1);
+  if (to.exists && from.exists && identityOf(to.stamp) == identityOf(from.stamp)) return fail<ULONG>(DBL_ERR_IN_USE, 1);
   if (!from.exists) return fail<ULONG>(DBL_ERR_FILE_NOT_FOUND, 1);
-  if (to.exists && isOpen(to.stamp.identity)) return fail<ULONG>(DBL_ERR_IN_USE, 1);
+  if (to.exists && isOpen(identityOf(to.stamp))) return fail<ULONG>(DBL_ERR_IN_USE, 1);
 
   // A read transaction on the source: a journal left by a crash is rolled back
   // first, and no writer can change the file while its bytes are read.

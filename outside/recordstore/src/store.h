@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "dbl.h"
+#include "pm/dos.h"
 #include "records/schema.h"
 #include "sqlite_db.h"
 
@@ -58,15 +59,7 @@ struct FileIdentity {
   auto operator<=>(const FileIdentity&) const = default;
 };
 
-// What one stat tells of a file: which it is and when it last changed.
-struct FileStamp {
-  FileIdentity identity;
-  std::int64_t size = 0;
-  std::uint32_t mode = 0;
-  std::int64_t modified = 0;  // ns
-  std::int64_t changed = 0;   // ns, status change (cannot be set back)
-  bool operator==(const FileStamp&) const = default;
-};
+using FileStamp = pm::dos::FileStamp;
 
 // The first 100 bytes of a database file (change counter at 24, schema cookie at 40).
 using DatabaseHeader = std::array<unsigned char, 100>;
