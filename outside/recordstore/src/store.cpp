@@ -27,10 +27,11 @@ constexpr const char* kFormat = "ZTDBL 1";
 // A container object with its items is some tens of megabytes: a page cache
 // that holds it keeps a long transaction from spilling pages mid-way.
 constexpr const char* kCacheSize = "PRAGMA cache_size=-65536";
-// Records are 0.5 to 2 KB: large pages pack them with little slack (a 4 KB
+// Records are 0.5 to 2 KB: larger pages pack them with little slack (a 4 KB
 // page holds one item of a container with its link and leaves a quarter
-// empty). Set on new files only; a file keeps the page size it was made with.
-constexpr const char* kPageSize = "PRAGMA page_size=65536";
+// empty), while small object files stay a few pages. Set on new files only;
+// a file keeps the page size it was made with.
+constexpr const char* kPageSize = "PRAGMA page_size=16384";
 constexpr USHORT kTypeOffset = 16;
 
 // The schema of the store's own tables; an existing file must hold exactly
@@ -454,6 +455,9 @@ void Store::dropCursor(std::map<ULONG, Cursor>::iterator it) {
 
 // ---- opening ----------------------------------------------------------------------
 
+// Makes a new file inside a transaction that stays open as the new handle's:
+// the file and what is written through the handle reach the disk together,
+// with one commit.
 std::unique_ptr<File> Store::createFile(const fs::path& host) {
   int rc = SQLITE_OK;
   auto db = Database::open(host, false, true, &rc);
@@ -470,12 +474,12 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
     ok = meta.bind(1, std::string_view(kFormat)).run();
   }
   if (ok) ok = storeSchema(*f, builtinSchema());
-  if (ok) ok = f->db->exec("COMMIT");
   if (!ok) {
     f->db->exec("ROLLBACK");
     return nullptr;
   }
   f->schema = builtinSchema();
+  f->creating = true;
   return f;
 }
 
@@ -629,7 +633,10 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   f->id = newId();
   const DBLHANDLE h = f->id;
   byIdentity_.emplace(f->identity, h);
+  const bool created = f->creating;
+  f->creating = false;
   files_.emplace(h, std::move(f));
+  if (created) transactionFile_ = h;
   succeed();
   return h;
 }
@@ -895,7 +902,7 @@ std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT li
   // Link blocks carry 32-bit record numbers.
   if (row <= 0 || row > 0xFFFFFFFFll) return std::nullopt;
   Query q = f.query(kInsertRecord);
-  if (!q->bind(1, owner).bind(2, list).bind(3, pos).bind(4, type).bind(5, image).bind(6, row).run())
+  if (!q->bind(1, owner).bind(2, list).bind(3, pos).bind(4, type).bindView(5, image).bind(6, row).run())
     return std::nullopt;
   *f.highestRow = row;
   f.maxRow = row;
@@ -919,7 +926,7 @@ ULONG Store::writeHeader(DBLHANDLE h, void* buffer, ULONG size) {
     }
     if (row) {
       Query q = f->query(kUpdateImage);
-      return q->bind(1, *row).bind(2, image).run();
+      return q->bind(1, *row).bindView(2, image).run();
     }
     row = insert(*f, 0, 0, 1, ZT_TYPE_OBJHEAD, image);
     return row.has_value();
@@ -1069,7 +1076,7 @@ ULONG Store::update(void* record) {
   // The image keeps the type it was stored with.
   if (loc->owner != 0 && typeOfImage(record) != loc->layout->type) return fail<ULONG>(DBL_ERR_BAD_RECORD);
   const auto image = normalized(bytesOf(record, loc->layout->size), *loc->layout);
-  if (!writeOne(f, [&] { return f.query(kUpdateImage)->bind(1, loc->row).bind(2, image).run(); }))
+  if (!writeOne(f, [&] { return f.query(kUpdateImage)->bind(1, loc->row).bindView(2, image).run(); }))
     return fail<ULONG>(DBL_ERR_IO);
   fillListHeads(f, loc->row, *loc->layout, record);
   succeed();

@@ -78,6 +78,7 @@ struct File {
   std::filesystem::path host;
   FileIdentity identity;
   bool readOnly = false;
+  bool creating = false;  // made by createFile, its transaction still open
   std::unique_ptr<Database> db;
   std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
   Schema schema;
