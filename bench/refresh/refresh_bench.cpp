@@ -71,17 +71,34 @@ std::string generatedSource(const Size& size, int file) {
   return text;
 }
 
-// The baseline's reading: the file in 64 KB chunks, CR LF folded, markers counted.
-bool scanFile(const fs::path& path, std::uint64_t& markers) {
+// The baseline's reading: the file whole in 64 KB reads, CR LF folded in
+// place run by run, every marker counted.
+bool scanFile(const fs::path& path, std::vector<char>& buffer, std::uint64_t& markers) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::string bytes;
-  std::vector<char> chunk(1 << 16);
-  for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;) bytes.append(chunk.data(), static_cast<size_t>(n));
+  std::size_t size = 0;
+  for (;;) {
+    if (buffer.size() < size + (1 << 16)) buffer.resize(size + (1 << 16));
+    const ssize_t n = ::read(fd, buffer.data() + size, 1 << 16);
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
   ::close(fd);
-  const std::string text = pm::dos::foldCrLf(bytes);
-  const std::string_view view(text);
-  for (std::size_t at = view.find("//$$UDC:"); at != std::string_view::npos; at = view.find("//$$UDC:", at + 8))
+  char* const text = buffer.data();
+  std::size_t out = 0;
+  for (std::size_t at = 0; at < size;) {
+    const auto* cr = static_cast<const char*>(std::memchr(text + at, '\r', size - at));
+    const std::size_t run = (cr ? static_cast<std::size_t>(cr - text) : size) - at;
+    std::memmove(text + out, text + at, run);
+    out += run;
+    at += run;
+    if (cr) {
+      if (at + 1 >= size || text[at + 1] != '\n') text[out++] = '\r';
+      ++at;
+    }
+  }
+  static constexpr char kMarker[] = "//$$UDC:";
+  for (const char* p = text; (p = static_cast<const char*>(::memmem(p, text + out - p, kMarker, 8))) != nullptr; p += 8)
     ++markers;
   return true;
 }
@@ -131,8 +148,9 @@ int main(int argc, char** argv) {
   auto floor = [&] {
     return zbench::timed([&] {
       std::uint64_t markers = 0;
+      std::vector<char> buffer;
       for (const auto& path : files)
-        if (!scanFile(path, markers)) return false;
+        if (!scanFile(path, buffer, markers)) return false;
       for (int i = 0; i < size.objects; ++i)
         if (ztUdcQueryCode(("W:\\OBJ\\" + objectName(i)).c_str(), nullptr, 0) < 0) return false;
       return markers == 2u * static_cast<std::uint64_t>(size.files * size.blocksPerFile);

@@ -240,13 +240,15 @@ FileIdentity identityOf(const FileStamp& stamp) { return {stamp.device, stamp.in
 // the connection's own file (another descriptor of the file, closed again,
 // would drop the process's locks on it). It holds the file change counter
 // that every commit advances and the schema cookie.
-bool readDatabaseHeader(Database& db, DatabaseHeader& header) {
+bool readDatabaseHeader(File& f, DatabaseHeader& header) {
   {
-    Statement cookie = db.prepare("PRAGMA schema_version");
-    if (cookie.step() != SQLITE_ROW) return false;
+    // A read of the file (the statement dblReadHeader uses next) takes the lock.
+    Query q = f.query(kSelectHeader);
+    const int rc = q->step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
   }
   sqlite3_file* file = nullptr;
-  if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+  if (sqlite3_file_control(f.db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
       file->pMethods == nullptr)
     return false;
   return file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0) == SQLITE_OK;
@@ -347,7 +349,8 @@ class Store {
 
   // Opening.
   std::unique_ptr<File> createFile(const fs::path& host);
-  std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp = nullptr);
+  std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp = nullptr,
+                                 bool keepTransaction = false);
   static bool validate(File& f, ULONG& error);
 
   std::optional<Located> locate(const void* record);
@@ -449,7 +452,10 @@ void Store::releaseWalk(ULONG id, Cursor& cursor, File& f) {
 }
 
 void Store::dropCursor(std::map<ULONG, Cursor>::iterator it) {
-  if (File* f = fileOf(it->second.file)) releaseWalk(it->first, it->second, *f);
+  if (File* f = fileOf(it->second.file)) {
+    releaseWalk(it->first, it->second, *f);
+    f->cursors.erase(it->first);
+  }
   cursors_.erase(it);
 }
 
@@ -550,7 +556,8 @@ static void recoverInterruptedCommit(const fs::path& host) {
 // header are still as they were then is not checked again: the header's
 // change counter moves with every commit of any process, and a file put in
 // its place is another inode.
-std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp) {
+std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp,
+                                      bool keepTransaction) {
   if (readOnly) recoverInterruptedCommit(host);
   int rc = SQLITE_OK;
   auto db = Database::open(host, readOnly, false, &rc);
@@ -565,25 +572,36 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   if (stamp) f->identity = identityOf(*stamp);
   DatabaseHeader header{};
   // One read transaction, so that the header read belongs to the state validated.
-  const bool inTransaction = f->db->exec("BEGIN");
-  const bool haveHeader = inTransaction && stamp && readDatabaseHeader(*f->db, header);
+  const bool inTransaction = f->run(kBegin);
   auto known = stamp ? validated_.find(identityOf(*stamp)) : validated_.end();
-  if (haveHeader && known != validated_.end() && known->second.stamp == *stamp && known->second.header == header) {
+  bool haveHeader = inTransaction && known != validated_.end() && known->second.stamp == *stamp &&
+                    readDatabaseHeader(*f, header);
+  if (haveHeader && known->second.header == header) {
     f->schema = known->second.schema;
   } else {
     if (known != validated_.end()) validated_.erase(known);
     if (!validate(*f, error)) return nullptr;
+    if (!haveHeader) haveHeader = inTransaction && stamp && readDatabaseHeader(*f, header);
     if (haveHeader && stamp->settled()) {
       constexpr size_t kRemembered = 4096;
       if (validated_.size() >= kRemembered) validated_.clear();
       validated_[identityOf(*stamp)] = Validated{*stamp, header, f->schema};
     }
   }
-  if (inTransaction) f->db->exec("COMMIT");
-  f->db->exec(kCacheSize);
-  if (!readOnly && !(f->db->exec("PRAGMA journal_mode=DELETE") && f->db->exec("PRAGMA synchronous=FULL"))) {
-    error = DBL_ERR_ACCESS;
-    return nullptr;
+  if (!readOnly) {
+    // The pragmas below take no effect inside a transaction.
+    if (inTransaction) f->run(kCommit);
+    if (!(f->db->exec(kCacheSize) && f->db->exec("PRAGMA journal_mode=DELETE") &&
+          f->db->exec("PRAGMA synchronous=FULL"))) {
+      error = DBL_ERR_ACCESS;
+      return nullptr;
+    }
+  } else if (inTransaction && keepTransaction) {
+    // The read transaction that validated the file stays open as the new
+    // handle's: its first read needs no lock and no check of its own.
+    f->creating = true;
+  } else if (inTransaction) {
+    f->run(kCommit);
   }
   return f;
 }
@@ -618,7 +636,7 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   } else if (empty) {
     return fail<DBLHANDLE>(DBL_ERR_NOT_DBL);
   } else {
-    f = openFile(*host, mode == DBL_MODE_READONLY, error, &found.stamp);
+    f = openFile(*host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
   }
   if (!f) return fail<DBLHANDLE>(error);
   if (f->identity == FileIdentity{}) {
@@ -645,8 +663,10 @@ ULONG Store::close(DBLHANDLE h) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   const bool committed = commit(*f);
-  std::erase_if(cursors_, [h](const auto& c) { return c.second.file == h; });
-  std::erase_if(refs_, [h](const auto& r) { return r.second.file == h; });
+  // The file's own cursors and references go with it (not a search through
+  // those of every open file: a deep tree keeps thousands open).
+  for (ULONG c : f->cursors) cursors_.erase(c);
+  for (ULONG r : f->refs) refs_.erase(r);
   for (auto [at, end] = byIdentity_.equal_range(f->identity); at != end; ++at)
     if (at->second == h) {
       byIdentity_.erase(at);
@@ -879,14 +899,12 @@ ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (buffer == nullptr || size < DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
   if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
-  std::int64_t row = 0;
-  {
-    Query q = f->query(kSelectHeader);
-    if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
-    row = q->integer(0);
-  }
+  Query q = f->query(kSelectHeader);
+  if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
+  const std::int64_t row = q->integer(0);
   ULONG error = DBL_OK;
-  if (!readRow(*f, row, buffer, size, error)) return fail<ULONG>(error);
+  if (!deliver(*f, row, ZT_TYPE_OBJHEAD, q->blob(1), buffer, size, error)) return fail<ULONG>(error);
+  f->remember(row, 0, ZT_TYPE_OBJHEAD);
   succeed();
   return DBL_HEADER_SIZE;
 }
@@ -947,6 +965,7 @@ DBLCURSOR Store::first(const void* record, USHORT list) {
   // its first element for the first dblNext.
   const ULONG id = newId();
   auto it = cursors_.try_emplace(id).first;
+  f.cursors.insert(id);
   Cursor& cursor = it->second;
   cursor.file = f.id;
   cursor.owner = loc->row;
@@ -1199,6 +1218,7 @@ DBLREF Store::recordRef(const void* record) {
     }
   const ULONG id = newId();
   refs_[id] = RecordRef{loc->file->id, loc->row};
+  loc->file->refs.push_back(id);
   succeed();
   return id;
 }

@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dbl.h"
@@ -78,7 +79,9 @@ struct File {
   std::filesystem::path host;
   FileIdentity identity;
   bool readOnly = false;
-  bool creating = false;  // made by createFile, its transaction still open
+  bool creating = false;  // opened with its transaction begun, to become the handle's
+  std::unordered_set<ULONG> cursors;  // the cursors and references of this file
+  std::vector<ULONG> refs;
   std::unique_ptr<Database> db;
   std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
   Schema schema;
