@@ -39,11 +39,16 @@ function(zt_add_subdirs)
   endforeach()
 endfunction()
 
+# Tests keep their temporary folders in the build tree: the next run's sweep of
+# leftovers then never meets another build's (or the user's) live folders.
+set(ZT_TEST_TMPDIR ${CMAKE_BINARY_DIR}/tmp)
+file(MAKE_DIRECTORY ${ZT_TEST_TMPDIR})
+
 # zt_add_gtest(name SOURCES ... LIBS ...): a GoogleTest program registered with CTest.
 function(zt_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   zt_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ENVIRONMENT "TMPDIR=${ZT_TEST_TMPDIR}")
 endfunction()

@@ -19,4 +19,5 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(ztfnProfileWndProc, 141), ZT_ENTRY(ztSetObjHeadCreateTime, 142),
                   ZT_ENTRY(ztSetObjHeadModTime, 143), ZT_ENTRY(xvInvokePicker, 201),
                   ZT_ENTRY(FilePickerMsgProc, 202), ZT_ENTRY(xvFillFileListBox, 203),
-                  ZT_ENTRY(FilenameEntryFieldProc, 204))
+                  ZT_ENTRY(FilenameEntryFieldProc, 204),
+                  ZT_ENTRY(ztRefreshUDCComponentsEx, 164))

@@ -31,6 +31,11 @@ LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratc
 // -2 the directory cannot be entered (the list is left as it was).
 LONG ztsDirListDescend(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch);
 
+// The full path ("W:\\OBJ\\SUB") of the selected entry of idDirs as
+// ztsFillDirList shows them, into pszPath (cbPath bytes with its zero).
+// 0 = done; -1 no selection or no current directory; -3 it does not fit.
+LONG ztsDirListSelectedPath(HWND hwndDlg, ULONG idDirs, PSZ pszPath, ULONG cbPath);
+
 // --- file names ----------------------------------------------------------------
 // Converts a file-name base (no period) to the characters that every
 // development tool of the workbench accepts: letters A-Z and a-z, digits and

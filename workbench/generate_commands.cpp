@@ -13,6 +13,7 @@
 #include "pm/driver.h"
 #include "pm/win.h"
 #include "records/records.h"
+#include "script_run.h"
 #include "zts_start.h"
 
 namespace wb {
@@ -20,10 +21,10 @@ namespace {
 
 // Ordinals of ZTCOMMON's generation exports.
 constexpr ULONG kOrdGenerateApplication = 160;
-constexpr ULONG kOrdRefreshUDCComponents = 162;
+constexpr ULONG kOrdRefreshUDCComponentsEx = 164;
 
 using PfnGenerate = LONG (*)(HWND, PCSZ, PCSZ, PVOID);
-using PfnRefresh = LONG (*)(PCSZ);
+using PfnRefresh = LONG (*)(PCSZ, PSZ, ULONG);
 
 struct DialogAnswers {
   Answer answer;
@@ -131,6 +132,7 @@ std::string refreshResultText(LONG rc) {
     case REFRESH_NO_MODULE_FILE: return "the module file cannot be opened: generate the object first";
     case REFRESH_NO_SIZE: return "the size of the module file cannot be queried";
     case REFRESH_READ_FAILED: return "the module file cannot be read";
+    case REFRESH_BLOCKS_FAILED: return "blocks of user code could not be stored back; they are still in the generated files";
     case REFRESH_NO_STORE_ENTRY: return "the user-code designer's store entry is not available";
     default: return "failed";
   }
@@ -147,7 +149,8 @@ std::optional<Answer> answerNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int runGenerate(Host& host, const std::string& object, Answer answer, Streams io) {
+int runGenerate(Host& host, const std::string& object, Answer answer, Streams io, const ScriptOptions& script,
+                bool scripted) {
   std::string reason;
   auto path = existingObject(object, &reason);
   if (!path) return fail(io, reason);
@@ -158,21 +161,35 @@ int runGenerate(Host& host, const std::string& object, Answer answer, Streams io
   auto sysInfo = host.systemInfo();
   if (!sysInfo) return fail(io, "cannot read the class table");
 
+  std::optional<ScriptRun> run;
+  if (scripted) {
+    run = ScriptRun::load(script, &reason);
+    if (!run) return fail(io, reason);
+  }
   DialogAnswers answers{answer, {}};
   std::vector<std::string> driverFailures;
   bool callEnded = false;
   LONG result = GENERATE_FAILED;
-  {
+  io.out << "generating " << *path << "\n";
+  if (scripted) {
+    run->start();
+    result = generate(host.mainWindow(), path->c_str(), extensionOf(*path).c_str(), sysInfo.get());
+    run->ended();
+  } else {
     pm::driver::Session session([&](const std::string& message) {
       if (!callEnded) driverFailures.push_back(message);  // scripts left unused at the end are expected
     });
     pm::driver::onIdle([&answers] { watchModalWindows(answers); });
-    io.out << "generating " << *path << "\n";
     result = generate(host.mainWindow(), path->c_str(), extensionOf(*path).c_str(), sysInfo.get());
     callEnded = true;
   }
   for (const auto& said : answers.said) io.out << "  " << said << "\n";
   for (const auto& f : driverFailures) io.err << "workbench: the dialogs could not be answered: " << f << "\n";
+  // The script's findings and the journal come first: a dialog the script
+  // left unanswered ends the generation as cancelled.
+  int scriptStatus = kExitOk;
+  if (run) scriptStatus = run->finish(io);
+  if (scriptStatus != kExitOk) return scriptStatus;
   if (result == GENERATE_CANCELLED) return fail(io, "generation cancelled");
   if (result != GENERATE_STARTED) return fail(io, "the generator did not start");
 
@@ -186,6 +203,8 @@ int runGenerate(Host& host, const std::string& object, Answer answer, Streams io
                         "PMGENDY.LOG)");
   io.out << "generator finished (its log: " << folder << "PMGENDY.LOG); generated files:\n";
   for (const auto& file : moduleFileLines(*path)) io.out << "  " << folder << file << "\n";
+  if (!scripted && !script.journalFile.empty() && writeJournalFile(script.journalFile, io) != kExitOk)
+    return kExitFailure;
   return driverFailures.empty() ? kExitOk : kExitFailure;
 }
 
@@ -195,15 +214,21 @@ int runRefresh(Host&, const std::string& object, Streams io) {
   if (!path) return fail(io, reason);
   auto common = Module::load(kCommonModule, &reason);
   if (!common) return fail(io, reason);
-  auto refresh = common->entry<PfnRefresh>(kOrdRefreshUDCComponents);
-  if (!refresh) return fail(io, "ZTCOMMON has no ztRefreshUDCComponents");
+  auto refresh = common->entry<PfnRefresh>(kOrdRefreshUDCComponentsEx);
+  if (!refresh) return fail(io, "ZTCOMMON has no ztRefreshUDCComponentsEx");
   LONG rc = 0;
+  std::vector<char> report(UDC_REPORT_SIZE);
   {
     // The module file names the generated sources relative to the object's folder.
     CurrentDirectory here(folderOf(*path));
-    rc = refresh(path->c_str());
+    rc = refresh(path->c_str(), report.data(), static_cast<ULONG>(report.size()));
   }
-  if (rc != REFRESH_DONE) return fail(io, *path + ": " + refreshResultText(rc) + " (result " + std::to_string(rc) + ")");
+  if (rc != REFRESH_DONE) {
+    const int status = fail(io, *path + ": " + refreshResultText(rc) + " (result " + std::to_string(rc) + ")");
+    std::istringstream failures(report.data());
+    for (std::string line; std::getline(failures, line);) io.err << "  " << line << "\n";
+    return status;
+  }
   io.out << "user code of " << *path << " refreshed from:\n";
   for (const auto& file : moduleFileLines(*path)) io.out << "  " << folderOf(*path) << file << "\n";
   return kExitOk;

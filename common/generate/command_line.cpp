@@ -22,7 +22,7 @@ BOOL appendText(PSZ pszOut, ULONG cbOut, size_t* pcch, PCSZ pszText) {
 }  // namespace
 
 ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate, HWND hwndOwner,
-                                      PCSZ pszObjectFile, PCSZ pszKnowledgeBase) {
+                                      PCSZ pszObjectFile, PCSZ pszKnowledgeBase) try {
   if (!pszOut || cbOut == 0) return -1;
   pszOut[0] = '\0';
   if (!pszObjectFile) return -1;
@@ -46,4 +46,6 @@ ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate,
     return -1;
   }
   return 0;
+} catch (...) {
+  return -1;
 }

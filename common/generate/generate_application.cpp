@@ -140,7 +140,7 @@ BOOL generatorPath(PSZ pszOut, ULONG cbOut) {
 
 }  // namespace
 
-ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ pszExtension, PVOID pSysInfo) {
+ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ pszExtension, PVOID pSysInfo) try {
   GENERATECALL call{};
   call.hwndOwner = hwndOwner;
   call.hmod = ztCommonModule();
@@ -175,15 +175,19 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
 
   if (fRefresh) {
     // A refresh that fails must not be followed by a generation that would
-    // overwrite the user's code.
-    LONG lRefresh = ztRefreshUDCComponents(pszObjectFile);
+    // overwrite the user's code: the box names every block left unstored.
+    char szReport[UDC_REPORT_SIZE] = {};
+    LONG lRefresh = ztRefreshUDCComponentsEx(pszObjectFile, szReport, sizeof szReport);
     if (lRefresh < 0) {
+      size_t cchReport = std::strlen(szReport);
+      if (cchReport > 0 && szReport[cchReport - 1] == '\n') szReport[cchReport - 1] = '\0';
       char szFormat[256] = {};
-      char szText[300];
       WinLoadString(call.hab, call.hmod, IDS_REFRESH_FAILED, sizeof szFormat, szFormat);
-      std::snprintf(szText, sizeof szText, "%s %ld", szFormat, static_cast<long>(lRefresh));
+      char szText[sizeof szFormat + sizeof szReport + 16];
+      std::snprintf(szText, sizeof szText, "%s %ld%s%s", szFormat, static_cast<long>(lRefresh),
+                    szReport[0] ? "\n" : "", szReport);
       showBox(&call, szText, MB_OK | MB_ERROR);
-      return finish(&call, GENERATE_CANCELLED);
+      return finish(&call, GENERATE_FAILED);
     }
   }
 
@@ -207,4 +211,6 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
                       errorCaptionId(call.pDllInfo->usEdition), call.hab, call.hmod) == -1)
     return fail(&call);
   return finish(&call, GENERATE_STARTED);
+} catch (...) {
+  return GENERATE_FAILED;
 }

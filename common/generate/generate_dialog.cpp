@@ -118,7 +118,7 @@ BOOL refreshChecked(HWND hwnd) {
 
 }  // namespace
 
-ZTEXPORT MRESULT GENMSGMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT GENMSGMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   auto* pBlock = static_cast<PGENERATEDIALOGBLOCK>(WinQueryWindowPtr(hwnd, QWL_USER));
   switch (msg) {
     case WM_INITDLG:
@@ -173,4 +173,6 @@ ZTEXPORT MRESULT GENMSGMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }

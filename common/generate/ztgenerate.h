@@ -73,6 +73,7 @@ using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 #define REFRESH_NO_MODULE_FILE    (-1)
 #define REFRESH_NO_SIZE           (-2)
 #define REFRESH_READ_FAILED       (-3)
+#define REFRESH_BLOCKS_FAILED     (-4)  // blocks that cannot be stored back; the others were
 #define REFRESH_NO_STORE_ENTRY    (-5)
 
 // Results of ztGenerateApplication.
@@ -82,9 +83,9 @@ using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 
 // Sizes the generation works with.
 #define GEN_COMMAND_SIZE          600   // the generator's command line buffer
-#define UDC_LINE_BUFFER           1024  // a source line of at most 1023 characters
 #define UDC_NAME_MAX              255   // an object name in a marker line
-#define UDC_MODULE_FILE_MAX       32768 // bytes of the module file that are used
+#define UDC_LINE_MAX              1048576 // characters of a generated source line the refresh reads
+#define UDC_REPORT_SIZE           4096  // the text naming the blocks a refresh could not store
 
 // The lines around a block of user code in a generated source, written by the
 // generator and read back by the refresh:
@@ -100,6 +101,10 @@ typedef LONG (*PFN_ZTUDCSTORECODE)(PCSZ pszCode, PCSZ pszObjectFile);
 ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ pszExtension, PVOID pSysInfo);
 ZTEXPORT MRESULT GENMSGMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 ZTEXPORT LONG ztRefreshUDCComponents(PCSZ pszObjectFile);
+// The refresh, with one line per block that could not be stored back
+// ("<source>, line <n>, <object>: <reason>") in pszReport (cbReport bytes,
+// cut to fit). The result is ztRefreshUDCComponents's.
+ZTEXPORT LONG ztRefreshUDCComponentsEx(PCSZ pszObjectFile, PSZ pszReport, ULONG cbReport);
 // The returned text is the caller's; release it with free().
 ZTEXPORT PSZ ztRemoveKNBIndents(PCSZ pszText, LONG lColumn);
 

@@ -83,7 +83,7 @@ void initDialog(HWND hwnd, PABOUTBLOCK p) {
 
 }  // namespace
 
-ZTEXPORT MRESULT ztAboutMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT ztAboutMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   switch (msg) {
     case WM_INITDLG:
       initDialog(hwnd, static_cast<PABOUTBLOCK>(PVOIDFROMMP(mp2)));
@@ -101,9 +101,13 @@ ZTEXPORT MRESULT ztAboutMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT ULONG ztInvokeAboutBox(HWND hwndOwner, PABOUTBLOCK pBlock) {
+ZTEXPORT ULONG ztInvokeAboutBox(HWND hwndOwner, PABOUTBLOCK pBlock) try {
   WinDlgBox(HWND_DESKTOP, hwndOwner, ztAboutMsgProc, ztCommonModule(), DLG_ABOUT, pBlock);
+  return 0;
+} catch (...) {
   return 0;
 }

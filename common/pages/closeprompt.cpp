@@ -78,8 +78,11 @@ void initDialog(HWND hwnd, PCLOSEBLOCK p) {
   }
   if (p->fNoSaveAs) WinEnableControl(hwnd, IDB_CLOSE_SAVEAS, FALSE);
   if (p->fNoSave && p->fNoSaveAs) idDefault = IDB_CLOSE_DISCARD;
-  // Dialog 150 has no "Save as...": Continue stays its default then.
-  if (!WinWindowFromID(hwnd, idDefault)) idDefault = p->fNoSave ? IDB_CLOSE_DISCARD : IDB_CLOSE_SAVE;
+  // Dialog 150 has no "Save as...", and the flags may pick a disabled one
+  // (untitled with fNoSaveAs): Enter must still answer, so the default falls
+  // to "~Save" when it is enabled, else to "~Discard".
+  if (!WinWindowFromID(hwnd, idDefault) || !WinIsWindowEnabled(WinWindowFromID(hwnd, idDefault)))
+    idDefault = p->fNoSave ? IDB_CLOSE_DISCARD : IDB_CLOSE_SAVE;
   setDefault(hwnd, idDefault);
   WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, idDefault));
 
@@ -135,7 +138,7 @@ void createHelp(HWND hwndOwner, PCLOSEBLOCK p, HMODULE hmod) {
 
 }  // namespace
 
-ZTEXPORT USHORT ztCommonCloseFunction(HWND hwndOwner, PCLOSEBLOCK pBlock) {
+ZTEXPORT USHORT ztCommonCloseFunction(HWND hwndOwner, PCLOSEBLOCK pBlock) try {
   if (!pBlock) return CLOSE_ANSWER_CANCEL;
   PZTSDLLINFO pDllInfo = nullptr;
   LONG fPrompt = 1;
@@ -160,4 +163,6 @@ ZTEXPORT USHORT ztCommonCloseFunction(HWND hwndOwner, PCLOSEBLOCK pBlock) {
   // A dialog that could not run is no decision: the object stays open.
   if (rc == DID_ERROR) return CLOSE_ANSWER_CANCEL;
   return static_cast<USHORT>(rc);
+} catch (...) {
+  return 0;
 }

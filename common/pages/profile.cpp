@@ -117,15 +117,16 @@ MRESULT help(HWND hwnd, PPROFILEBLOCK p, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ZTEXPORT void ztSetObjHeadCreateTime(PSZ pszBuffer) {
+ZTEXPORT void ztSetObjHeadCreateTime(PSZ pszBuffer) try {
   if (!pszBuffer) return;
   time_t now = std::time(nullptr) - kCreationLead;
   std::tm local{};
   localtime_r(&now, &local);
   formatTime(local, pszBuffer);
+} catch (...) {
 }
 
-ZTEXPORT LONG ztSetObjHeadModTime(PSZ pszBuffer, PCSZ pszFileName) {
+ZTEXPORT LONG ztSetObjHeadModTime(PSZ pszBuffer, PCSZ pszFileName) try {
   if (!pszBuffer || !pszFileName) return -1;
   HFILE hf = 0;
   ULONG action = 0;
@@ -149,9 +150,11 @@ ZTEXPORT LONG ztSetObjHeadModTime(PSZ pszBuffer, PCSZ pszFileName) {
   if (value == static_cast<time_t>(-1) || !localtime_r(&value, &local)) return -1;
   formatTime(local, pszBuffer);
   return 0;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     initDialog(hwnd, static_cast<PPROFILEBLOCK>(PVOIDFROMMP(mp2)));
     return nullptr;
@@ -203,9 +206,11 @@ ZTEXPORT MRESULT ztfnProfileWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT LONG ztGetProfileFunc(PPROFILEBLOCK pBlock) {
+ZTEXPORT LONG ztGetProfileFunc(PPROFILEBLOCK pBlock) try {
   if (!pBlock) return -1;
   HMODULE hmod = ztCommonModule();
   if (pBlock->ulMode == PROFILE_MODE_DIALOG) {
@@ -220,4 +225,6 @@ ZTEXPORT LONG ztGetProfileFunc(PPROFILEBLOCK pBlock) {
                                    ztfnProfileWndProc, hmod, DLG_PROFILE_PAGE, pBlock, PROFILE_PAGE_STYLE,
                                    ZTS_PAGE_FIRST, pBlock->szStatusText, pBlock->szTabText, &pBlock->hwndPage);
   return 0;
+} catch (...) {
+  return -1;
 }

@@ -402,8 +402,14 @@ void initEnvironmentMode(HWND hwnd, PFILEPICKERWORK w, const InitialPath& initia
   if (!initial.hasDrive || initial.directory.empty()) return;
   std::string dir = initial.directory.size() == 2 ? initial.directory + "\\" : initial.directory;
   char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0])));
+  ULONG previousDisk = 0, logical = 0;
+  DosQueryCurrentDisk(&previousDisk, &logical);
   if (DosSetDefaultDisk(static_cast<ULONG>(drive - 'A' + 1)) != NO_ERROR) return;
-  if (DosSetCurrentDir(dir.c_str() + 2) != NO_ERROR) return;
+  if (DosSetCurrentDir(dir.c_str() + 2) != NO_ERROR) {
+    // The environment's folder stays the one listed, shown and accepted into.
+    DosSetDefaultDisk(previousDisk);
+    return;
+  }
   SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SEARCHSTRING,
                                                MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST),
                                                MPFROMP(initial.directory.c_str())));
@@ -623,8 +629,12 @@ void fileSelected(HWND hwnd, PFILEPICKERWORK w) {
 
 void directoryEntered(HWND hwnd, PFILEPICKERWORK w) {
   if (w->req.fFreeBrowse) {
-    if (ztsDirListDescend(hwnd, IDL_PICK_DIRS, IDE_PICK_LOCATION, IDL_PICK_SCRATCH) == -2)
-      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, {currentDirectory()});
+    char target[CCHMAXPATH] = {};
+    if (ztsDirListSelectedPath(hwnd, IDL_PICK_DIRS, target, sizeof target) != 0) return;
+    if (ztsDirListDescend(hwnd, IDL_PICK_DIRS, IDE_PICK_LOCATION, IDL_PICK_SCRATCH) == -2) {
+      showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, {target});
+      return;
+    }
   } else {
     SHORT index =
         SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
@@ -646,7 +656,9 @@ void directoryEntered(HWND hwnd, PFILEPICKERWORK w) {
     WinSetDlgItemText(hwnd, IDE_PICK_LOCATION, text);
   }
   refreshFiles(hwnd, w);
-  WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_PICK_NAME));
+  // Posted: an Enter that entered the directory goes on to the dialog after
+  // this notification, and must still find the focus on the list.
+  WinPostMsg(hwnd, UM_PICKER_FOCUSNAME, nullptr, nullptr);
 }
 
 void driveEntered(HWND hwnd, PFILEPICKERWORK w) {
@@ -732,12 +744,30 @@ bool isEnterKey(MPARAM mp1, MPARAM mp2) {
   return (fs & KC_VIRTUALKEY) && (vkey == VK_ENTER || vkey == VK_NEWLINE);
 }
 
+bool focusIn(HWND hwnd, ULONG id, HWND focus) {
+  HWND control = WinWindowFromID(hwnd, id);
+  return control && focus && (focus == control || WinIsChild(focus, control));
+}
+
 // -> true when the key was taken.
 bool key(HWND hwnd, PFILEPICKERWORK w, MPARAM mp1, MPARAM mp2) {
   USHORT fs = SHORT1FROMMP(mp1);
   HWND focus = WinQueryFocus(HWND_DESKTOP);
   if (isEnterKey(mp1, mp2)) {
     if (focus == WinWindowFromID(hwnd, IDL_PICK_DIRS)) return true;
+    // Enter on a closed drive or type box takes the entry it shows (the
+    // arrow keys chose it) instead of pressing the dialog's default button.
+    for (ULONG id : {IDL_PICK_DRIVES, IDL_PICK_TYPES}) {
+      if (!focusIn(hwnd, id, focus)) continue;
+      if (!(fs & KC_KEYUP)) {
+        w->fSuppress = 0;
+        if (id == IDL_PICK_DRIVES)
+          driveEntered(hwnd, w);
+        else
+          typeEntered(hwnd, w);
+      }
+      return true;
+    }
     if (focus == WinWindowFromID(hwnd, IDE_PICK_NAME)) {
       if (!(fs & KC_KEYUP)) {
         // While the suppression is set (from the opening, a message or a
@@ -756,11 +786,13 @@ bool key(HWND hwnd, PFILEPICKERWORK w, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ZTEXPORT LONG xvFillFileListBox(HWND hwndDlg, char* pszSpec, USHORT idList, char* pszPattern) {
+ZTEXPORT LONG xvFillFileListBox(HWND hwndDlg, char* pszSpec, USHORT idList, char* pszPattern) try {
   return fillList(hwndDlg, pszSpec, idList, pszPattern, false);
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   PFILEPICKERWORK w = workOf(WinQueryWindow(hwnd, QW_OWNER));
   if (msg == WM_CHAR) {
     USHORT fs = SHORT1FROMMP(mp1);
@@ -773,9 +805,11 @@ ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
   }
   if (w && w->pfnOldNameProc) return w->pfnOldNameProc(hwnd, msg, mp1, mp2);
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   PFILEPICKERWORK w = workOf(hwnd);
   switch (msg) {
     case WM_INITDLG:
@@ -789,6 +823,9 @@ ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       break;
     case UM_PICKER_TYPED:
       if (w && !w->fSuppress) nameTyped(hwnd, w);
+      return nullptr;
+    case UM_PICKER_FOCUSNAME:
+      if (WinIsWindowVisible(hwnd)) WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_PICK_NAME));
       return nullptr;
     case WM_COMMAND:
       if (!w) break;
@@ -809,9 +846,11 @@ ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult) {
+ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult) try {
   if (!pRequest || !pResult) return 0;
   PVOID pv = nullptr;
   if (DosAllocMem(&pv, sizeof(FilePickerWork), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return 0;
@@ -846,6 +885,9 @@ ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pRe
 
   w->req = *pRequest;
   w->res = *pResult;
+  // Until a file is accepted the answer is "none": a dialog that cannot run
+  // never hands back the caller's earlier answer.
+  w->res.usResult = 0;
   w->fDescriptions = 0;
 
   std::string helpTitle = loadString(w, IDS_PICK_HELP_TITLE);
@@ -867,4 +909,6 @@ ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pRe
   ULONG usResult = w->res.usResult;
   DosFreeMem(w);
   return usResult;
+} catch (...) {
+  return 0;
 }

@@ -100,6 +100,7 @@ typedef FilePickerWork* PFILEPICKERWORK;
 // Messages.
 #define UM_NEW_DIRECTORY     4400   // to the workbench window: mp1 = szFilter, mp2 = directory
 #define UM_PICKER_TYPED      8406   // the picker to itself: Enter in the name field
+#define UM_PICKER_FOCUSNAME  8410   // the picker to itself (posted): the name field takes the focus
 
 // Help.
 #define HLP_PICKER_TABLE     8000

@@ -80,9 +80,12 @@ void resolveExternal(GenTreeNode* node, std::string_view name) {
   }
 }
 
+// A node whose temporary file could not be made is not expanded from what
+// the file holds: it carries the failure as its status.
 void resolveInternal(GenTreeNode* node, const Step& step) {
-  ztMakeTmpFileForInternal(&step, node->szPath, sizeof node->szPath);
+  const LONG rc = ztMakeTmpFileForInternal(&step, node->szPath, sizeof node->szPath);
   ztsFileNamePart(node->szName, node->szPath);
+  if (rc < 0) node->lStatus = rc;
 }
 
 // Names a node after a Step: internal through a temporary file, external by
@@ -254,7 +257,7 @@ struct TempFileResources {
 ZTEXPORT PGENTREENODE ztTreeNewNode() { return allocNode(); }
 
 ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTREENODE pParent,
-                                   PCSZ pszLabel, LONG lKind) {
+                                   PCSZ pszLabel, LONG lKind) try {
   if (!pszFileName || !*pszFileName) return pChain;
   ChainEnd chain(pChain);
   GenTreeNode* node = chain.append(pParent, pszLabel, lKind);
@@ -262,11 +265,13 @@ ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTR
   node->cContainment = ZT_CONTAINMENT_EXTERNAL;
   resolveExternal(node, pszFileName);
   return node;
+} catch (...) {
+  return pChain;
 }
 
 ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
                                        PCSZ pszNameField, ULONG cbElement, PGENTREENODE pChain,
-                                       PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+                                       PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner || !pElement || !pszNameField) return chain.head;
   auto* element = static_cast<char*>(pElement);
@@ -283,10 +288,12 @@ ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID p
     resolveExternal(node, name);
   }
   return chain.head;
+} catch (...) {
+  return pChain;
 }
 
 ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
-                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner) return chain.head;
   Step step{};
@@ -297,10 +304,12 @@ ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTR
     nameAfterStep(node, step);
   }
   return chain.head;
+} catch (...) {
+  return pChain;
 }
 
 ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
-                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner) return chain.head;
   Process process{};
@@ -309,11 +318,13 @@ ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTR
   if (!node) return chain.head;
   nameAfterLink(node, process, false);
   return chain.head;
+} catch (...) {
+  return pChain;
 }
 
 ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
                                            ULONG ulLinkOffset, ULONG cbElement, PGENTREENODE pChain,
-                                           PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) {
+                                           PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner || !pElement || ulLinkOffset + DBL_LISTHEAD_SIZE > cbElement) return chain.head;
   DBLCURSOR cursor = dblFirst(pOwner, static_cast<USHORT>(ulListOffset));
@@ -325,9 +336,11 @@ ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVO
     nameAfterLink(node, process, true);
   }
   return chain.head;
+} catch (...) {
+  return pChain;
 }
 
-ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG) {
+ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG) try {
   if (!pNode) return 0;
   DescentLevel level(pNode);
   for (GenTreeNode* child = pNode->pFirstChild.get(); child; child = next(child)) {
@@ -341,14 +354,17 @@ ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG) {
     child->lStatus = ztsnBuildChildTree(child, 1, extension.c_str());
   }
   return 0;
+} catch (...) {
+  return 0;
 }
 
-// Deletes the temporary files of the node's internal children. Leaves as well
-// as expandable children: a leaf's temporary file has no other owner.
-ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode) {
+// Deletes the temporary files of the node's internal children that were to
+// be expanded. Those of leaves stay (and keep their names) until the tree is
+// freed.
+ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode) try {
   if (!pNode) return 0;
   for (GenTreeNode* child = pNode->pFirstChild.get(); child; child = next(child)) {
-    if (child->cContainment != ZT_CONTAINMENT_INTERNAL) continue;
+    if (child->lKind != 1 || child->cContainment != ZT_CONTAINMENT_INTERNAL) continue;
     ztTerminateField(child->szPath);
     if (child->szPath[0] == '\0') continue;
     DosDelete(child->szPath);
@@ -360,18 +376,28 @@ ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode) {
     std::snprintf(child->szName, sizeof child->szName, "Internal (%s)", extension.c_str());
   }
   return 0;
-}
-
-ZTEXPORT LONG ztTreeFreeAll(PGENTREENODE pNode) {
-  if (!pNode) return 0;
-  std::vector<GenTreeNode*> nodes;
-  walkSubtree(pNode, [&](GenTreeNode* node, int) { nodes.push_back(node); });
-  // Children before their parents, so no freed node is read.
-  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) DosFreeMem(*it);
+} catch (...) {
   return 0;
 }
 
-ZTEXPORT LONG ztTreeDump(PGENTREENODE pRoot, PCSZ pszFileName) {
+ZTEXPORT LONG ztTreeFreeAll(PGENTREENODE pNode) try {
+  if (!pNode) return 0;
+  std::vector<GenTreeNode*> nodes;
+  walkSubtree(pNode, [&](GenTreeNode* node, int) { nodes.push_back(node); });
+  // The temporary files of internal leaves go with their nodes.
+  for (GenTreeNode* node : nodes) {
+    if (node->lKind != 0 || node->cContainment != ZT_CONTAINMENT_INTERNAL) continue;
+    ztTerminateField(node->szPath);
+    if (node->szPath[0] != '\0') DosDelete(node->szPath);
+  }
+  // Children before their parents, so no freed node is read.
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) DosFreeMem(*it);
+  return 0;
+} catch (...) {
+  return 0;
+}
+
+ZTEXPORT LONG ztTreeDump(PGENTREENODE pRoot, PCSZ pszFileName) try {
   if (!pszFileName) return -1;
   std::FILE* file = pm::dos::openFile(pszFileName, "w");
   if (!file) return -1;
@@ -387,9 +413,11 @@ ZTEXPORT LONG ztTreeDump(PGENTREENODE pRoot, PCSZ pszFileName) {
   }
   written = std::fclose(file) == 0 && written;
   return written ? 0 : -1;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbPath) {
+ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbPath) try {
   if (pszPath && cbPath) pszPath[0] = '\0';
   if (!pStep) return TMPINT_NO_STEP;
   Step step;
@@ -431,4 +459,6 @@ ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbP
     if (!dblPutList(list, &header, offsetof(ObjHead, lChildList))) return TMPINT_HEADER_FAILED;
   }
   return TMPINT_DONE;
+} catch (...) {
+  return TMPINT_OPEN_FAILED;
 }

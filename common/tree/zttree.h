@@ -88,7 +88,11 @@ ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVO
                                            PGENTREENODE pParent, PCSZ pszLabel, LONG lKind);
 
 ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG fFlag);
+// Deletes the temporary files of the node's internal children of kind 1 and
+// names them "Internal (<extension>)".
 ZTEXPORT LONG ztTreeDelTempSibFiles(PGENTREENODE pNode);
+// Frees the node with its subtree; the temporary files of internal leaves
+// (kind 0) are deleted with them.
 ZTEXPORT LONG ztTreeFreeAll(PGENTREENODE pNode);
 // Writes the root's name, then every node below it, parents first, indented by
 // two blanks per level, one per line, as a platform text file (CR LF on the

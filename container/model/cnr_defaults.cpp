@@ -8,16 +8,14 @@
 #include "pm/modules.h"
 #include "pm/win.h"
 
-static void CopyText(PSZ pszOut, ULONG cbOut, PCSZ pszText, size_t cchText)
-{
+static void copyText(PSZ pszOut, ULONG cbOut, PCSZ pszText, size_t cchText) {
   if (cbOut == 0) return;
   if (cchText >= cbOut) cchText = cbOut - 1;
   memcpy(pszOut, pszText, cchText);
   pszOut[cchText] = '\0';
 }
 
-void CnrDefaultContainer(Container* pCnr)
-{
+void CnrDefaultContainer(Container* pCnr) {
   memset(pCnr, 0, sizeof(Container));
   pCnr->nType = ZT_TYPE_CONTAINER;
   pCnr->nRecSize = sizeof(Container);
@@ -42,8 +40,7 @@ void CnrDefaultContainer(Container* pCnr)
   strcpy(pCnr->szDefaultIconName, "DEFAULT.ICO");
 }
 
-void CnrDefaultViewInfo(ViewInfo* pView)
-{
+void CnrDefaultViewInfo(ViewInfo* pView) {
   memset(pView, 0, sizeof(ViewInfo));
   pView->nType = ZT_TYPE_VIEWINFO;
   pView->nRecSize = sizeof(ViewInfo);
@@ -51,8 +48,7 @@ void CnrDefaultViewInfo(ViewInfo* pView)
   pView->nDetailDisplayHeadings = 1;
 }
 
-void CnrDefaultDetailColumn(DetailColumn* pCol)
-{
+void CnrDefaultDetailColumn(DetailColumn* pCol) {
   memset(pCol, 0, sizeof(DetailColumn));
   pCol->nType = ZT_TYPE_DETAILCOLUMN;
   // The designer has always stored the size of its in-memory column node
@@ -66,8 +62,7 @@ void CnrDefaultDetailColumn(DetailColumn* pCol)
   pCol->nDataReadOnly = 1;
 }
 
-void CnrDefaultContainerItem(ContainerItem* pItem, SHORT nPosition)
-{
+void CnrDefaultContainerItem(ContainerItem* pItem, SHORT nPosition) {
   memset(pItem, 0, sizeof(ContainerItem));
   pItem->nType = ZT_TYPE_CONTAINERITEM;
   pItem->nRecSize = sizeof(ContainerItem);
@@ -75,47 +70,41 @@ void CnrDefaultContainerItem(ContainerItem* pItem, SHORT nPosition)
   strcpy(pItem->szIconName, "DEFAULT.ICO");
 }
 
-void CnrDefaultDragDropInfo(DragDropInfo* pDdi)
-{
+void CnrDefaultDragDropInfo(DragDropInfo* pDdi) {
   memset(pDdi, 0, sizeof(DragDropInfo));
   pDdi->nType = ZT_TYPE_DRAGDROPINFO;
 }
 
-void CnrDefaultTypeData(TypeData* pType)
-{
+void CnrDefaultTypeData(TypeData* pType) {
   memset(pType, 0, sizeof(TypeData));
   pType->nType = ZT_TYPE_TYPEDATA;
   pType->nRecSize = sizeof(TypeData);
 }
 
-void CnrDefaultRMFData(RMFData* pRmf)
-{
+void CnrDefaultRMFData(RMFData* pRmf) {
   memset(pRmf, 0, sizeof(RMFData));
   pRmf->nType = ZT_TYPE_RMFDATA;
   pRmf->nRecSize = sizeof(RMFData);
 }
 
 // The file-name part of a path: behind its last backslash, slash or drive colon.
-static PCSZ FileNamePart(PCSZ pszPath)
-{
+static PCSZ fileNamePart(PCSZ pszPath) {
   PCSZ pszName = pszPath;
   for (PCSZ p = pszPath; *p; ++p)
     if (*p == '\\' || *p == '/' || *p == ':') pszName = p + 1;
   return pszName;
 }
 
-void CnrExtensionOf(PCSZ pszPath, PSZ pszOut, ULONG cbOut)
-{
-  PCSZ pszName = FileNamePart(pszPath ? pszPath : "");
+void CnrExtensionOf(PCSZ pszPath, PSZ pszOut, ULONG cbOut) {
+  PCSZ pszName = fileNamePart(pszPath ? pszPath : "");
   PCSZ pszDot = strrchr(pszName, '.');
   if (pszDot == nullptr)
-    CopyText(pszOut, cbOut, "", 0);
+    copyText(pszOut, cbOut, "", 0);
   else
-    CopyText(pszOut, cbOut, pszDot + 1, strlen(pszDot + 1));
+    copyText(pszOut, cbOut, pszDot + 1, strlen(pszDot + 1));
 }
 
-void CnrLinkClassCode(const void* pRecord, ULONG ulOffset, PCSZ pszFileName, PSZ pszOut, ULONG cbOut)
-{
+void CnrLinkClassCode(const void* pRecord, ULONG ulOffset, PCSZ pszFileName, PSZ pszOut, ULONG cbOut) {
   SHORT nType = 0;
   if (pRecord != nullptr) memcpy(&nType, static_cast<const char*>(pRecord) + offsetof(Container, nType), sizeof nType);
   PCSZ pszFixed = nullptr;
@@ -123,20 +112,18 @@ void CnrLinkClassCode(const void* pRecord, ULONG ulOffset, PCSZ pszFileName, PSZ
   if (nType == ZT_TYPE_CONTAINER && ulOffset == offsetof(Container, lReservedList1)) pszFixed = CNR_CLASS_DATAOBJ;
   if (nType == ZT_TYPE_CONTAINERITEM && ulOffset == offsetof(ContainerItem, lMenuObj)) pszFixed = CNR_CLASS_MENU;
   if (pszFixed != nullptr)
-    CopyText(pszOut, cbOut, pszFixed, strlen(pszFixed));
+    copyText(pszOut, cbOut, pszFixed, strlen(pszFixed));
   else
     CnrExtensionOf(pszFileName, pszOut, cbOut);
 }
 
-void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut)
-{
+void CnrLabelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut) {
   PCSZ pszName = pszFileName ? pszFileName : "";
-  PCSZ pszDot = strrchr(FileNamePart(pszName), '.');
-  CopyText(pszOut, cbOut, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
+  PCSZ pszDot = strrchr(fileNamePart(pszName), '.');
+  copyText(pszOut, cbOut, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
 }
 
-void CnrInternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut)
-{
+void CnrInternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut) {
   char szFormat[64] = "";
   HMODULE hmod = 0;
   if (DosQueryModuleHandle("ZTCNR", &hmod) != NO_ERROR ||
@@ -149,14 +136,12 @@ void CnrInternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut)
   ztSetField(pszOut, cbOut, text.c_str());
 }
 
-
-void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile)
-{
+void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile) {
   char szLabel[sizeof pHead->szLabel];
   if (cLinkage == 'E' && pszExternalFile != nullptr && pszExternalFile[0] != '\0') {
-    PCSZ pszName = FileNamePart(pszExternalFile);
+    PCSZ pszName = fileNamePart(pszExternalFile);
     PCSZ pszDot = strchr(pszName, '.');
-    CopyText(szLabel, sizeof szLabel, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
+    copyText(szLabel, sizeof szLabel, pszName, pszDot ? size_t(pszDot - pszName) : strlen(pszName));
   } else {
     CnrInternalName("CNR", szLabel, sizeof szLabel);
   }

@@ -17,8 +17,7 @@ namespace {
 
 // Class name and knowledgebase of the class with an extension; both stay
 // empty when the class table has no such class.
-void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowledgeBase)[64])
-{
+void classOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowledgeBase)[64]) {
   szClassName[0] = '\0';
   szKnowledgeBase[0] = '\0';
   LONG index = ztsClassIndexByExtension(pszExtension);
@@ -35,8 +34,7 @@ void ClassOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowl
 
 // Carries the record tree under the header of an internal object's file into
 // the Step's lChildList.
-LONG CarryInternalObject(PCSZ pszPath, Step* pStep)
-{
+LONG carryInternalObject(PCSZ pszPath, Step* pStep) {
   DBLHANDLE hdbl = dblOpen(pszPath, DBL_MODE_EXISTING, 0);
   if (hdbl == 0) {
     zteShowError(0, "dblOpen error");
@@ -61,37 +59,32 @@ LONG CarryInternalObject(PCSZ pszPath, Step* pStep)
 
 }  // namespace
 
-BOOL CnrReadFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer)
-{
+BOOL CnrReadFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer) {
   memset(pBuffer, 0, cbBuffer);
   DBLCURSOR cur = dblFirst(pOwner, static_cast<USHORT>(ulOffset));
   return cur != 0 && dblNext(pBuffer, cbBuffer, cur) != 0;
 }
 
-LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr)
-{
+LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr) {
   memset(pHead, 0, sizeof(ObjHead));
   memset(pCnr, 0, sizeof(Container));
   if (dblReadHeader(pHead, sizeof(ObjHead), hdbl) == 0) return CNR_READ_NOHEADER;
 
   Container cnr;
-  if (!CnrReadFirst(pHead, offsetof(ObjHead, lChildList), &cnr, sizeof cnr) ||
-      cnr.nType != ZT_TYPE_CONTAINER)
+  if (!CnrReadFirst(pHead, offsetof(ObjHead, lChildList), &cnr, sizeof cnr) || cnr.nType != ZT_TYPE_CONTAINER)
     return CNR_READ_NOCONTAINER;
   memcpy(pCnr, &cnr, sizeof cnr);
   return CNR_READ_OK;
 }
 
-LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObjectName,
-                  PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage)
-{
+LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath,
+                  PCSZ pszDescription, CHAR cLinkage) {
   USHORT usOffset = static_cast<USHORT>(ulOffset);
   if (dblClearList(pRecord, usOffset) == 0) {
     zteShowError(0, "dblWrite error");
     return -1;
   }
-  if (pszObjectName == nullptr || pszObjectName[0] == '\0' || strcmp(pszObjectName, CNR_NO_LINK_NAME) == 0)
-    return 0;
+  if (pszObjectName == nullptr || pszObjectName[0] == '\0' || strcmp(pszObjectName, CNR_NO_LINK_NAME) == 0) return 0;
 
   Process prc;
   memset(&prc, 0, sizeof prc);
@@ -99,7 +92,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
   prc.lRecID = static_cast<LONG>(ztsNewRecordId());
   prc.cContainment = ZT_CONTAINMENT_INTERNAL;
   prc.fPseudoProcess = 1;
-  ClassOfExtension(CNR_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
+  classOfExtension(CNR_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
   if (dblAppendRecord(pRecord, usOffset, &prc, sizeof prc) == 0) {
     zteShowError(0, "dblWrite error");
     return -1;
@@ -110,7 +103,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
   step.nType = ZT_TYPE_STEP;
   step.lRecID = static_cast<LONG>(ztsNewRecordId());
   step.cContainment = cLinkage == 'I' ? 'I' : 'E';
-  ClassOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
+  classOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
   ztSetField(step.szDescription, pszDescription);
   if (step.cContainment == 'E') {
     ztSetField(step.szQualifiedRequirementsFile, pszPath);
@@ -124,14 +117,13 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
     return -1;
   }
   if (step.cContainment == 'I' && pszPath != nullptr && pszPath[0] != '\0') {
-    LONG lCarried = CarryInternalObject(pszPath, &step);
+    LONG lCarried = carryInternalObject(pszPath, &step);
     if (lCarried < 0) return lCarried;
   }
   return 1;
 }
 
-LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink)
-{
+LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink) {
   Process prc;
   if (!CnrReadFirst(pRecord, ulOffset, &prc, sizeof prc)) return CNR_LINK_NONE;
 

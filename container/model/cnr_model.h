@@ -5,30 +5,30 @@
 #include "container/model/cnr_records.h"
 #include "dbl.h"
 
-#define CNR_STR_INTERNAL    40                // "Internal (%s)", the name of an internal object
-#define CNR_NO_LINK_NAME    "None"            // an object name that means "no link"
-#define CNR_CLASS_MENU      "MNU"
-#define CNR_CLASS_DATAOBJ   "DOB"
-#define CNR_CLASS_PROCESS   "PRC"
+#define CNR_STR_INTERNAL  40      // "Internal (%s)", the name of an internal object
+#define CNR_NO_LINK_NAME  "None"  // an object name that means "no link"
+#define CNR_CLASS_MENU    "MNU"
+#define CNR_CLASS_DATAOBJ "DOB"
+#define CNR_CLASS_PROCESS "PRC"
 
 // Results of CnrReadObject.
 #define CNR_READ_OK          0
-#define CNR_READ_NOHEADER    1   // the header cannot be read
-#define CNR_READ_NOCONTAINER 2   // the header holds no Container record
+#define CNR_READ_NOHEADER    1  // the header cannot be read
+#define CNR_READ_NOCONTAINER 2  // the header holds no Container record
 
 // A link as it is read back: the object's name (file name of an external
 // object, "Internal (ext)" for an internal one), the path of its file (of
 // the temporary copy for an internal object) and its linkage 'E' or 'I'.
 typedef struct _CNRLINK {
-  CHAR   szName[256];
-  CHAR   szPath[256];
-  CHAR   szDescription[64];
+  CHAR szName[256];
+  CHAR szPath[256];
+  CHAR szDescription[64];
   USHORT usLinkage;
 } CNRLINK, *PCNRLINK;
 
 // Results of CnrReadLink.
-#define CNR_LINK_NONE      0   // the list is empty; the link block is unchanged
-#define CNR_LINK_READ      1   // the block holds the link
+#define CNR_LINK_NONE 0  // the list is empty; the link block is unchanged
+#define CNR_LINK_READ 1  // the block holds the link
 // Negative: the link's internal object could not be carried into a file
 // (the codes of ztMakeTmpFileForInternal); the block holds what could be read.
 
@@ -77,8 +77,8 @@ LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr);
 // pszPath names the internal object's temporary file, whose record tree is
 // carried into the Step. 1 = a link was written; 0 = no link; negative =
 // the record store failed (the error was reported).
-LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObjectName,
-                  PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage);
+LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath,
+                  PCSZ pszDescription, CHAR cLinkage);
 
 // Reads the object link in the list at ulOffset of a record (see results
 // above). An internal object is carried into a new temporary file.

@@ -16,8 +16,7 @@ struct ChildChain {
   PGENTREENODE pLast = nullptr;
   PGENTREENODE pFirst = nullptr;
 
-  void Add(PGENTREENODE pResult)
-  {
+  void add(PGENTREENODE pResult) {
     if (pResult == nullptr) return;
     if (pFirst == nullptr) pFirst = pResult;
     pLast = pResult;
@@ -26,68 +25,62 @@ struct ChildChain {
 
 // The drop or drag actions of one DragDropInfo list (the first element's
 // rendering pairs, each with its action link).
-void AddDropActions(ChildChain& chain, PVOID pOwner, ULONG ulDdiList, PCSZ pszLabel)
-{
+void addDropActions(ChildChain& chain, PVOID pOwner, ULONG ulDdiList, PCSZ pszLabel) {
   DragDropInfo ddi;
   if (!CnrReadFirst(pOwner, ulDdiList, &ddi, sizeof ddi)) return;
   RMFData rmf;
   memset(&rmf, 0, sizeof rmf);
-  chain.Add(ztTreeObjPrcStepList(&ddi, offsetof(DragDropInfo, lRmfList), &rmf,
-                                 offsetof(RMFData, lActionObj), sizeof rmf, chain.pLast,
-                                 chain.pParent, pszLabel, 1));
+  chain.add(ztTreeObjPrcStepList(&ddi, offsetof(DragDropInfo, lRmfList), &rmf, offsetof(RMFData, lActionObj),
+                                 sizeof rmf, chain.pLast, chain.pParent, pszLabel, 1));
 }
 
-void AddMessageLinks(ChildChain& chain, PVOID pOwner, ULONG ulMessageList, PCSZ pszLabel)
-{
+void addMessageLinks(ChildChain& chain, PVOID pOwner, ULONG ulMessageList, PCSZ pszLabel) {
   Browser browser;
   memset(&browser, 0, sizeof browser);
-  chain.Add(ztTreeObjPrcStepList(pOwner, ulMessageList, &browser, offsetof(Browser, lChildList),
-                                 sizeof browser, chain.pLast, chain.pParent, pszLabel, 1));
+  chain.add(ztTreeObjPrcStepList(pOwner, ulMessageList, &browser, offsetof(Browser, lChildList), sizeof browser,
+                                 chain.pLast, chain.pParent, pszLabel, 1));
 }
 
-void AddItemChildren(ChildChain& chain, ContainerItem* pItem)
-{
+void addItemChildren(ChildChain& chain, ContainerItem* pItem) {
   // The text fields come from the file: make sure they end within their width.
   ztTerminateField(pItem->szIconName);
   ztTerminateField(pItem->szBitmapName);
 
   if (pItem->nHasIcon == 1)
-    chain.Add(ztTreeObject(pItem->szIconName, chain.pLast, chain.pParent, "Container Item Icon", 0));
+    chain.add(ztTreeObject(pItem->szIconName, chain.pLast, chain.pParent, "Container Item Icon", 0));
   if (pItem->nHasBitmap == 1)
-    chain.Add(ztTreeObject(pItem->szBitmapName, chain.pLast, chain.pParent, "Container Item Bitmap", 0));
+    chain.add(ztTreeObject(pItem->szBitmapName, chain.pLast, chain.pParent, "Container Item Bitmap", 0));
 
   if (pItem->nClassCode == CNR_CLASS_PROGRAM || pItem->nClassCode == CNR_CLASS_CONTAINER ||
       pItem->nClassCode == CNR_CLASS_OBJECT) {
     LONG lKind = pItem->nClassCode == CNR_CLASS_PROGRAM ? 0 : 1;
-    chain.Add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lOpnActObj), chain.pLast, chain.pParent,
+    chain.add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lOpnActObj), chain.pLast, chain.pParent,
                                 "Container Item Open Action Definition", lKind));
   }
   if (pItem->nDOBSource == CNR_DOB_DATAFILE || pItem->nDOBSource == CNR_DOB_OBJECT) {
     LONG lKind = pItem->nDOBSource == CNR_DOB_DATAFILE ? 0 : 1;
-    chain.Add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lDatSrcObj), chain.pLast, chain.pParent,
+    chain.add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lDatSrcObj), chain.pLast, chain.pParent,
                                 "Container Item Data Source Definition", lKind));
   }
-  chain.Add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lMenuObj), chain.pLast, chain.pParent,
+  chain.add(ztTreePrcStepList(pItem, offsetof(ContainerItem, lMenuObj), chain.pLast, chain.pParent,
                               "Container Item Popup Menu Definition", 1));
-  AddMessageLinks(chain, pItem, offsetof(ContainerItem, lMessageList), "Container Item Message Definition");
-  AddDropActions(chain, pItem, offsetof(ContainerItem, lDropList), "Container Item Drop Action Definition");
-  AddDropActions(chain, pItem, offsetof(ContainerItem, lDragList), "Container Item Drag Action Definition");
+  addMessageLinks(chain, pItem, offsetof(ContainerItem, lMessageList), "Container Item Message Definition");
+  addDropActions(chain, pItem, offsetof(ContainerItem, lDropList), "Container Item Drop Action Definition");
+  addDropActions(chain, pItem, offsetof(ContainerItem, lDragList), "Container Item Drag Action Definition");
 }
 
-void AddContainerChildren(ChildChain& chain, Container* pCnr)
-{
-  AddDropActions(chain, pCnr, offsetof(Container, lDropList), "Container Drop Action Definition");
+void addContainerChildren(ChildChain& chain, Container* pCnr) {
+  addDropActions(chain, pCnr, offsetof(Container, lDropList), "Container Drop Action Definition");
 
   ViewInfo view;
   if (CnrReadFirst(pCnr, offsetof(Container, lDetailViewList), &view, sizeof view)) {
     DetailColumn col;
     memset(&col, 0, sizeof col);
-    chain.Add(ztTreeObjectList(&view, offsetof(ViewInfo, lDetailViewColumnList), &col, col.szDOBFileName,
-                               sizeof col, chain.pLast, chain.pParent,
-                               "Container Detail View Column Data Link", 1));
+    chain.add(ztTreeObjectList(&view, offsetof(ViewInfo, lDetailViewColumnList), &col, col.szDOBFileName, sizeof col,
+                               chain.pLast, chain.pParent, "Container Detail View Column Data Link", 1));
   }
 
-  chain.Add(ztTreePrcStepList(pCnr, offsetof(Container, lMenuObj), chain.pLast, chain.pParent,
+  chain.add(ztTreePrcStepList(pCnr, offsetof(Container, lMenuObj), chain.pLast, chain.pParent,
                               "Container Menu Definition", 1));
 
   // Every item of the list, whatever nContainerItemCount claims.
@@ -97,20 +90,19 @@ void AddContainerChildren(ChildChain& chain, Container* pCnr)
     memset(&item, 0, sizeof item);
     cur = dblNext(&item, sizeof item, cur);
     if (cur == 0) break;
-    AddItemChildren(chain, &item);
+    addItemChildren(chain, &item);
   }
 
-  AddMessageLinks(chain, pCnr, offsetof(Container, lMessageList), "Container Message Definition");
+  addMessageLinks(chain, pCnr, offsetof(Container, lMessageList), "Container Message Definition");
   ztTerminateField(pCnr->szDefaultIconName);
-  chain.Add(ztTreeObject(pCnr->szDefaultIconName, chain.pLast, chain.pParent, "Default Container Icon", 0));
-  chain.Add(ztTreePrcStepList(pCnr, offsetof(Container, lReservedList1), chain.pLast, chain.pParent,
+  chain.add(ztTreeObject(pCnr->szDefaultIconName, chain.pLast, chain.pParent, "Default Container Icon", 0));
+  chain.add(ztTreePrcStepList(pCnr, offsetof(Container, lReservedList1), chain.pLast, chain.pParent,
                               "Container Data Object Definition", 1));
 }
 
 }  // namespace
 
-ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse)
-{
+ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse) try {
   if (pNode == nullptr) return 1;
   ztTerminateField(pNode->szPath);
 
@@ -128,11 +120,13 @@ ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse)
   CopyHeaderIntoNode(pNode, head);
 
   ChildChain chain{pNode};
-  AddContainerChildren(chain, &cnr);
+  addContainerChildren(chain, &cnr);
   if (chain.pFirst != nullptr) pNode->pFirstChild.set(chain.pFirst);
 
   if (fRecurse == 1) ztTreeCallChildren(pNode, 1);
   ztTreeDelTempSibFiles(pNode);
   dblClose(hdbl);
   return 0;
+} catch (...) {
+  return 1;
 }

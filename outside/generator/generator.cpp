@@ -9,8 +9,10 @@
 // block holds the user-code object's stored code; with /R the body of the
 // same block in the previous NAME.CPP is kept, and only new blocks take the
 // stored code. Beside the object it writes the ".MOD" list of the sources
-// and appends the knowledgebase set used to GENERATE.LOG. Its command line,
-// working directory and outcome go to PMGENDY.LOG in the working directory.
+// and appends the knowledgebase set used to GENERATE.LOG. An object whose
+// root node cannot be built ends it with exit code 9 before anything is
+// written. Its command line, working directory and outcome go to PMGENDY.LOG
+// in the working directory.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -244,6 +246,16 @@ int run(const std::vector<std::string>& args) {
   root->lStatus = ztsnBuildChildTree(root, 1, extensionOf(name).c_str());
 
   logTree(log, root, 0);
+  // Without its root there is nothing to generate from: the sources and the
+  // module list of the last generation stay, so the next refresh still finds
+  // the user's blocks.
+  if (root->lStatus != 0) {
+    log.line("error: the object cannot be read: " + *object + " (status " + std::to_string(root->lStatus) + ")");
+    log.line("result: failed");
+    ztTreeFreeAll(root);
+    ztsCloseWorkbench();
+    return 9;
+  }
 
   Generator generator(options, kbSet);
   generator.generate(root);

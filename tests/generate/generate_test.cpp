@@ -324,7 +324,7 @@ TEST_F(NoUserCodeClassTest, FailedRefreshDoesNotGenerate) {
   Workbench::bytes("W:\\OBJ\\MAIN.MOD", "MAIN.CPP\r\n");
   pm::driver::onDialog(DLG_GENERATE, [](Window& w) { w.click(IDB_GENERATE_GENERATE); });
   pm::driver::answerMessageBox(MBID_OK);
-  EXPECT_EQ(generate(), GENERATE_CANCELLED);
+  EXPECT_EQ(generate(), GENERATE_FAILED);
   EXPECT_FALSE(started_);
   auto boxes = pm::driver::messageBoxes();
   ASSERT_EQ(boxes.size(), 1u);

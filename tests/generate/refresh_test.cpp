@@ -9,6 +9,7 @@
 
 #include "generate/ztgenerate.h"
 #include "generate_env.h"
+#include "object_files.h"
 
 namespace {
 
@@ -51,14 +52,19 @@ class RefreshTest : public ::testing::Test {
   }
   void TearDown() override { workbench_.reset(); }
 
-  // One generated source MAIN.CPP listed by MAIN.MOD, then the refresh.
+  // One generated source MAIN.CPP listed by MAIN.MOD, then the refresh; its
+  // report goes to report_.
   LONG refreshWith(const std::string& source) {
     Workbench::bytes("W:\\OBJ\\MAIN.CPP", crlf(source));
     Workbench::bytes("W:\\OBJ\\MAIN.MOD", "MAIN.CPP\r\n");
-    return ztRefreshUDCComponents("W:\\OBJ\\MAIN.TST");
+    char report[UDC_REPORT_SIZE];
+    LONG rc = ztRefreshUDCComponentsEx("W:\\OBJ\\MAIN.TST", report, sizeof report);
+    report_ = report;
+    return rc;
   }
 
   std::unique_ptr<Workbench> workbench_;
+  std::string report_;
 };
 
 TEST_F(RefreshTest, BlocksOfGeneratedSourcesGoBackIntoTheirObjects) {
@@ -76,44 +82,108 @@ TEST_F(RefreshTest, BlocksOfGeneratedSourcesGoBackIntoTheirObjects) {
        "//$$UDC:HELLO.UDC: BEGIN $$\nh\n//$$UDC:HELLO.UDC: END $$\n"
        "  //$$UDC:OTHER.UDC: BEGIN $$\n  o1\n  o2\n  //$$UDC:OTHER.UDC: END $$\n",
        "h", "o1\no2"},
-      {"an end line with a blank behind $$ does not close the block",
-       "  //$$UDC:HELLO.UDC: BEGIN $$\n  edited\n  //$$UDC:HELLO.UDC: END $$ \n", "old hello", "old other"},
-      {"two begin lines in a row: the second opens the block",
-       "//$$UDC:OTHER.UDC: BEGIN $$\nlost\n//$$UDC:HELLO.UDC: BEGIN $$\nkept\n//$$UDC:HELLO.UDC: END $$\n", "kept",
-       "old other"},
-      {"an end line of another object drops the block",
-       "//$$UDC:HELLO.UDC: BEGIN $$\nx\n//$$UDC:OTHER.UDC: END $$\n", "old hello", "old other"},
-      {"a block without its end line is dropped", "//$$UDC:HELLO.UDC: BEGIN $$\nx\ny\n", "old hello", "old other"},
       {"a lone end line opens nothing; the scan goes on",
        "//$$UDC:HELLO.UDC: END $$\nz\n//$$UDC:OTHER.UDC: BEGIN $$\no\n//$$UDC:OTHER.UDC: END $$\n", "old hello",
        "o"},
-      {"a name that is not found is skipped",
-       "//$$UDC:NOSUCH.UDC: BEGIN $$\nn\n//$$UDC:NOSUCH.UDC: END $$\n", "old hello", "old other"},
+      {"any marker text but an end opens a block",
+       "//$$UDC:HELLO.UDC: BEGN $$\nb\n//$$UDC:HELLO.UDC: END $$\n", "b", "old other"},
       {"an empty body stores an empty text", "//$$UDC:HELLO.UDC: BEGIN $$\n//$$UDC:HELLO.UDC: END $$\n", "",
        "old other"},
+      {"internal blocks are left alone and are no failure",
+       "//$$UDC:INTERNAL 1: BEGIN $$\nx\n//$$UDC:INTERNAL 1: END $$\n", "old hello", "old other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Workbench::userCode("HELLO.UDC", "old hello");
     Workbench::userCode("OTHER.UDC", "old other");
-    EXPECT_EQ(refreshWith(c.source), REFRESH_DONE);
+    EXPECT_EQ(refreshWith(c.source), REFRESH_DONE) << report_;
+    EXPECT_EQ(report_, "");
     EXPECT_EQ(Workbench::codeOf("HELLO.UDC"), c.hello);
     EXPECT_EQ(Workbench::codeOf("OTHER.UDC"), c.other);
   }
 }
 
-TEST_F(RefreshTest, MarkersNeverChooseFilesOutsideTheObjectSearch) {
-  // An object whose file name begins with "INTERNAL " still is an internal block.
+// A block that cannot be stored back fails the refresh and is named in the
+// report; the other blocks are stored all the same.
+TEST_F(RefreshTest, BlocksThatCannotBeStoredFailTheRefreshAndAreNamed) {
+  zttest::ObjectSpec usesHello;
+  usesHello.children.resize(1);
+  usesHello.children[0].file = "HELLO.UDC";
+  ASSERT_TRUE(zttest::writeObject("W:\\OBJ\\MAIN.TST", usesHello));
+  // A file with the user-code extension that holds another class's object.
+  ASSERT_TRUE(zttest::writeObject("W:\\OBJ\\FAKE.UDC", usesHello));
+  Workbench::bytes("W:\\OBJ\\BROKEN.UDC", "this is no object file");
+  const std::string stored = "//$$UDC:OTHER.UDC: BEGIN $$\nstored\n//$$UDC:OTHER.UDC: END $$\n";
+  const std::string longName(256, 'N');
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string report;  // the one line naming the failed block
+    std::string hello = "old hello";
+  } cases[] = {
+      {"(a) the store entry fails", "//$$UDC:BROKEN.UDC: BEGIN $$\nx\n//$$UDC:BROKEN.UDC: END $$\n",
+       "MAIN.CPP, line 4, BROKEN.UDC: the code cannot be stored in W:\\OBJ\\BROKEN.UDC (result -1)"},
+      {"(b) an edited block lost its end line", "\n//$$UDC:HELLO.UDC: BEGIN $$\nedited\n",
+       "MAIN.CPP, line 5, HELLO.UDC: the block has no end line"},
+      {"(c) a comment in the block holds another block's begin marker",
+       "//$$UDC:HELLO.UDC: BEGIN $$\n// see //$$UDC:OTHER.UDC: BEGIN $$\nedited\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, HELLO.UDC: another block begins before its end line (line 5)\n"
+       "MAIN.CPP, line 5, OTHER.UDC: the block ends with the end line of another object (line 7)"},
+      {"(d) a damaged end line abandons its block and opens none",
+       "//$$UDC:HELLO.UDC: BEGIN $$\nedited\n//$$UDC:HELLO.UDC: END $$ \n",
+       "MAIN.CPP, line 4, HELLO.UDC: the end line is damaged: \": END $$\" must end it (line 6)"},
+      {"(e) a name of 256 characters", "//$$UDC:" + longName + ": BEGIN $$\nx\n//$$UDC:" + longName + ": END $$\n",
+       "MAIN.CPP, line 4, " + longName.substr(0, 255) + ": the object name is longer than 255 characters"},
+      {"an object that cannot be found", "//$$UDC:NOSUCH.UDC: BEGIN $$\nn\n//$$UDC:NOSUCH.UDC: END $$\n",
+       "MAIN.CPP, line 4, NOSUCH.UDC: the user-code object cannot be found"},
+      {"an object of another class", "//$$UDC:MAIN.TST: BEGIN $$\nn\n//$$UDC:MAIN.TST: END $$\n",
+       "MAIN.CPP, line 4, MAIN.TST: the object is no user-code object"},
+      {"a user-code name on another class's object",
+       "//$$UDC:FAKE.UDC: BEGIN $$\nn\n//$$UDC:FAKE.UDC: END $$\n",
+       "MAIN.CPP, line 4, FAKE.UDC: the code cannot be stored in W:\\OBJ\\FAKE.UDC (result -3)"},
+      {"a NUL byte in the body", std::string("//$$UDC:HELLO.UDC: BEGIN $$\nab") + '\0' + "c\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, HELLO.UDC: the block holds a NUL byte (line 5)"},
+      {"a body line over the cap",
+       "//$$UDC:HELLO.UDC: BEGIN $$\n" + std::string(UDC_LINE_MAX + 1, 'x') + "\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, HELLO.UDC: a line is longer than 1048576 characters (line 5)"},
+      {"a marker behind the cap of a line",
+       std::string(UDC_LINE_MAX + 10, ' ') + "//$$UDC:HELLO.UDC: BEGIN $$\nedited\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, (marker): a line is longer than 1048576 characters"},
+      {"a drive", "//$$UDC:W:HELLO.UDC: BEGIN $$\nx\n//$$UDC:W:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, W: the object is no user-code object"},
+      {"a separator", "//$$UDC:..\\OBJ\\HELLO.UDC: BEGIN $$\nx\n//$$UDC:..\\OBJ\\HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, ..\\OBJ\\HELLO.UDC: the marker names no plain object file name"},
+      {"a slash", "//$$UDC:../HELLO.UDC: BEGIN $$\nx\n//$$UDC:../HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, ../HELLO.UDC: the marker names no plain object file name"},
+      {"the name ..", "//$$UDC:..: BEGIN $$\nx\n//$$UDC:..: END $$\n",
+       "MAIN.CPP, line 4, ..: the marker names no plain object file name"},
+      {"the name .", "//$$UDC:.: BEGIN $$\nx\n//$$UDC:.: END $$\n",
+       "MAIN.CPP, line 4, .: the marker names no plain object file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workbench::userCode("HELLO.UDC", "old hello");
+    Workbench::userCode("OTHER.UDC", "old other");
+    EXPECT_EQ(refreshWith(stored + c.source), REFRESH_BLOCKS_FAILED);
+    EXPECT_EQ(report_, c.report + "\n");
+    EXPECT_EQ(Workbench::codeOf("HELLO.UDC"), c.hello);
+    EXPECT_EQ(Workbench::codeOf("OTHER.UDC"), "stored") << "the other blocks are stored";
+  }
+  // The designer never wrote into the other class's file.
+  EXPECT_EQ(dblCheckFile("W:\\OBJ\\FAKE.UDC"), DBL_CHECK_VALID);
+  EXPECT_EQ(Workbench::codeOf("FAKE.UDC"), "");
+}
+
+TEST_F(RefreshTest, AnObjectWhoseNameBeginsLikeAnInternalBlockIsNeverStored) {
   Workbench::userCode("INTERNAL HELLO.UDC", "internal");
-  std::string longName(300, 'A');
-  EXPECT_EQ(refreshWith("//$$UDC:INTERNAL HELLO.UDC: BEGIN $$\nx\n//$$UDC:INTERNAL HELLO.UDC: END $$\n"
-                        "//$$UDC:..\\OBJ\\HELLO.UDC: BEGIN $$\nx\n//$$UDC:..\\OBJ\\HELLO.UDC: END $$\n"
-                        "//$$UDC:W:\\OBJ\\HELLO.UDC: BEGIN $$\nx\n//$$UDC:W:\\OBJ\\HELLO.UDC: END $$\n"
-                        "//$$UDC:../HELLO.UDC: BEGIN $$\nx\n//$$UDC:../HELLO.UDC: END $$\n"
-                        "//$$UDC:" + longName + ": BEGIN $$\nx\n//$$UDC:" + longName + ": END $$\n"),
-            REFRESH_DONE);
+  EXPECT_EQ(refreshWith("//$$UDC:INTERNAL HELLO.UDC: BEGIN $$\nx\n//$$UDC:INTERNAL HELLO.UDC: END $$\n"), REFRESH_DONE);
   EXPECT_EQ(Workbench::codeOf("INTERNAL HELLO.UDC"), "internal");
-  EXPECT_EQ(Workbench::codeOf("HELLO.UDC"), "old hello");
+}
+
+TEST_F(RefreshTest, ANameWithTwoDotsInsideIsAFileName) {
+  Workbench::userCode("A..B.UDC", "old");
+  EXPECT_EQ(refreshWith("//$$UDC:A..B.UDC: BEGIN $$\nnew\n//$$UDC:A..B.UDC: END $$\n"), REFRESH_DONE) << report_;
+  EXPECT_EQ(Workbench::codeOf("A..B.UDC"), "new");
 }
 
 TEST_F(RefreshTest, LongSourceLinesArriveWhole) {
@@ -123,21 +193,23 @@ TEST_F(RefreshTest, LongSourceLinesArriveWhole) {
   EXPECT_EQ(Workbench::codeOf("HELLO.UDC"), wide);
 }
 
-TEST_F(RefreshTest, ModuleFileLines) {
+TEST_F(RefreshTest, ModuleFileIsReadWhole) {
   const std::string block = "//$$UDC:HELLO.UDC: BEGIN $$\nnew\n//$$UDC:HELLO.UDC: END $$\n";
   Workbench::bytes("W:\\OBJ\\A.CPP", crlf(block));
+  std::string longList;
+  while (longList.size() < 40000) longList += "MISSING" + std::to_string(longList.size()) + ".CPP\r\n";
   struct Case {
     const char* what;
     std::string moduleFile;
     std::string hello;
   } cases[] = {
       {"a missing source is passed over", "MISSING.CPP\r\nA.CPP\r\n", "new"},
-      {"the last line without CR LF is not used", "A.CPP", "old hello"},
+      {"the last line without CR LF is used too", "A.CPP", "new"},
       {"a last line ended by CR alone counts", "A.CPP\r", "new"},
       {"empty lines are passed over", "\r\n\r\nA.CPP\r\n", "new"},
-      {"a line whose CR lies behind the first 32768 bytes is not used",
-       std::string(32764, ' ') + "\r\nA.CPP\r\n", "old hello"},
-      {"a line ending within the first 32768 bytes is used", std::string(32756, ' ') + "\r\nA.CPP\r\n", "new"},
+      {"a line behind the first 32768 bytes is used", std::string(32764, ' ') + "\r\nA.CPP\r\n", "new"},
+      {"the last of many lines of a list over 32 KB", longList + "A.CPP\r\n", "new"},
+      {"a list naming no source changes nothing", "\r\n", "old hello"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -92,6 +92,32 @@ TEST_F(ClosePromptTest, TheQuestionIsComposedFromTheFlags) {
   }
 }
 
+// The default button the flags pick may be disabled; Enter must still answer
+// with an enabled button: "~Save" when it is enabled, else "~Discard".
+TEST_F(ClosePromptTest, EnterPressesAnEnabledDefaultButton) {
+  struct Case {
+    const char* name;
+    ULONG flags;
+    USHORT noSave, noSaveAs;
+    USHORT defaultButton;
+    USHORT answer;
+  };
+  for (const Case& c : {Case{"untitled, no save as", 0x1 | 0x1000 | 0x1000000, 0, 1, IDB_CLOSE_SAVE, 101},
+                        Case{"untitled, no save", 0x1 | 0x1000 | 0x1000000, 1, 0, IDB_CLOSE_SAVEAS, 102},
+                        Case{"untitled, neither", 0x1 | 0x1000 | 0x1000000, 1, 1, IDB_CLOSE_DISCARD, 103},
+                        Case{"named, no save as", 0x1 | 0x1000 | 0x100000, 0, 1, IDB_CLOSE_SAVE, 101}}) {
+    CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
+    pm::driver::onDialog(DLG_CLOSE, [&](Window& dlg) {
+      EXPECT_EQ(dlg.defaultButton(), c.defaultButton) << c.name;
+      EXPECT_TRUE(dlg.enabled(c.defaultButton)) << c.name;
+      EXPECT_EQ(dlg.focusId(), c.defaultButton) << c.name;
+      dlg.enter();
+    });
+    EXPECT_EQ(ztCommonCloseFunction(owner_, &b), c.answer) << c.name;
+    EXPECT_EQ(pm::driver::pendingScripts(), 0u) << c.name;
+  }
+}
+
 TEST_F(ClosePromptTest, ACustomQuestionReplacesTheComposedOne) {
   CloseBlock b = block(0x1 | 0x1000);
   b.fCustomText = 1;

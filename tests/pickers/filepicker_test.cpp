@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog_env.h"
@@ -499,6 +500,148 @@ TEST_F(FilePickerTest, TheLumEditionHasNoDrivesAndNoEnvironmentBox) {
   EXPECT_EQ(picked.rc, 0u);
   ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
   EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "VORN:Lum");
+}
+
+// The keyboard paths a person takes through the picker: Enter on a list or a
+// combination box acts there and never reaches the dialog's default button.
+TEST_F(FilePickerTest, EnterOnADirectoryEntersItAndKeepsThePickerOpen) {
+  // Save with a typed name: the Enter that enters W:\CNR must not accept.
+  auto saved = run(request("*.CNR", PICKER_MODE_SAVE), [](Window& dlg) {
+    dlg.type("FRESH");
+    pm::driver::chooseItem(dlg, IDL_PICK_DIRS, "W:\\CNR");
+    dlg.enter();
+    EXPECT_TRUE(WinIsWindowVisible(dlg.hwnd())) << "Enter on a directory does not accept";
+    EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "W:\\CNR");
+    EXPECT_TRUE(dlg.hasFocus(IDE_PICK_NAME)) << "the name field takes the focus after the change";
+    EXPECT_EQ(dlg.text(IDE_PICK_NAME), "FRESH");
+    dlg.enter();
+  });
+  EXPECT_EQ(saved.rc, 1u);
+  EXPECT_EQ(saved.directory(), "W:\\CNR\\");
+  EXPECT_EQ(saved.file(), "FRESH.CNR");
+
+  // Free mode with no name: the Enter that enters W:\ must not cancel.
+  auto req = request("*.CNR", PICKER_MODE_OPEN);
+  req.fFreeBrowse = 1;
+  auto free = run(req, [](Window& dlg) {
+    pm::driver::chooseItem(dlg, IDL_PICK_DIRS, "W:\\");
+    dlg.enter();
+    EXPECT_TRUE(WinIsWindowVisible(dlg.hwnd())) << "Enter on a directory does not cancel";
+    EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "W:\\");
+    auto dirs = dlg.items(IDL_PICK_DIRS);
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), "  CNR"), dirs.end());
+    pm::driver::chooseItem(dlg, IDL_PICK_DIRS, "  CNR");
+    dlg.enter();
+    EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "W:\\CNR");
+    dlg.type("ALPHA");
+    dlg.enter();
+  });
+  EXPECT_EQ(free.rc, 1u);
+  EXPECT_EQ(free.directory(), "W:\\CNR\\");
+  EXPECT_EQ(free.file(), "ALPHA.CNR");
+  EXPECT_TRUE(pm::driver::messageBoxes().empty());
+}
+
+TEST_F(FilePickerTest, EnterOnAFileAcceptsIt) {
+  auto picked = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) {
+    enterCnr(dlg);
+    pm::driver::chooseItem(dlg, IDL_PICK_FILES, "ALPHA");
+    dlg.enter();
+  });
+  EXPECT_EQ(picked.rc, 1u);
+  EXPECT_EQ(picked.file(), "ALPHA.CNR");
+}
+
+TEST_F(FilePickerTest, ADriveOrATypeChosenWithTheKeyboardIsTakenAndThePickerStaysOpen) {
+  auto req = request("*.CNR", PICKER_MODE_SAVE);
+  req.fFreeBrowse = 1;
+  std::strcpy(req.szInitialPath, "D:\\NEW.CNR");
+  auto drive = run(req, [](Window& dlg) {
+    EXPECT_EQ(dlg.text(IDL_PICK_DRIVES), "D:");
+    dlg.focus(IDL_PICK_DRIVES);
+    dlg.press(VK_DOWN);
+    dlg.enter();
+    EXPECT_TRUE(WinIsWindowVisible(dlg.hwnd())) << "Enter on the drive list does not cancel";
+    EXPECT_EQ(dlg.text(IDL_PICK_DRIVES), "T:");
+    EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "T:\\");
+    dlg.focus(IDE_PICK_NAME);
+    dlg.type("FRESH");
+    dlg.enter();
+  });
+  EXPECT_EQ(drive.rc, 1u);
+  EXPECT_EQ(drive.directory(), "T:\\");
+
+  auto typed = request("*.BMP", PICKER_MODE_OPEN, false);
+  typed.pszTypes = "*.BMP;*.CNR;";
+  std::strcpy(typed.szSearchDirs, "W:\\CNR;");
+  auto type = run(typed, [](Window& dlg) {
+    enterCnr(dlg);
+    EXPECT_TRUE(dlg.items(IDL_PICK_FILES).empty());
+    dlg.focus(IDL_PICK_TYPES);
+    dlg.press(VK_DOWN);
+    dlg.enter();
+    EXPECT_TRUE(WinIsWindowVisible(dlg.hwnd())) << "Enter on the type list does not cancel";
+    EXPECT_EQ(dlg.text(IDL_PICK_TYPES), "*.CNR");
+    EXPECT_EQ(dlg.items(IDL_PICK_FILES), (std::vector<std::string>{"A.B", "ALPHA", "BROKEN"}));
+    dlg.focus(IDE_PICK_NAME);
+    dlg.type("ALPHA");
+    dlg.enter();
+  });
+  EXPECT_EQ(type.rc, 1u);
+  EXPECT_EQ(type.file(), "ALPHA.CNR");
+  EXPECT_STREQ(type.result.szFilter, "*.CNR");
+}
+
+// A folder another drive's initial path names that cannot be made current
+// leaves the picker on the environment's folder: the list, the location and
+// the accepted path all name it.
+TEST_F(FilePickerTest, AnInitialFolderThatCannotBeEnteredGivesTheDriveBack) {
+  ASSERT_EQ(pm::dos::writeFileBytes("D:\\ONLYD.CNR", "only on D"), NO_ERROR);
+  auto req = request("*.CNR", PICKER_MODE_SAVEAS);
+  std::strcpy(req.szInitialPath, "D:\\NOPE\\ONLYD.CNR");
+  auto picked = run(req, [](Window& dlg) {
+    EXPECT_EQ(dlg.checked(IDC_PICK_ENVIRONMENT), 1);
+    EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "W:\\WORK");
+    EXPECT_TRUE(dlg.items(IDL_PICK_FILES).empty()) << "the files of W:\\WORK, not of D:\\";
+    EXPECT_EQ(dlg.text(IDE_PICK_NAME), "ONLYD");
+    dlg.click(IDB_PICK_OK);
+  });
+  EXPECT_EQ(picked.rc, 1u);
+  EXPECT_EQ(picked.directory(), "W:\\WORK\\");
+  EXPECT_EQ(picked.file(), "ONLYD.CNR");
+  EXPECT_TRUE(pm::driver::messageBoxes().empty());
+}
+
+TEST_F(FilePickerTest, FreeModeNamesTheFolderThatCannotBeEntered) {
+  std::filesystem::create_directories(hostFolder() / "OTHER" / "GONE");
+  auto req = request("*.CNR", PICKER_MODE_OPEN);
+  req.fFreeBrowse = 1;
+  auto picked = run(req, [this](Window& dlg) {
+    EXPECT_EQ(dlg.items(IDL_PICK_DIRS), (std::vector<std::string>{"W:\\", "  OTHER", "    GONE"}));
+    std::filesystem::remove(hostFolder() / "OTHER" / "GONE");
+    answerNext(MBID_OK);
+    pm::driver::chooseItem(dlg, IDL_PICK_DIRS, "    GONE");
+    dlg.enter();
+    EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "W:\\OTHER");
+    dlg.escape();
+  });
+  EXPECT_EQ(picked.rc, 0u);
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"Directory W:\\OTHER\\GONE not found."});
+}
+
+// A dialog that cannot run is a failure, whatever the caller's block held.
+TEST_F(FilePickerTest, APickerThatCannotRunAnswersNoFile) {
+  FilePickerRequest req = request("*.CNR", PICKER_MODE_OPEN);
+  req.hwndOwner = owner_;
+  FilePickerResult res{};
+  res.usResult = 1;
+  std::strcpy(res.szDirectory, "W:\\CNR\\");
+  std::strcpy(res.szFileName, "OLD.CNR");
+  ULONG rc = 99;
+  std::thread([&] { rc = xvInvokePicker(&req, &res); }).join();  // a thread without a message queue
+  EXPECT_EQ(rc, 0u);
+  EXPECT_EQ(res.usResult, 0);
+  EXPECT_STREQ(res.szFileName, "OLD.CNR") << "the caller's old name is left as it was";
 }
 
 TEST_F(FilePickerTest, WithoutAWorkbenchNothingIsShownButTheReason) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "compiler.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/modules.h"
 #include "pm/resources.h"
 

@@ -146,10 +146,9 @@ TEST(SchemaBlob, MalformedResourcesAreRefused) {
 }
 
 TEST(SchemaDescription, OffsetsCanBeLookedUpByName) {
-  static_assert(ztrec::offsetOf(ztrec::kContainerDesc, "lContainerItemList") == 1054);
-  static_assert(ztrec::offsetOf(ztrec::kPageDesc, "nReserved1") == 744);
-  static_assert(ztrec::offsetOf(ztrec::kStepDesc, "noSuchField") == 0xFFFF);
-  SUCCEED();
+  EXPECT_EQ(ztrec::offsetOf(ztrec::kContainerDesc, "lContainerItemList"), 1054);
+  EXPECT_EQ(ztrec::offsetOf(ztrec::kPageDesc, "nReserved1"), 744);
+  EXPECT_EQ(ztrec::offsetOf(ztrec::kStepDesc, "noSuchField"), 0xFFFF);
 }
 
 }  // namespace

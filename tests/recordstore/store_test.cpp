@@ -412,6 +412,26 @@ TEST_F(Store, RecordReferenceNamesTheRecordAndItsFile) {
   EXPECT_EQ(dblRefHandle(ref), 0u) << "references end with their file";
 }
 
+// The header's image may carry any nType: a reference reads it by the type
+// the row is stored as, and answers with its size, never with an exception.
+TEST_F(Store, ReadingAReferenceGoesByTheStoredTypeWhateverTheImageSays) {
+  ObjHead head;
+  DBLHANDLE h = newFile("mismatch.cnr", head);
+  const DBLREF headRef = dblRecordRef(&head);
+  ASSERT_NE(headRef, 0u);
+  for (SHORT imageType : {SHORT{0}, SHORT{77}, SHORT{ZT_TYPE_STEP}}) {
+    SCOPED_TRACE(imageType);
+    head.nType = imageType;
+    ASSERT_NE(dblUpdateRecord(&head), 0u);
+    ObjHead viaRef;
+    EXPECT_EQ(dblReadRef(headRef, &viaRef, sizeof viaRef), sizeof viaRef);
+    EXPECT_EQ(viaRef.nType, imageType);
+    EXPECT_EQ(ztFieldText(viaRef.szDescription), "object");
+    EXPECT_EQ(dblLastError(), DBL_OK);
+  }
+  close(h);
+}
+
 TEST_F(Store, CopyFileHoldsEveryChangeSoFarAndIsByteExact) {
   ObjHead head;
   newFile("work.cnr", head);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/modules.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"

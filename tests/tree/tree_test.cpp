@@ -10,6 +10,7 @@
 #include "object_files.h"
 #include "pm/dos.h"
 #include "pm/memory.h"
+#include "pm/modules.h"
 #include "support/workbench_fixture.h"
 #include "test_designer.h"
 #include "tree/zttree.h"
@@ -172,7 +173,7 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
       {"A.TST", "Test Child", 1, 0, 'E', "Test"},
       {"Internal (TST)", "Test Child", 1, 0, 'I', "Test"},
       {"LEAF.TST", "Test Leaf", 0, 0, 'E', "Test"},
-      {"Internal (TST)", "Test Leaf", 0, 0, 'I', "Test"},  // its temporary file is deleted too
+      {nullptr, "Test Leaf", 0, 0, 'I', "Test"},  // keeps its temporary file until the tree is freed
       {"M.TST", "Test Message", 1, 0, 'E', "Test"},
       {"P.PRC", "Test Message", 1, 0, 'E', "Process"},
       {"", "Test Message", 1, -5, '\0', ""},  // a pseudo process without a Step: nothing to expand
@@ -187,7 +188,10 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     const auto* c = children[i];
     SCOPED_TRACE(i);
-    EXPECT_STREQ(c->szName, expected[i].name);
+    if (expected[i].name)
+      EXPECT_STREQ(c->szName, expected[i].name);
+    else
+      EXPECT_EQ(std::string("T:\\") + c->szName, c->szPath) << "named after its temporary file";
     EXPECT_STREQ(c->szLabel, expected[i].label);
     EXPECT_EQ(+c->lKind, expected[i].kind);
     EXPECT_EQ(+c->lStatus, expected[i].status);
@@ -202,7 +206,7 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   EXPECT_STREQ(childrenOf(children[1])[0]->szName, "B.TST");
   EXPECT_TRUE(childrenOf(children[2]).empty()) << "a kind 0 leaf is never expanded";
   EXPECT_TRUE(childrenOf(children[3]).empty());
-  EXPECT_TRUE(temporaryFiles().empty());
+  EXPECT_EQ(temporaryFiles(), std::vector<std::string>{children[3]->szName}) << "only the leaf's file is left";
 
   // Depth first: every expandable node was visited once, parents first.
   std::vector<std::string> visited;
@@ -212,6 +216,52 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   visited[2] = "internal";
   EXPECT_EQ(visited, (std::vector<std::string>{"ROOT.TST", "A.TST", "internal", "B.TST", "M.TST", "P.PRC",
                                                "L.TST", "X.TST"}));
+  EXPECT_EQ(ztTreeFreeAll(root_), 0);
+  root_ = nullptr;
+  EXPECT_TRUE(temporaryFiles().empty()) << "the leaf's temporary file went with the tree";
+}
+
+// Internal leaves keep the names of their temporary files in the dump; the
+// internal children that were expanded are named after their class.
+TEST_F(TreeTest, TheDumpNamesInternalLeavesByTheirTemporaryFiles) {
+  ObjectSpec root;
+  root.children = {internal("inner", {external("B.TST")})};
+  root.leaves = {internal("first leaf", {}), internal("second leaf", {external("B.TST")})};
+  write("ROOT.TST", root);
+  write("B.TST", {});
+
+  GenTreeNode* tree = generate("ROOT.TST");
+  const auto children = childrenOf(tree);
+  ASSERT_EQ(children.size(), 3u);
+  const std::string first = children[1]->szName, second = children[2]->szName;
+  EXPECT_EQ(first.substr(0, 2), "ZT");
+  EXPECT_EQ(first.substr(first.size() - 4), ".TST");
+  EXPECT_EQ(dump(tree), "ROOT.TST\n  Internal (TST)\n    B.TST\n  " + first + "\n  " + second + "\n");
+  EXPECT_EQ(dblCheckFile(children[2]->szPath), DBL_CHECK_VALID) << "the leaf's file is there while the tree is";
+  EXPECT_EQ(temporaryFiles().size(), 2u);
+  ztTreeFreeAll(root_);
+  root_ = nullptr;
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+// A child whose temporary file cannot be made carries the failure and is not
+// expanded from a file that does not hold its object.
+TEST_F(TreeTest, AnInternalObjectWithoutItsTemporaryFileIsNotExpanded) {
+  ObjectSpec root;
+  root.children = {internal("inner", {external("B.TST")})};
+  root.leaves = {internal("leaf", {})};
+  write("ROOT.TST", root);
+  write("B.TST", {});
+  std::filesystem::remove_all(*pm::dos::hostPath("T:\\"));
+
+  GenTreeNode* tree = generate("ROOT.TST");
+  const auto children = childrenOf(tree);
+  ASSERT_EQ(children.size(), 2u);
+  for (const auto* c : children) {
+    EXPECT_EQ(+c->lStatus, TMPINT_OPEN_FAILED);
+    EXPECT_TRUE(childrenOf(c).empty());
+  }
+  EXPECT_EQ(ttd::visits().size(), 1u) << "only the root was expanded";
 }
 
 TEST_F(TreeTest, InternalObjectsLiveInTemporaryFilesExactlyWhileTheirSubtreeIsBuilt) {
@@ -309,7 +359,9 @@ TEST_F(TreeTest, FailuresStayInTheTreeWithTheirStatus) {
   EXPECT_EQ(+children[2]->lStatus, -8) << "the designer module cannot be loaded";
   EXPECT_EQ(+children[3]->lStatus, 0) << "a class without a designer has no children";
   EXPECT_STREQ(children[4]->szName, "Internal (BRK)") << "the temporary file was made and deleted";
+  EXPECT_EQ(+children[4]->lStatus, TMPINT_MODULE_FAILED);
   EXPECT_STREQ(children[5]->szPath, "") << "a class missing from the table gives no temporary file";
+  EXPECT_EQ(+children[5]->lStatus, TMPINT_NO_CLASS);
   EXPECT_STREQ(children[5]->szName, "");
   EXPECT_EQ(+children[6]->lStatus, -10) << "the module has no ztBuildChildTree";
   for (const auto* c : children) EXPECT_TRUE(childrenOf(c).empty());
@@ -437,6 +489,19 @@ TEST_F(TreeTest, LaunchingADesignerRunsItsEntryOnANewThreadWithACopyOfTheBlock) 
   ASSERT_TRUE(ttd::waitForLaunch(launch));
   EXPECT_TRUE(launch.onOtherThread);
   EXPECT_EQ(launch.block, original);
+
+  // A module handle the caller left 0 is filled with the designer module's.
+  HMODULE loaded = NULLHANDLE;
+  char failName[16] = {};
+  ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTTSTD", &loaded), NO_ERROR);
+  std::memset(block.data() + 12, 0, 4);
+  ttd::expectLaunchFrom(pthread_self());
+  EXPECT_NE(ztsnLaunchDesigner(ztsClassIndexByExtension("TST"), block.data(), info), 0);
+  ASSERT_TRUE(ttd::waitForLaunch(launch));
+  DosFreeModule(loaded);
+  HMODULE filled = 0;
+  std::memcpy(&filled, launch.block.data() + 12, sizeof filled);
+  EXPECT_EQ(filled, loaded);
 
   EXPECT_EQ(ztsnLaunchDesigner(ztsClassIndexByExtension("PLN"), block.data(), info), 0) << "no designer";
   EXPECT_EQ(ztsnLaunchDesigner(ztsClassIndexByExtension("BRK"), block.data(), info), 0) << "no module";

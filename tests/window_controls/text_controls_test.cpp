@@ -1,5 +1,6 @@
 // Entry fields and multi-line entry fields: limits, editing keys, focus
 // notifications, key routing, import and export.
+#include <optional>
 #include <string>
 
 #include "controls_fixture.h"
@@ -99,6 +100,93 @@ TEST_F(EntryFieldTest, FocusChangesNotifyInTheOrderAPersonCausesThem) {
   EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_NAME, EN_KILLFOCUS), cmd(CT_ID_OK)));
   focus(CT_ID_NAME);
   EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_NAME, EN_SETFOCUS)));
+}
+
+// The clipboard keys and messages, as a person and a program use them.
+TEST_F(EntryFieldTest, CutCopyAndPasteGoThroughTheClipboard) {
+  struct Case {
+    const char* name;
+    const char* clipboard;  // before; nullptr = empty
+    void (*act)(EntryFieldTest&);
+    const char* expected;
+    const char* clipboardAfter;  // nullptr = empty
+  };
+  // Each case starts with "hello world", "world" selected, in insert mode.
+  const Case cases[] = {
+      {"Ctrl+Ins copies", "old", [](EntryFieldTest& t) { t.press(VK_INSERT, KC_CTRL); }, "hello world", "world"},
+      {"Shift+Del cuts", "old", [](EntryFieldTest& t) { t.press(VK_DELETE, KC_SHIFT); }, "hello ", "world"},
+      {"Shift+Ins pastes over the selection", "there", [](EntryFieldTest& t) { t.press(VK_INSERT, KC_SHIFT); },
+       "hello there", "there"},
+      {"a paste inserts at the cursor", "big ",
+       [](EntryFieldTest& t) {
+         t.send(CT_ID_NAME, EM_SETSEL, MPFROM2SHORT(6, 6));
+         t.press(VK_INSERT, KC_SHIFT);
+       },
+       "hello big world", "big "},
+      {"a paste overwrites in overwrite mode", "WO",
+       [](EntryFieldTest& t) {
+         t.send(CT_ID_NAME, EM_SETSEL, MPFROM2SHORT(6, 6));
+         t.send(CT_ID_NAME, EM_SETINSERTMODE, MPFROMSHORT(FALSE));
+         t.press(VK_INSERT, KC_SHIFT);
+       },
+       "hello WOrld", "WO"},
+      {"only the first line is pasted", "one\r\ntwo", [](EntryFieldTest& t) { t.press(VK_INSERT, KC_SHIFT); },
+       "hello one", "one\r\ntwo"},
+      {"an empty clipboard pastes nothing", nullptr, [](EntryFieldTest& t) { t.press(VK_INSERT, KC_SHIFT); },
+       "hello world", nullptr},
+      {"an empty selection copies nothing", "old",
+       [](EntryFieldTest& t) {
+         t.send(CT_ID_NAME, EM_SETSEL, MPFROM2SHORT(3, 3));
+         t.press(VK_INSERT, KC_CTRL);
+         t.press(VK_DELETE, KC_SHIFT);
+       },
+       "hello world", "old"},
+      {"EM_COPY", "old", [](EntryFieldTest& t) { t.send(CT_ID_NAME, EM_COPY); }, "hello world", "world"},
+      {"EM_CUT", "old", [](EntryFieldTest& t) { t.send(CT_ID_NAME, EM_CUT); }, "hello ", "world"},
+      {"EM_PASTE", "you", [](EntryFieldTest& t) { t.send(CT_ID_NAME, EM_PASTE); }, "hello you", "you"},
+      {"EM_CLEAR leaves the clipboard", "old", [](EntryFieldTest& t) { t.send(CT_ID_NAME, EM_CLEAR); }, "hello ",
+       "old"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinSetDlgItemText(dlg_, CT_ID_NAME, "hello world");
+    send(CT_ID_NAME, EM_SETINSERTMODE, MPFROMSHORT(TRUE));
+    send(CT_ID_NAME, EM_SETSEL, MPFROM2SHORT(6, 11));
+    if (c.clipboard)
+      pm::win::setClipboardText(c.clipboard);
+    else
+      pm::win::emptyClipboard();
+    take();
+    c.act(*this);
+    EXPECT_EQ(text(CT_ID_NAME), c.expected);
+    EXPECT_EQ(pm::win::clipboardText(), c.clipboardAfter ? std::optional<std::string>(c.clipboardAfter) : std::nullopt);
+    const auto events = take();
+    EXPECT_EQ(std::count(events.begin(), events.end(), ctl(CT_ID_NAME, EN_CHANGE)),
+              std::string(c.expected) == "hello world" ? 0 : 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), key(VK_INSERT)), 0) << "the clipboard keys are the field's";
+    EXPECT_EQ(std::count(events.begin(), events.end(), key(VK_DELETE)), 0);
+  }
+}
+
+TEST_F(EntryFieldTest, APasteThatDoesNotFitOrAReadOnlyFieldChangesNothing) {
+  send(CT_ID_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(8));
+  WinSetDlgItemText(dlg_, CT_ID_NAME, "abcdef");
+  pm::win::setClipboardText("xyz");
+  take();
+  press(VK_INSERT, KC_SHIFT);
+  EXPECT_EQ(text(CT_ID_NAME), "abcdef") << "refused whole, never cut";
+  EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_NAME, EN_OVERFLOW), key(VK_INSERT, true)));
+  EXPECT_EQ(LONGFROMMR(send(CT_ID_NAME, EM_PASTE)), 0u);
+
+  focus(CT_ID_READONLY);
+  send(CT_ID_READONLY, EM_SETSEL, MPFROM2SHORT(0, 5));
+  press(VK_INSERT, KC_SHIFT);
+  press(VK_DELETE, KC_SHIFT);
+  EXPECT_EQ(LONGFROMMR(send(CT_ID_READONLY, EM_CUT)), 0u);
+  EXPECT_EQ(text(CT_ID_READONLY), "fixed");
+  EXPECT_EQ(pm::win::clipboardText(), "xyz") << "a cut that cannot delete copies nothing either";
+  press(VK_INSERT, KC_CTRL);
+  EXPECT_EQ(pm::win::clipboardText(), "fixed") << "a read-only text can be copied";
 }
 
 // A subclass that refuses blanks, as the file-name fields do.

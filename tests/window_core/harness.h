@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/driver.h"
 #include "pm/modules.h"
 #include "pm/resources.h"

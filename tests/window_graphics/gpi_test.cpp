@@ -8,7 +8,7 @@
 
 #include "gfx_harness.h"
 #include "image_builder.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/dos.h"
 #include "pm/gpi.h"
 #include "pm/modules.h"

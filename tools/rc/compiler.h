@@ -1,5 +1,5 @@
 // The resource compiler: resource scripts in, a compiled resource blob out
-// (the blob layout is the module registry's, see resource_codec.h).
+// (the blob layout is the module registry's, see pm/resource_codec.h).
 #pragma once
 
 #include <cstddef>

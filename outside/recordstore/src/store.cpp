@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "pm/dos.h"
+#include "pm/host_temp.h"
 #include "pm/resources.h"
 
 namespace dblstore {
@@ -190,12 +191,18 @@ bool syncDirectory(const fs::path& dir) {
   return ok;
 }
 
-// Writes bytes beside the target, flushes them to disk and renames them over it.
+constexpr const char* kCopyPrefix = ".dblcopy-";
+
+// Writes bytes beside the target, flushes them to disk and renames them over
+// it. The copy is locked while it is written, so that the copies of writers
+// killed on the way, and only those, are swept away by the next one.
 bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   const fs::path dir = target.parent_path();
-  std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/.dblcopy-XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
+  pm::host::sweepAbandoned(dir, kCopyPrefix, pm::host::EntryKind::File);
+  auto copy = pm::host::makeLockedFile(dir, kCopyPrefix);
+  if (!copy) return false;
+  const std::string tmpl = copy->path.string();
+  const int fd = copy->lock.fd();
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
@@ -205,8 +212,8 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
     if (ok) done += static_cast<size_t>(n);
   }
   ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-  ::close(fd);
   ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
+  ok = copy->lock.release() && ok;
   if (!ok) {
     ::unlink(tmpl.c_str());
     return false;
@@ -326,20 +333,33 @@ class Store {
   bool write(File& f, Body&& body) {
     if (!use(f) || !f.run(kSavepoint)) return false;
     ++f.generation;
-    const bool ok = body();
-    if (!ok) {
-      stopWalks(f);
-      f.run(kRollbackTo);
-      f.forgetCaches();
+    bool ok = false;
+    try {
+      ok = body();
+    } catch (...) {
+      undoWrite(f);
+      f.run(kRelease);
+      throw;
     }
+    if (!ok) undoWrite(f);
     f.run(kRelease);
     return ok;
+  }
+  void undoWrite(File& f) {
+    stopWalks(f);
+    f.run(kRollbackTo);
+    f.forgetCaches();
   }
   template <typename Body>
   bool writeOne(File& f, Body&& body) {
     if (!use(f)) return false;
     ++f.generation;
-    return body();
+    try {
+      return body();
+    } catch (...) {
+      f.forgetCaches();
+      throw;
+    }
   }
 
   // Cursors' statements.
@@ -924,8 +944,12 @@ std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT li
     return std::nullopt;
   *f.highestRow = row;
   f.maxRow = row;
-  f.remember(row, owner, owner == 0 ? USHORT{ZT_TYPE_OBJHEAD} : type);
   if (f.firstNewRow == 0) f.firstNewRow = row;
+  try {
+    f.remember(row, owner, owner == 0 ? USHORT{ZT_TYPE_OBJHEAD} : type);
+  } catch (...) {
+    f.forgetCaches();  // the record is stored: only what is known of it goes
+  }
   return row;
 }
 
@@ -1065,7 +1089,11 @@ bool Store::tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULO
   const auto image = normalized(bytesOf(record, size), f.schema.at(type));
   const auto row = insert(f, owner.row, list, pos, type, image);
   if (!row) return false;
-  f.tailPos[{owner.row, list}] = pos;
+  try {
+    f.tailPos[{owner.row, list}] = pos;
+  } catch (...) {
+    f.forgetCaches();
+  }
   writeLink(record, f.id, *row);
   for (USHORT off : f.schema.at(type).listOffsets) std::memset(static_cast<char*>(record) + off, 0, DBL_LISTHEAD_SIZE);
   error = DBL_OK;
@@ -1239,8 +1267,12 @@ ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
   if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
   ULONG error = DBL_OK;
   if (!readRow(*f, it->second.row, buffer, size, error)) return fail<ULONG>(error);
+  // The size of the type the row is stored as: the image's own nType may
+  // name another type, or none (a header's, or a damaged image's).
+  auto loc = locate(buffer);
+  if (!loc) return fail<ULONG>(DBL_ERR_IO);
   succeed();
-  return static_cast<ULONG>(f->schema.at(typeOfImage(buffer)).size);
+  return static_cast<ULONG>(loc->layout->size);
 }
 
 }  // namespace dblstore
@@ -1250,116 +1282,119 @@ ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
 using dblstore::Store;
 
 namespace {
-std::unique_lock<std::mutex> lockStore() { return std::unique_lock<std::mutex>(Store::instance().mutex); }
+
+// Runs an entry under the store's lock. An exception (no memory, a failed
+// lock) never leaves the entry: it answers with its failure value and
+// dblLastError tells of an I/O failure.
+template <typename Result, typename Body>
+Result storeCall(Result onFailure, Body&& body) noexcept {
+  try {
+    std::unique_lock<std::mutex> lock(Store::instance().mutex);
+    return body(Store::instance());
+  } catch (...) {
+    dblstore::tLastError = DBL_ERR_IO;
+    return onFailure;
+  }
+}
+
 }  // namespace
 
 DBLHANDLE dblOpen(PCSZ pszFileName, ULONG ulMode, ULONG) {
-  auto lock = lockStore();
-  return Store::instance().open(pszFileName, ulMode);
+  return storeCall<DBLHANDLE>(0, [&](Store& store) { return store.open(pszFileName, ulMode); });
 }
 
 ULONG dblClose(DBLHANDLE hdbl) {
-  auto lock = lockStore();
-  return Store::instance().close(hdbl);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.close(hdbl); });
 }
 
 LONG dblCheckFile(PCSZ pszFileName) {
-  auto lock = lockStore();
-  return Store::instance().check(pszFileName);
+  return storeCall<LONG>(static_cast<LONG>(DBL_ERR_IO), [&](Store& store) { return store.check(pszFileName); });
 }
 
 ULONG dblCopyFile(PCSZ pszDestination, PCSZ pszSource) {
-  auto lock = lockStore();
-  return Store::instance().copy(pszDestination, pszSource);
+  return storeCall<ULONG>(1, [&](Store& store) { return store.copy(pszDestination, pszSource); });
 }
 
-ULONG dblAttachSchema(HMODULE hmod, DBLHANDLE hdbl) {
+ULONG dblAttachSchema(HMODULE hmod, DBLHANDLE hdbl) try {
   const auto bytes = pm::res::loadData(hmod, RT_RCDATA, 1);
-  auto lock = lockStore();
   if (!bytes) {
     dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
     return 1;
   }
-  return Store::instance().attach(*bytes, hdbl);
+  return storeCall<ULONG>(1, [&](Store& store) { return store.attach(*bytes, hdbl); });
+} catch (...) {
+  dblstore::tLastError = DBL_ERR_IO;
+  return 1;
 }
 
 ULONG dblAttachSchemaData(const void* pbSchema, size_t cbSchema, DBLHANDLE hdbl) {
-  auto lock = lockStore();
   if (pbSchema == nullptr) {
     dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
     return 1;
   }
-  return Store::instance().attach({static_cast<const std::byte*>(pbSchema), cbSchema}, hdbl);
+  return storeCall<ULONG>(1, [&](Store& store) {
+    return store.attach({static_cast<const std::byte*>(pbSchema), cbSchema}, hdbl);
+  });
 }
 
 ULONG dblReadHeader(PVOID pBuffer, ULONG cbBuffer, DBLHANDLE hdbl) {
-  auto lock = lockStore();
-  return Store::instance().readHeader(pBuffer, cbBuffer, hdbl);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.readHeader(pBuffer, cbBuffer, hdbl); });
 }
 
 ULONG dblWriteHeader(DBLHANDLE hdbl, PVOID pBuffer, ULONG cbBuffer) {
-  auto lock = lockStore();
-  return Store::instance().writeHeader(hdbl, pBuffer, cbBuffer);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.writeHeader(hdbl, pBuffer, cbBuffer); });
 }
 
 DBLCURSOR dblFirst(const void* pRecord, USHORT usListOffset) {
-  auto lock = lockStore();
-  return Store::instance().first(pRecord, usListOffset);
+  return storeCall<DBLCURSOR>(0, [&](Store& store) { return store.first(pRecord, usListOffset); });
 }
 
 DBLCURSOR dblNext(PVOID pBuffer, ULONG cbBuffer, DBLCURSOR cursor) {
-  auto lock = lockStore();
-  return Store::instance().next(pBuffer, cbBuffer, cursor);
+  return storeCall<DBLCURSOR>(0, [&](Store& store) { return store.next(pBuffer, cbBuffer, cursor); });
 }
 
 ULONG dblAppendRecord(PVOID pOwner, USHORT usListOffset, PVOID pRecord, ULONG cbRecord) {
-  auto lock = lockStore();
-  return Store::instance().append(pOwner, usListOffset, pRecord, cbRecord);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.append(pOwner, usListOffset, pRecord, cbRecord); });
 }
 
 ULONG dblUpdateRecord(PVOID pRecord) {
-  auto lock = lockStore();
-  return Store::instance().update(pRecord);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.update(pRecord); });
 }
 
 ULONG dblDeleteRecord(PVOID pRecord) {
-  auto lock = lockStore();
-  return Store::instance().remove(pRecord);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.remove(pRecord); });
 }
 
 ULONG dblClearList(PVOID pRecord, USHORT usListOffset) {
-  auto lock = lockStore();
-  return Store::instance().clear(pRecord, usListOffset);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.clear(pRecord, usListOffset); });
 }
 
 DBLLIST dblGetList(const void* pRecord, USHORT usListOffset) {
-  auto lock = lockStore();
-  return Store::instance().getList(pRecord, usListOffset);
+  return storeCall<DBLLIST>(0, [&](Store& store) { return store.getList(pRecord, usListOffset); });
 }
 
 ULONG dblPutList(DBLLIST list, PVOID pRecord, USHORT usListOffset) {
-  auto lock = lockStore();
-  return Store::instance().putList(list, pRecord, usListOffset);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.putList(list, pRecord, usListOffset); });
 }
 
 void dblFreeList(DBLLIST list) {
-  auto lock = lockStore();
-  Store::instance().freeList(list);
+  storeCall<int>(0, [&](Store& store) {
+    store.freeList(list);
+    dblstore::tLastError = DBL_OK;
+    return 0;
+  });
 }
 
 DBLREF dblRecordRef(const void* pRecord) {
-  auto lock = lockStore();
-  return Store::instance().recordRef(pRecord);
+  return storeCall<DBLREF>(0, [&](Store& store) { return store.recordRef(pRecord); });
 }
 
 DBLHANDLE dblRefHandle(DBLREF ref) {
-  auto lock = lockStore();
-  return Store::instance().refHandle(ref);
+  return storeCall<DBLHANDLE>(0, [&](Store& store) { return store.refHandle(ref); });
 }
 
 ULONG dblReadRef(DBLREF ref, PVOID pBuffer, ULONG cbBuffer) {
-  auto lock = lockStore();
-  return Store::instance().readRef(ref, pBuffer, cbBuffer);
+  return storeCall<ULONG>(0, [&](Store& store) { return store.readRef(ref, pBuffer, cbBuffer); });
 }
 
 ULONG dblLastError(void) { return dblstore::tLastError; }

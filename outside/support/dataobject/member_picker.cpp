@@ -22,7 +22,7 @@ void ztd::setMemberChooser(MemberChooser chooser) {
   chooserSlot().chooser = std::move(chooser);
 }
 
-ZTEXPORT LONG ztdPickMember(HWND, ZtdMemberRequest* pRequest) {
+ZTEXPORT LONG ztdPickMember(HWND, ZtdMemberRequest* pRequest) try {
   if (!pRequest) return 0;
   pRequest->fChosen = 0;
   ztd::MemberChooser chooser;
@@ -39,5 +39,7 @@ ZTEXPORT LONG ztdPickMember(HWND, ZtdMemberRequest* pRequest) {
     answer.fChosen = 1;
     *pRequest = answer;
   }
+  return 0;
+} catch (...) {
   return 0;
 }

@@ -17,7 +17,7 @@ std::string trimmed(std::string s) {
 }  // namespace
 
 ZTEXPORT LONG zteCompareKnowledgebase(PCSZ pszObjectFile, PCSZ, PSZ pszPrevious, ULONG cb,
-                                      LONG* pfGenerated) {
+                                      LONG* pfGenerated) try {
   if (!pszObjectFile || !pszPrevious || cb == 0 || !pfGenerated) return -1;
   pszPrevious[0] = '\0';
   *pfGenerated = 0;
@@ -38,4 +38,6 @@ ZTEXPORT LONG zteCompareKnowledgebase(PCSZ pszObjectFile, PCSZ, PSZ pszPrevious,
     zts::copyField(pszPrevious, cb, set);
   }
   return 0;
+} catch (...) {
+  return -1;
 }

@@ -45,7 +45,7 @@ void zte::setErrorObserver(ErrorObserver observer) {
   observerSlot().observer = std::move(observer);
 }
 
-ZTEXPORT LONG zteShowError(HWND hwnd, PCSZ pszText) {
+ZTEXPORT LONG zteShowError(HWND hwnd, PCSZ pszText) try {
   std::string text = pszText ? pszText : "";
   zte::ErrorObserver observer;
   {
@@ -56,4 +56,6 @@ ZTEXPORT LONG zteShowError(HWND hwnd, PCSZ pszText) {
   const char* caption = captionForEdition(currentEdition());
   WinMessageBox(HWND_DESKTOP, hwnd, text.c_str(), caption, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
   return 0;
+} catch (...) {
+  return -1;
 }

@@ -137,7 +137,7 @@ std::optional<std::string> searchList(std::string_view list, std::string_view na
 
 using namespace zts;
 
-ZTEXPORT ULONG ztsNewRecordId() {
+ZTEXPORT ULONG ztsNewRecordId() try {
   auto idFile = Workbench::instance().with([](std::optional<WorkbenchState>& state) {
     return state ? state->hostFolder / "ZTRECID.DAT" : std::filesystem::path();
   });
@@ -151,9 +151,11 @@ ZTEXPORT ULONG ztsNewRecordId() {
   ULONG id = ids.next++;
   if (id == 0) id = ids.next++;
   return id;
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT LONG ztsMakeTempFileName(PSZ pszOut, PCSZ pszDotExtension, ULONG, PZTSDLLINFO) {
+ZTEXPORT LONG ztsMakeTempFileName(PSZ pszOut, PCSZ pszDotExtension, ULONG, PZTSDLLINFO) try {
   if (!pszOut) return -1;
   pszOut[0] = '\0';
   if (!pszDotExtension || !validDotExtension(pszDotExtension)) return -1;
@@ -175,9 +177,11 @@ ZTEXPORT LONG ztsMakeTempFileName(PSZ pszOut, PCSZ pszDotExtension, ULONG, PZTSD
     return 0;
   }
   return -1;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT void ztsFileNamePart(PSZ pszOut, PCSZ pszPath) {
+ZTEXPORT void ztsFileNamePart(PSZ pszOut, PCSZ pszPath) try {
   if (!pszOut) return;
   if (!pszPath) {
     pszOut[0] = '\0';
@@ -188,9 +192,10 @@ ZTEXPORT void ztsFileNamePart(PSZ pszOut, PCSZ pszPath) {
   std::string_view part = cut == std::string_view::npos ? path : path.substr(cut + 1);
   std::memmove(pszOut, part.data(), part.size());
   pszOut[part.size()] = '\0';
+} catch (...) {
 }
 
-ZTEXPORT LONG ztsFindObjectFile(PCSZ pszName, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsFindObjectFile(PCSZ pszName, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return 2;
   pszOut[0] = '\0';
   if (!pszName || !*pszName) return 2;
@@ -207,9 +212,11 @@ ZTEXPORT LONG ztsFindObjectFile(PCSZ pszName, PSZ pszOut, ULONG cb) {
   });
   if (auto found = searchList(objectPath, pszName)) return copyOut(pszOut, cb, *found) ? 0 : 2;
   return !here.empty() && copyOut(pszOut, cb, here) ? 3 : 2;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return -1;
   pszOut[0] = '\0';
   if (!pszName || !*pszName) return -1;
@@ -240,5 +247,7 @@ ZTEXPORT LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb)
     if (auto found = searchList(list, name)) return copyOut(pszOut, cb, *found) ? 0 : -1;
   std::string here = qualify(name);
   if (!here.empty() && host::fileExists(here)) return copyOut(pszOut, cb, here) ? 0 : -1;
+  return -1;
+} catch (...) {
   return -1;
 }

@@ -29,26 +29,32 @@ ULONG insertPage(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgPro
 
 ZTEXPORT ULONG ztsInsertPage(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
                              ULONG idDlg, PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText,
-                             PCSZ pszTabText, HWND* phwndPage) {
+                             PCSZ pszTabText, HWND* phwndPage) try {
   return insertPage(hwndBook, hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pPageData, usStyle, usOrder,
                     pszStatusText, pszTabText, phwndPage);
+} catch (...) {
+  return 0;
 }
 
 ZTEXPORT ULONG ztsInsertPageEx(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
                                ULONG idDlg, PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText,
-                               PCSZ pszTabText, HWND* phwndPage) {
+                               PCSZ pszTabText, HWND* phwndPage) try {
   return insertPage(hwndBook, hwndParent, hwndOwner, pfnDlgProc, hmod, idDlg, pPageData, usStyle, usOrder,
                     pszStatusText, pszTabText, phwndPage);
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT void ztsRefreshImageStatic(HWND hwnd, ULONG idControl) {
+ZTEXPORT void ztsRefreshImageStatic(HWND hwnd, ULONG idControl) try {
   HWND control = WinWindowFromID(hwnd, idControl);
   if (control == NULLHANDLE) return;
   WinInvalidateRect(control, nullptr, TRUE);
   WinUpdateWindow(control);
+} catch (...) {
 }
 
-ZTEXPORT void ztsHelpError(HAB, ULONG ulError) {
+ZTEXPORT void ztsHelpError(HAB, ULONG ulError) try {
   std::string text = "The help manager reported error " + std::to_string(ulError) + ".";
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Help Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
+} catch (...) {
 }

@@ -102,7 +102,7 @@ bool isNameCharacterAllowed(unsigned char c) {
 
 }  // namespace
 
-ZTEXPORT LONG ztsFillDriveList(HWND hwndDlg, ULONG idDrives) {
+ZTEXPORT LONG ztsFillDriveList(HWND hwndDlg, ULONG idDrives) try {
   HWND list = WinWindowFromID(hwndDlg, idDrives);
   if (!list) return 0;
   WinSendMsg(list, LM_DELETEALL, nullptr, nullptr);
@@ -119,9 +119,11 @@ ZTEXPORT LONG ztsFillDriveList(HWND hwndDlg, ULONG idDrives) {
   }
   if (selected >= 0) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(selected), MPFROMLONG(TRUE));
   return inserted;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) {
+ZTEXPORT LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) try {
   HWND list = WinWindowFromID(hwndDlg, idDirs);
   auto current = currentDirectory();
   if (!list || !current) return -1;
@@ -135,33 +137,55 @@ ZTEXPORT LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG
   WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(current->components.size()), MPFROMLONG(TRUE));
   if (idLocation) WinSetDlgItemText(hwndDlg, idLocation, current->full().c_str());
   return static_cast<LONG>(entries.size());
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsDirListDescend(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) {
+namespace {
+
+// The full path of the selected entry of a list filled by ztsFillDirList:
+// an ancestor, the current directory, or one of its sub-directories.
+std::optional<std::string> selectedTreePath(HWND hwndDlg, ULONG idDirs) {
   HWND list = WinWindowFromID(hwndDlg, idDirs);
   auto current = currentDirectory();
-  if (!list || !current) return -1;
+  if (!list || !current) return std::nullopt;
   SHORT index = SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
-  if (index < 0) return -1;
-  std::string target;
+  if (index < 0) return std::nullopt;
   std::size_t depth = current->components.size();
-  if (static_cast<std::size_t>(index) <= depth) {
-    target = current->path(static_cast<std::size_t>(index));
-  } else {
-    char text[CCHMAXPATH] = {};
-    WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
-    std::string_view name = text;
-    name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
-    target = current->full();
-    if (target.back() != '\\') target += '\\';
-    target += name;
-  }
-  if (changeDirectory(target) != NO_ERROR) return -2;
-  ztsFillDirList(hwndDlg, idDirs, idLocation, idScratch);
-  return 0;
+  if (static_cast<std::size_t>(index) <= depth) return current->path(static_cast<std::size_t>(index));
+  char text[CCHMAXPATH] = {};
+  WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
+  std::string_view name = text;
+  name.remove_prefix(std::min(name.find_first_not_of(' '), name.size()));
+  std::string target = current->full();
+  if (target.back() != '\\') target += '\\';
+  target += name;
+  return target;
 }
 
-ZTEXPORT LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut) {
+}  // namespace
+
+ZTEXPORT LONG ztsDirListDescend(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) try {
+  auto target = selectedTreePath(hwndDlg, idDirs);
+  if (!target) return -1;
+  if (changeDirectory(*target) != NO_ERROR) return -2;
+  ztsFillDirList(hwndDlg, idDirs, idLocation, idScratch);
+  return 0;
+} catch (...) {
+  return -2;
+}
+
+ZTEXPORT LONG ztsDirListSelectedPath(HWND hwndDlg, ULONG idDirs, PSZ pszPath, ULONG cbPath) try {
+  auto target = selectedTreePath(hwndDlg, idDirs);
+  if (!target) return -1;
+  if (!pszPath || target->size() >= cbPath) return -3;
+  std::memcpy(pszPath, target->c_str(), target->size() + 1);
+  return 0;
+} catch (...) {
+  return -1;
+}
+
+ZTEXPORT LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut) try {
   if (!pszOut || cbOut == 0) return 0;
   ULONG n = 0;
   for (PCSZ p = pszIn ? pszIn : ""; *p && n + 1 < cbOut; ++p) {
@@ -173,9 +197,11 @@ ZTEXPORT LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut) {
   }
   pszOut[n] = '\0';
   return static_cast<LONG>(n);
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) {
+ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
   if (!pszPath || !*pszPath) return -1;
   std::string_view path = pszPath;
   if (path.size() >= CCHMAXPATH) return -2;
@@ -203,6 +229,8 @@ ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) {
     return -6;
   if (DosQueryPathInfo(pszPath, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return -10;
   return (status.attrFile & FILE_DIRECTORY) ? -7 : 0;
+} catch (...) {
+  return -6;
 }
 
 namespace {
@@ -216,7 +244,7 @@ ZTEXPORT HWND ztsQueryMainWindow() {
   return (hwnd && WinQueryAnchorBlock(hwnd)) ? hwnd : NULLHANDLE;
 }
 
-ZTEXPORT void ztsPositionDialog(HWND hwndDlg) {
+ZTEXPORT void ztsPositionDialog(HWND hwndDlg) try {
   SWP dialog{};
   if (!WinQueryWindowPos(hwndDlg, &dialog)) return;
   RECTL desktop{};
@@ -234,4 +262,5 @@ ZTEXPORT void ztsPositionDialog(HWND hwndDlg) {
   x = std::clamp(x, desktop.xLeft, std::max(desktop.xLeft, desktop.xRight - dialog.cx));
   y = std::clamp(y, desktop.yBottom, std::max(desktop.yBottom, desktop.yTop - dialog.cy));
   WinSetWindowPos(hwndDlg, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
+} catch (...) {
 }

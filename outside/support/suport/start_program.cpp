@@ -46,7 +46,7 @@ void showFailure(HWND owner, HAB hab, HMODULE hmod, ULONG idText, ULONG idCaptio
 int zts::lastStartedProcess() { return lastProcess.load(); }
 
 ZTEXPORT LONG ztsStartProgram(HWND hwndOwner, PCSZ pszProgram, PCSZ pszParameters, ULONG, ULONG idErrorText,
-                              ULONG idCaption, HAB hab, HMODULE hmod) {
+                              ULONG idCaption, HAB hab, HMODULE hmod) try {
   pm::dos::StartOptions options;
   std::string folder = workbenchFolder();
   if (!folder.empty()) options.environment.push_back(std::string(ZTS_WORKBENCH_VARIABLE) + "=" + folder);
@@ -58,4 +58,6 @@ ZTEXPORT LONG ztsStartProgram(HWND hwndOwner, PCSZ pszProgram, PCSZ pszParameter
   }
   lastProcess.store(result.pid);
   return 0;
+} catch (...) {
+  return -1;
 }

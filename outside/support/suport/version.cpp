@@ -54,7 +54,7 @@ LONG copyRecord(HMODULE hmod, ZtsVersionRecord* pRecord) {
 
 }  // namespace
 
-ZTEXPORT LONG ztsReadFileVersion(PCSZ pszFileName, ZtsVersionRecord* pRecord) {
+ZTEXPORT LONG ztsReadFileVersion(PCSZ pszFileName, ZtsVersionRecord* pRecord) try {
   if (!pszFileName || !*pszFileName || !pRecord) return ZTS_VERSION_BAD_ARGUMENT;
   std::string_view file = pszFileName;
   std::string program = pm::dos::programPath();
@@ -71,9 +71,11 @@ ZTEXPORT LONG ztsReadFileVersion(PCSZ pszFileName, ZtsVersionRecord* pRecord) {
   LONG rc = copyRecord(hmod, pRecord);
   DosFreeModule(hmod);
   return rc;
+} catch (...) {
+  return ZTS_VERSION_NO_FILE;
 }
 
-ZTEXPORT LONG ztsFormatVersion(const ZtsVersionRecord* pRecord, PSZ pszOut, ULONG cbOut) {
+ZTEXPORT LONG ztsFormatVersion(const ZtsVersionRecord* pRecord, PSZ pszOut, ULONG cbOut) try {
   if (!pszOut || cbOut == 0) return -1;
   pszOut[0] = '\0';
   if (!pRecord || std::memcmp(pRecord->achSignature, "ZTVR", 4) != 0 ||
@@ -85,4 +87,6 @@ ZTEXPORT LONG ztsFormatVersion(const ZtsVersionRecord* pRecord, PSZ pszOut, ULON
     return -1;
   }
   return n;
+} catch (...) {
+  return -1;
 }

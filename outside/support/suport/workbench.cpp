@@ -274,6 +274,7 @@ void releaseState(WorkbenchState& state) {
   pm::prf::setNationalDate(state.previousDateSeparator, state.previousDateOrder);
   std::error_code ec;
   if (!state.hostTempDir.empty()) std::filesystem::remove_all(state.hostTempDir, ec);
+  state.hostTempDirLock.release();
 }
 
 }  // namespace
@@ -307,7 +308,7 @@ void applyProcessSettings(const WorkbenchState& state) {
 
 }  // namespace
 
-ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
+ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) try {
   // One workbench per process: the one open before is closed first, so that
   // its drives and temporary folder do not outlive it.
   ztsCloseWorkbench();
@@ -340,7 +341,8 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
     lastConfigError = "the private temporary folder cannot be created";
     return -1;
   }
-  state.hostTempDir = *tempDir;
+  state.hostTempDir = tempDir->path;
+  state.hostTempDirLock = std::move(tempDir->lock);
   std::vector<std::pair<char, std::filesystem::path>> drives;
   for (const auto& [letter, where] : state.config.drives) {
     std::filesystem::path target(where);
@@ -371,9 +373,11 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) {
   Workbench::instance().with([&](std::optional<WorkbenchState>& current) { current = std::move(state); });
   loadClassModules();
   return 0;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT void ztsCloseWorkbench() {
+ZTEXPORT void ztsCloseWorkbench() try {
   std::vector<HMODULE> modules;
   Workbench::instance().with([&](std::optional<WorkbenchState>& current) {
     if (current) {
@@ -384,9 +388,10 @@ ZTEXPORT void ztsCloseWorkbench() {
   });
   for (HMODULE hmod : modules)
     if (hmod) DosFreeModule(hmod);
+} catch (...) {
 }
 
-ZTEXPORT LONG ztsQueryClassModule(LONG index, HMODULE* phmod) {
+ZTEXPORT LONG ztsQueryClassModule(LONG index, HMODULE* phmod) try {
   if (!phmod) return -1;
   *phmod = 0;
   auto known = [&]() -> LONG {
@@ -401,47 +406,59 @@ ZTEXPORT LONG ztsQueryClassModule(LONG index, HMODULE* phmod) {
   if (rc != -2) return rc;
   loadClassModules(static_cast<std::size_t>(index));
   return known();
+} catch (...) {
+  return -1;
 }
 
 ZTEXPORT PCSZ ztsLastConfigError() { return lastConfigError.c_str(); }
 
-ZTEXPORT LONG ztsGetSystemInfo(HWND, PZTSSYSINFO* pp) {
+ZTEXPORT LONG ztsGetSystemInfo(HWND, PZTSSYSINFO* pp) try {
   if (!pp) return -1;
   *pp = Workbench::instance().with([](std::optional<WorkbenchState>& state) -> ZtsSystemInfo* {
     return state ? buildSystemInfo(*state) : nullptr;
   });
   return *pp ? 0 : -1;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsGetDllInfo(HWND, PZTSDLLINFO* pp) {
+ZTEXPORT LONG ztsGetDllInfo(HWND, PZTSDLLINFO* pp) try {
   if (!pp) return -1;
   *pp = Workbench::instance().with([](std::optional<WorkbenchState>& state) -> ZtsDllInfo* {
     return state ? buildDllInfo(*state) : nullptr;
   });
   return *pp ? 0 : -1;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsClassIndexByExtension(PCSZ pszExtension) {
+ZTEXPORT LONG ztsClassIndexByExtension(PCSZ pszExtension) try {
   if (!pszExtension) return -1;
   std::string_view wanted = bareExtension(pszExtension);
   if (wanted.empty()) return -1;
   return findClass([&](const ClassConfig& c) { return equalsNoCase(c.extension, wanted); });
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsClassIndexByName(PCSZ pszClassName) {
+ZTEXPORT LONG ztsClassIndexByName(PCSZ pszClassName) try {
   if (!pszClassName || !*pszClassName) return -1;
   return findClass([&](const ClassConfig& c) { return equalsNoCase(c.name, pszClassName); });
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsClassIndexByText(PCSZ pszText) {
+ZTEXPORT LONG ztsClassIndexByText(PCSZ pszText) try {
   if (!pszText || !*pszText) return -1;
   std::string wanted = withoutMnemonic(pszText);
   return findClass([&](const ClassConfig& c) {
     return equalsNoCase(withoutMnemonic(c.display.empty() ? c.name : c.display), wanted);
   });
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsClassNameOfExtension(PCSZ pszExtension, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsClassNameOfExtension(PCSZ pszExtension, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return -1;
   pszOut[0] = '\0';
   LONG index = ztsClassIndexByExtension(pszExtension);
@@ -451,16 +468,20 @@ ZTEXPORT LONG ztsClassNameOfExtension(PCSZ pszExtension, PSZ pszOut, ULONG cb) {
     copyField(pszOut, cb, state->config.classes[index].name);
     return 0;
   });
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsDesignerAvailable(LONG index, PZTSSYSINFO) {
+ZTEXPORT LONG ztsDesignerAvailable(LONG index, PZTSSYSINFO) try {
   return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
     if (!state || index < 0 || index >= static_cast<LONG>(state->config.classes.size())) return 0;
     return !state->config.classes[index].module.empty() && state->inUse[index] == 0;
   });
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT LONG ztsMarkDesignerInUse(LONG index, PZTSSYSINFO pSysInfo, LONG fInUse) {
+ZTEXPORT LONG ztsMarkDesignerInUse(LONG index, PZTSSYSINFO pSysInfo, LONG fInUse) try {
   LONG rc = Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
     if (!state || index < 0 || index >= static_cast<LONG>(state->config.classes.size())) return -1;
     state->inUse[index] = fInUse ? 1 : 0;
@@ -469,27 +490,34 @@ ZTEXPORT LONG ztsMarkDesignerInUse(LONG index, PZTSSYSINFO pSysInfo, LONG fInUse
   if (rc == 0 && pSysInfo && index < pSysInfo->cClasses && pSysInfo->pClassTable)
     pSysInfo->pClassTable.get()[index].lInUse = fInUse ? 1 : 0;
   return rc;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsKnowledgebaseIndex(PCSZ pszSet, PZTSDLLINFO pDllInfo) {
+ZTEXPORT LONG ztsKnowledgebaseIndex(PCSZ pszSet, PZTSDLLINFO pDllInfo) try {
   if (!pszSet || !pDllInfo || !pDllInfo->pKbTable) return -1;
   const ZtsKnowledgebase* rows = pDllInfo->pKbTable.get();
   for (LONG i = 0; i < pDllInfo->cKbRows; ++i)
     if (equalsNoCase(rows[i].szSetName, pszSet)) return i;
   return -1;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsQueryTargetKind(SHORT* ps) {
+ZTEXPORT LONG ztsQueryTargetKind(SHORT* ps) try {
   if (!ps) return -1;
   return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
     if (!state) return -1;
     *ps = static_cast<SHORT>(state->config.targetKind);
     return 0;
   });
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT void ztsHelpLibraryName(PCSZ pszComponent, PSZ pszOut, ULONG cb) {
+ZTEXPORT void ztsHelpLibraryName(PCSZ pszComponent, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return;
   copyField(pszOut, cb, std::string("ZT") + (pszComponent ? pszComponent : "") + ".HLP");
+} catch (...) {
 }
 

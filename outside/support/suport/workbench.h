@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pm/base.h"
+#include "pm/host_temp.h"
 #include "workbench_config.h"
 
 namespace zts {
@@ -16,6 +17,7 @@ namespace zts {
 struct WorkbenchState {
   std::filesystem::path hostFolder;   // the workbench folder
   std::filesystem::path hostTempDir;  // the private temporary folder (mode 0700)
+  pm::host::CreatorLock hostTempDirLock;  // held while the folder is in use
   WorkbenchConfig config;
   std::vector<char> inUse;            // one mark per class
   std::vector<HMODULE> modules;       // the loaded designer module of each class, 0 = none

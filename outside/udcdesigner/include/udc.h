@@ -3,6 +3,7 @@
 // A user-code object is an object file whose ObjHead carries the code in
 // its lReservedList as UdcText records (type 50), each holding the next
 // piece of the text. Entries by ordinal:
+//   1 the object-designer window, editing the description and the code
 //   4 ztBuildChildTree   a user-code object uses no other object
 //   5 ztUdcStoreCode     replaces the object's code
 //   6 ztUdcQueryCode     reads it
@@ -19,7 +20,8 @@ inline constexpr ULONG UDC_ORD_QUERY_CODE = 6;
 inline constexpr ULONG UDC_ORD_CREATE_OBJECT = 7;
 
 // 0 = stored; -1 = the object file cannot be opened or is no object file;
-// -2 = the code could not be written.
+// -2 = the code could not be written; -3 = the file is an object of another
+// class (it holds a main record or records other than code).
 ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile);
 // The length of the object's code; when cbOut exceeds it, the code is copied
 // into pszOut with its terminator. -1 = the object cannot be read.

@@ -46,6 +46,7 @@ inline constexpr APIRET ERROR_INVALID_DRIVE = 15;
 inline constexpr APIRET ERROR_CURRENT_DIRECTORY = 16;
 inline constexpr APIRET ERROR_NOT_SAME_DEVICE = 17;
 inline constexpr APIRET ERROR_NO_MORE_FILES = 18;
+inline constexpr APIRET ERROR_NOT_READY = 21;
 inline constexpr APIRET ERROR_WRITE_FAULT = 29;
 inline constexpr APIRET ERROR_READ_FAULT = 30;
 inline constexpr APIRET ERROR_SHARING_VIOLATION = 32;
@@ -53,6 +54,7 @@ inline constexpr APIRET ERROR_FILE_EXISTS = 80;
 inline constexpr APIRET ERROR_OPEN_FAILED = 110;
 inline constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
 inline constexpr APIRET ERROR_DISK_FULL = 112;
+inline constexpr APIRET ERROR_NO_MORE_SEARCH_HANDLES = 113;
 inline constexpr APIRET ERROR_INVALID_NAME = 123;
 inline constexpr APIRET ERROR_INVALID_LEVEL = 124;
 inline constexpr APIRET ERROR_NEGATIVE_SEEK = 131;
@@ -169,7 +171,9 @@ APIRET DosSetDefaultDisk(ULONG disknum);
 APIRET DosQueryCurrentDir(ULONG disknum, PSZ pBuf, ULONG* pcbBuf);  // disknum 0 = current drive
 APIRET DosSetCurrentDir(PCSZ pszDir);
 
-// Directory search.
+// Directory search. At most pm::dos::kSearchLimit searches are open at once in
+// a process; DosFindFirst with HDIR_CREATE beyond that fails with
+// ERROR_NO_MORE_SEARCH_HANDLES until a search is closed (DosFindClose).
 APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf,
                     ULONG cbBuf, ULONG* pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, ULONG* pcFilenames);
@@ -287,8 +291,19 @@ APIRET unmapDrive(char letter);
 // Leaves no drive mapped (tests map what they need); the current drive becomes none.
 void resetDrives();
 std::optional<std::filesystem::path> driveRoot(char letter);
+// A mapped drive marked not ready (a diskette drive without a diskette) stays
+// present in DosQueryCurrentDisk's map, but cannot become current and refuses
+// every path on it (searches, files, directories) with ERROR_NOT_READY.
+// Mapping a drive makes it ready.
+APIRET setDriveReady(char letter, bool ready);
+
 // The map as kDriveMapVariable carries it.
 std::string driveMapText();
+
+// ---- directory search -------------------------------------------------------
+inline constexpr std::size_t kSearchLimit = 256;
+// Searches open now (DosFindFirst without its DosFindClose), so a leak shows.
+std::size_t openSearches();
 
 // ---- paths ------------------------------------------------------------------
 // The fully qualified platform path ("D:\PROJ\MAIN.CNR") of a path relative to
@@ -368,6 +383,12 @@ StartResult startProgram(std::string_view programPath, std::string_view paramete
                          const StartOptions& options = {});
 // Waits for a program started without wait; the exit code as above.
 APIRET waitProgram(int pid, int* exitCode);
+
+// Told of every program started (the window system's user driver journals
+// them); null stops it.
+using ProgramStartObserver = void (*)(std::string_view programPath, std::string_view parameterText,
+                                      std::string_view workingDirectory, int pid);
+void setProgramStartObserver(ProgramStartObserver observer);
 
 // What one stat tells of a host file: which file it is (device, inode) and
 // when it last changed. Two equal stamps of a settled file prove it

@@ -191,50 +191,104 @@ inline constexpr PCSZ WC_TITLEBAR = "TITLEBAR";
 inline constexpr PCSZ WC_MSGBOX = "MSGBOX";      // the window of a message box
 
 // ---------------------------------------------------------------------------
-// Messages of the core (0x0001-0x00FF). WM_CONTROL carries the notifications
-// of controls: mp1 = MPFROM2SHORT(control id, notification code), mp2 = the
-// control's handle or a notification block.
+// Messages of the core: 0x0000-0x00FF, and the gesture messages 0x0411-0x0428.
+// The numbers are the ones the runtime library's window handler keys on;
+// controls number their own messages outside both ranges. WM_CONTROL carries
+// the notifications of controls: mp1 = MPFROM2SHORT(control id, notification
+// code), mp2 = the control's handle or a notification block. Messages marked
+// "declared" are never sent by the stand-in; programs may send them.
 inline constexpr ULONG WM_NULL = 0x0000;
-inline constexpr ULONG WM_CREATE = 0x0001;          // mp1 = control data, mp2 = PCREATESTRUCT
+inline constexpr ULONG WM_CREATE = 0x0001;  // mp1 = control data, mp2 = PCREATESTRUCT
 inline constexpr ULONG WM_DESTROY = 0x0002;
-inline constexpr ULONG WM_ENABLE = 0x0004;          // mp1 = TRUE when enabled
-inline constexpr ULONG WM_SHOW = 0x0005;            // mp1 = TRUE when shown
+inline constexpr ULONG WM_ENABLE = 0x0004;  // mp1 = TRUE when enabled
+inline constexpr ULONG WM_SHOW = 0x0005;    // mp1 = TRUE when shown
 inline constexpr ULONG WM_MOVE = 0x0006;
-inline constexpr ULONG WM_SIZE = 0x0007;            // mp1 = old (cx, cy), mp2 = new (cx, cy)
-inline constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0008; // mp1 = PSWP
-inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000A; // mp1 = WNDPARAMS*; -> TRUE when taken
-inline constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000B; // mp1 = WNDPARAMS*; -> TRUE
-inline constexpr ULONG WM_ACTIVATE = 0x000D;        // mp1 = TRUE when activated, mp2 = hwnd
-inline constexpr ULONG WM_SETFOCUS = 0x000F;        // mp1 = the other window, mp2 = TRUE when gaining
+inline constexpr ULONG WM_SIZE = 0x0007;               // mp1 = old (cx, cy), mp2 = new (cx, cy)
+inline constexpr ULONG WM_ADJUSTWINDOWPOS = 0x0008;    // mp1 = PSWP
+inline constexpr ULONG WM_CALCVALIDRECTS = 0x0009;     // declared
+inline constexpr ULONG WM_SETWINDOWPARAMS = 0x000A;    // mp1 = WNDPARAMS*; -> TRUE when taken
+inline constexpr ULONG WM_QUERYWINDOWPARAMS = 0x000B;  // mp1 = WNDPARAMS*; -> TRUE
+inline constexpr ULONG WM_HITTEST = 0x000C;            // declared
+inline constexpr ULONG WM_ACTIVATE = 0x000D;           // mp1 = TRUE when activated, mp2 = hwnd
+inline constexpr ULONG WM_SETFOCUS = 0x000F;           // mp1 = the other window, mp2 = TRUE when gaining
 inline constexpr ULONG WM_SETSELECTION = 0x0010;
-inline constexpr ULONG WM_COMMAND = 0x0020;         // mp1 = MPFROMSHORT(id), mp2 = MPFROM2SHORT(CMDSRC_*, pointer?)
-inline constexpr ULONG WM_SYSCOMMAND = 0x0021;      // mp1 = SC_* id
-inline constexpr ULONG WM_HELP = 0x0022;            // mp1 = MPFROMSHORT(id), mp2 = MPFROM2SHORT(CMDSRC_*, pointer?)
+inline constexpr ULONG WM_PPAINT = 0x0011;           // declared
+inline constexpr ULONG WM_PSETFOCUS = 0x0012;        // declared
+inline constexpr ULONG WM_PSYSCOLORCHANGE = 0x0013;  // declared
+inline constexpr ULONG WM_PSIZE = 0x0014;            // declared
+inline constexpr ULONG WM_PACTIVATE = 0x0015;        // declared
+inline constexpr ULONG WM_PCONTROL = 0x0016;         // declared
+inline constexpr ULONG WM_COMMAND = 0x0020;          // mp1 = MPFROMSHORT(id), mp2 = MPFROM2SHORT(CMDSRC_*, pointer?)
+inline constexpr ULONG WM_SYSCOMMAND = 0x0021;       // mp1 = SC_* id
+inline constexpr ULONG WM_HELP = 0x0022;             // mp1 = MPFROMSHORT(id), mp2 = MPFROM2SHORT(CMDSRC_*, pointer?)
 inline constexpr ULONG WM_PAINT = 0x0023;
-inline constexpr ULONG WM_TIMER = 0x0024;           // mp1 = timer id
+inline constexpr ULONG WM_TIMER = 0x0024;  // mp1 = timer id
+inline constexpr ULONG WM_SEM1 = 0x0025;   // declared
+inline constexpr ULONG WM_SEM2 = 0x0026;   // declared
+inline constexpr ULONG WM_SEM3 = 0x0027;   // declared
+inline constexpr ULONG WM_SEM4 = 0x0028;   // declared
 inline constexpr ULONG WM_CLOSE = 0x0029;
 inline constexpr ULONG WM_QUIT = 0x002A;
-inline constexpr ULONG WM_CONTROL = 0x0030;         // mp1 = MPFROM2SHORT(id, code), mp2 = control / data
-inline constexpr ULONG WM_INITMENU = 0x0031;        // mp1 = menu id, mp2 = menu window
+inline constexpr ULONG WM_SYSCOLORCHANGE = 0x002B;      // declared
+inline constexpr ULONG WM_SYSVALUECHANGED = 0x002D;     // declared
+inline constexpr ULONG WM_APPTERMINATENOTIFY = 0x002E;  // declared
+inline constexpr ULONG WM_PRESPARAMCHANGED = 0x002F;    // mp1 = PP_* id
+inline constexpr ULONG WM_CONTROL = 0x0030;             // mp1 = MPFROM2SHORT(id, code), mp2 = control / data
+inline constexpr ULONG WM_INITMENU = 0x0031;            // mp1 = menu id, mp2 = menu window
 inline constexpr ULONG WM_MENUSELECT = 0x0032;
 inline constexpr ULONG WM_MENUEND = 0x0033;
+inline constexpr ULONG WM_DRAWITEM = 0x0036;        // declared
+inline constexpr ULONG WM_CONTROLPOINTER = 0x0038;  // declared
 inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;    // -> DLGC_* bits of the control
-inline constexpr ULONG WM_INITDLG = 0x003B;         // mp1 = proposed focus window, mp2 = create params; -> TRUE: focus set by the procedure
+inline constexpr ULONG WM_INITDLG =
+    0x003B;  // mp1 = proposed focus window, mp2 = create params; -> TRUE: focus set by the procedure
 inline constexpr ULONG WM_SUBSTITUTESTRING = 0x003C;
-inline constexpr ULONG WM_MATCHMNEMONIC = 0x003D;   // mp1 = character; -> TRUE when the control's text has it as mnemonic
-inline constexpr ULONG WM_UPDATEFRAME = 0x0042;     // mp1 = FCF_* of the frame controls that changed
-inline constexpr ULONG WM_QUERYFRAMECTLCOUNT = 0x0043;
-inline constexpr ULONG WM_PRESPARAMCHANGED = 0x0048; // mp1 = PP_* id
+inline constexpr ULONG WM_MATCHMNEMONIC =
+    0x003D;                                      // mp1 = character; -> TRUE when the control's text has it as mnemonic
+inline constexpr ULONG WM_UPDATEFRAME = 0x0042;  // mp1 = FCF_* of the frame controls that changed
+inline constexpr ULONG WM_FOCUSCHANGE = 0x0043;  // declared
+inline constexpr ULONG WM_TRACKFRAME = 0x0045;   // declared
+inline constexpr ULONG WM_MINMAXFRAME = 0x0046;  // declared
+inline constexpr ULONG WM_SETACCELTABLE = 0x0049;     // declared
+inline constexpr ULONG WM_QUERYACCELTABLE = 0x004A;   // declared
+inline constexpr ULONG WM_TRANSLATEACCEL = 0x004B;    // mp1 = PQMSG; -> TRUE when translated
+inline constexpr ULONG WM_QUERYTRACKINFO = 0x004C;    // declared
+inline constexpr ULONG WM_NEXTMENU = 0x004E;          // declared
+inline constexpr ULONG WM_WINDOWPOSCHANGED = 0x0055;  // declared
+inline constexpr ULONG WM_QUERYFRAMECTLCOUNT = 0x0059;
+inline constexpr ULONG WM_QUERYHELPINFO = 0x005B;   // declared
+inline constexpr ULONG WM_SETHELPINFO = 0x005C;     // declared
+inline constexpr ULONG WM_ERROR = 0x005D;           // declared
+inline constexpr ULONG WM_REALIZEPALETTE = 0x005E;  // declared
 inline constexpr ULONG WM_MOUSEMOVE = 0x0070;
-inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;     // mp1 = MPFROM2SHORT(x, y) in window coordinates
+inline constexpr ULONG WM_BUTTON1DOWN = 0x0071;  // mp1 = MPFROM2SHORT(x, y) in window coordinates
 inline constexpr ULONG WM_BUTTON1UP = 0x0072;
 inline constexpr ULONG WM_BUTTON1DBLCLK = 0x0073;
 inline constexpr ULONG WM_BUTTON2DOWN = 0x0074;
 inline constexpr ULONG WM_BUTTON2UP = 0x0075;
 inline constexpr ULONG WM_BUTTON2DBLCLK = 0x0076;
-inline constexpr ULONG WM_CONTEXTMENU = 0x0077;     // mp1 = MPFROM2SHORT(x, y), mp2 = TRUE from the keyboard
-inline constexpr ULONG WM_CHAR = 0x007A;            // see MPFROMSH2CH above
-inline constexpr ULONG WM_TRANSLATEACCEL = 0x007B;  // mp1 = PQMSG; -> TRUE when translated
+inline constexpr ULONG WM_CHAR = 0x007A;             // see MPFROMSH2CH above
+inline constexpr ULONG WM_JOURNALNOTIFY = 0x007C;    // declared
+inline constexpr ULONG WM_QUERYCONVERTPOS = 0x00B0;  // declared
+
+// Gesture messages: what a person's mouse or keyboard gesture means, sent to
+// the window under the pointer (or the focus window from the keyboard).
+// mp1 = MPFROM2SHORT(x, y) in window coordinates, mp2 = TRUE from the keyboard.
+inline constexpr ULONG WM_BUTTON1MOTIONSTART = 0x0411;  // declared
+inline constexpr ULONG WM_BUTTON1MOTIONEND = 0x0412;    // declared
+inline constexpr ULONG WM_BUTTON2MOTIONSTART = 0x0414;  // declared
+inline constexpr ULONG WM_BUTTON2MOTIONEND = 0x0415;    // declared
+inline constexpr ULONG WM_BUTTON3MOTIONSTART = 0x0417;  // declared
+inline constexpr ULONG WM_BUTTON3MOTIONEND = 0x0418;    // declared
+inline constexpr ULONG WM_BEGINDRAG = 0x0420;           // the drag gesture (see pm/win_dragdrop.h)
+inline constexpr ULONG WM_ENDDRAG = 0x0421;             // the end of the drag gesture (declared)
+inline constexpr ULONG WM_SINGLESELECT = 0x0422;        // declared
+inline constexpr ULONG WM_OPEN = 0x0423;                // declared
+inline constexpr ULONG WM_CONTEXTMENU = 0x0424;
+inline constexpr ULONG WM_TEXTEDIT = 0x0426;     // declared
+inline constexpr ULONG WM_BEGINSELECT = 0x0427;  // declared
+inline constexpr ULONG WM_ENDSELECT = 0x0428;    // declared
+
 inline constexpr ULONG WM_USER = 0x1000;            // first number for private messages
 
 // WM_COMMAND / WM_HELP sources (SHORT1FROMMP(mp2)).
@@ -816,5 +870,12 @@ std::string helpPath();
 // ulReturnCode in the HELPINIT: returning 0, or with withHandle a working
 // instance all the same (the caller destroys it). count 0 switches it off.
 void failHelpInstances(std::uint32_t count, ULONG ulReturnCode, bool withHandle = false);
+
+// The clipboard: one text shared by every window of the process. Entry fields
+// cut, copy and paste through it (Shift+Del, Ctrl+Ins, Shift+Ins, EM_CUT,
+// EM_COPY, EM_PASTE); a test puts text on it as another program would.
+void setClipboardText(std::string_view text);
+std::optional<std::string> clipboardText();   // nullopt when it holds no text
+void emptyClipboard();
 
 }  // namespace pm::win

@@ -282,48 +282,48 @@ struct OWNERBACKGROUND {
 };
 
 // ---------------------------------------------------------------------------
-// Messages (0x0400-0x047F).
-inline constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0400;   // mp1 = count -> first PFIELDINFO (chained), 0 for 0
-inline constexpr ULONG CM_ALLOCRECORD = 0x0401;            // mp1 = extra bytes, mp2 = count -> first record (chained), 0 for 0
-inline constexpr ULONG CM_ARRANGE = 0x0402;
-inline constexpr ULONG CM_ERASERECORD = 0x0403;
-inline constexpr ULONG CM_FILTER = 0x0404;
-inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0405;    // mp1 = PFIELDINFO array, mp2 = count
-inline constexpr ULONG CM_FREERECORD = 0x0406;             // mp1 = PRECORDCORE array, mp2 = count (not inserted ones)
-inline constexpr ULONG CM_HORZSCROLLSPLITWINDOW = 0x0407;
-inline constexpr ULONG CM_INSERTDETAILFIELDINFO = 0x0408;  // mp1 = first PFIELDINFO, mp2 = PFIELDINFOINSERT -> columns, 0 on error
-inline constexpr ULONG CM_INSERTRECORD = 0x0409;           // mp1 = first record, mp2 = PRECORDINSERT -> records, 0 on error
-inline constexpr ULONG CM_INVALIDATEDETAILFIELDINFO = 0x040A;
-inline constexpr ULONG CM_INVALIDATERECORD = 0x040B;       // mp1 = array (0: all), mp2 = MPFROM2SHORT(count, CMA_*)
-inline constexpr ULONG CM_PAINTBACKGROUND = 0x040C;        // mp1 = OWNERBACKGROUND*; -> TRUE when painted
-inline constexpr ULONG CM_QUERYCNRINFO = 0x040D;           // mp1 = PCNRINFO, mp2 = cb -> bytes copied
-inline constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x040E;   // mp1 = column, mp2 = CMA_FIRST/LAST/NEXT/PREV
-inline constexpr ULONG CM_QUERYDRAGIMAGE = 0x040F;
-inline constexpr ULONG CM_QUERYRECORD = 0x0410;            // mp1 = record, mp2 = MPFROM2SHORT(CMA_*, CMA_ITEMORDER)
-inline constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0411;    // mp1 = record after which (CMA_FIRST_RECORD), mp2 = CRA_*
-inline constexpr ULONG CM_QUERYRECORDFROMRECT = 0x0412;    // mp1 = record after which, mp2 = QUERYRECFROMRECT*
-inline constexpr ULONG CM_QUERYRECORDRECT = 0x0413;        // mp1 = RECTL* (window coordinates), mp2 = QUERYRECORDRECT*
-inline constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0414;
-inline constexpr ULONG CM_REMOVEDETAILFIELDINFO = 0x0415;  // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE)
-inline constexpr ULONG CM_REMOVERECORD = 0x0416;           // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE) -> records left, -1 on error
-inline constexpr ULONG CM_SCROLLWINDOW = 0x0417;
-inline constexpr ULONG CM_SEARCHSTRING = 0x0418;           // mp1 = PSEARCHSTRING, mp2 = record after which (CMA_FIRST_RECORD)
-inline constexpr ULONG CM_SETCNRINFO = 0x0419;             // mp1 = PCNRINFO, mp2 = CMA_* fields
-inline constexpr ULONG CM_SETRECORDEMPHASIS = 0x041A;      // mp1 = record, mp2 = MPFROM2SHORT(fOn, CRA_*)
-inline constexpr ULONG CM_SORTRECORD = 0x041B;             // mp1 = PFNCNRSORT, mp2 = storage
-inline constexpr ULONG CM_OPENEDIT = 0x041C;               // mp1 = CNREDITDATA*
-inline constexpr ULONG CM_CLOSEEDIT = 0x041D;
-inline constexpr ULONG CM_COLLAPSETREE = 0x041E;           // mp1 = record
-inline constexpr ULONG CM_EXPANDTREE = 0x041F;             // mp1 = record
+// Messages (0x0430-0x047F, clear of the core's gesture messages 0x0411-0x0428).
+inline constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0430;   // mp1 = count -> first PFIELDINFO (chained), 0 for 0
+inline constexpr ULONG CM_ALLOCRECORD = 0x0431;            // mp1 = extra bytes, mp2 = count -> first record (chained), 0 for 0
+inline constexpr ULONG CM_ARRANGE = 0x0432;
+inline constexpr ULONG CM_ERASERECORD = 0x0433;
+inline constexpr ULONG CM_FILTER = 0x0434;
+inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0435;    // mp1 = PFIELDINFO array, mp2 = count
+inline constexpr ULONG CM_FREERECORD = 0x0436;             // mp1 = PRECORDCORE array, mp2 = count (not inserted ones)
+inline constexpr ULONG CM_HORZSCROLLSPLITWINDOW = 0x0437;
+inline constexpr ULONG CM_INSERTDETAILFIELDINFO = 0x0438;  // mp1 = first PFIELDINFO, mp2 = PFIELDINFOINSERT -> columns, 0 on error
+inline constexpr ULONG CM_INSERTRECORD = 0x0439;           // mp1 = first record, mp2 = PRECORDINSERT -> records, 0 on error
+inline constexpr ULONG CM_INVALIDATEDETAILFIELDINFO = 0x043A;
+inline constexpr ULONG CM_INVALIDATERECORD = 0x043B;       // mp1 = array (0: all), mp2 = MPFROM2SHORT(count, CMA_*)
+inline constexpr ULONG CM_PAINTBACKGROUND = 0x043C;        // mp1 = OWNERBACKGROUND*; -> TRUE when painted
+inline constexpr ULONG CM_QUERYCNRINFO = 0x043D;           // mp1 = PCNRINFO, mp2 = cb -> bytes copied
+inline constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x043E;   // mp1 = column, mp2 = CMA_FIRST/LAST/NEXT/PREV
+inline constexpr ULONG CM_QUERYDRAGIMAGE = 0x043F;
+inline constexpr ULONG CM_QUERYRECORD = 0x0440;            // mp1 = record, mp2 = MPFROM2SHORT(CMA_*, CMA_ITEMORDER)
+inline constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0441;    // mp1 = record after which (CMA_FIRST_RECORD), mp2 = CRA_*
+inline constexpr ULONG CM_QUERYRECORDFROMRECT = 0x0442;    // mp1 = record after which, mp2 = QUERYRECFROMRECT*
+inline constexpr ULONG CM_QUERYRECORDRECT = 0x0443;        // mp1 = RECTL* (window coordinates), mp2 = QUERYRECORDRECT*
+inline constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0444;
+inline constexpr ULONG CM_REMOVEDETAILFIELDINFO = 0x0445;  // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE)
+inline constexpr ULONG CM_REMOVERECORD = 0x0446;           // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE) -> records left, -1 on error
+inline constexpr ULONG CM_SCROLLWINDOW = 0x0447;
+inline constexpr ULONG CM_SEARCHSTRING = 0x0448;           // mp1 = PSEARCHSTRING, mp2 = record after which (CMA_FIRST_RECORD)
+inline constexpr ULONG CM_SETCNRINFO = 0x0449;             // mp1 = PCNRINFO, mp2 = CMA_* fields
+inline constexpr ULONG CM_SETRECORDEMPHASIS = 0x044A;      // mp1 = record, mp2 = MPFROM2SHORT(fOn, CRA_*)
+inline constexpr ULONG CM_SORTRECORD = 0x044B;             // mp1 = PFNCNRSORT, mp2 = storage
+inline constexpr ULONG CM_OPENEDIT = 0x044C;               // mp1 = CNREDITDATA*
+inline constexpr ULONG CM_CLOSEEDIT = 0x044D;
+inline constexpr ULONG CM_COLLAPSETREE = 0x044E;           // mp1 = record
+inline constexpr ULONG CM_EXPANDTREE = 0x044F;             // mp1 = record
 // The messages below are numbered for completeness; the stand-in answers
 // them with 0 (as is CM_FILTER, CM_QUERYDRAGIMAGE and CM_QUERYVIEWPORTRECT).
-inline constexpr ULONG CM_QUERYRECORDINFO = 0x0420;
-inline constexpr ULONG CM_INSERTRECORDARRAY = 0x0421;
-inline constexpr ULONG CM_MOVETREE = 0x0422;
-inline constexpr ULONG CM_SETTEXTVISIBILITY = 0x0423;
-inline constexpr ULONG CM_SETGRIDINFO = 0x0424;
-inline constexpr ULONG CM_QUERYGRIDINFO = 0x0425;
-inline constexpr ULONG CM_SNAPTOGRID = 0x0426;
+inline constexpr ULONG CM_QUERYRECORDINFO = 0x0450;
+inline constexpr ULONG CM_INSERTRECORDARRAY = 0x0451;
+inline constexpr ULONG CM_MOVETREE = 0x0452;
+inline constexpr ULONG CM_SETTEXTVISIBILITY = 0x0453;
+inline constexpr ULONG CM_SETGRIDINFO = 0x0454;
+inline constexpr ULONG CM_QUERYGRIDINFO = 0x0455;
+inline constexpr ULONG CM_SNAPTOGRID = 0x0456;
 
 // ---------------------------------------------------------------------------
 // Notifications (WM_CONTROL codes).

@@ -111,6 +111,9 @@ inline constexpr ULONG EM_SETREADONLY = 0x0229;    // mp1 = TRUE/FALSE; -> previ
 inline constexpr ULONG EM_SETINSERTMODE = 0x022A;  // mp1 = TRUE insert / FALSE overwrite; -> previous
 inline constexpr ULONG EM_QUERYINSERTMODE = 0x022B;
 inline constexpr ULONG EM_QUERYCURSOR = 0x022C;    // -> cursor position
+inline constexpr ULONG EM_CUT = 0x022D;            // the selection to the clipboard, then deleted; -> TRUE
+inline constexpr ULONG EM_COPY = 0x022E;           // the selection to the clipboard; -> TRUE
+inline constexpr ULONG EM_PASTE = 0x022F;          // the clipboard's text replaces the selection; -> TRUE
 
 inline constexpr USHORT EN_SETFOCUS = 0x0001;
 inline constexpr USHORT EN_KILLFOCUS = 0x0002;

@@ -18,16 +18,28 @@
 
 using HSTR = ULONG;
 
-// The drag gesture (button 2 pressed and moved over a window, or the drag
-// key): mp1 = MPFROM2SHORT(x, y) in window coordinates, mp2 = TRUE from the
-// keyboard. WM_ENDDRAG is the end of the gesture (not sent by the stand-in).
-inline constexpr ULONG WM_BEGINDRAG = 0x0600;
-inline constexpr ULONG WM_ENDDRAG = 0x0601;
+// The drag gesture, WM_BEGINDRAG (button 2 pressed and moved over a window,
+// or the drag key), is a core message (pm/win.h): mp1 = MPFROM2SHORT(x, y) in
+// window coordinates, mp2 = TRUE from the keyboard. WM_ENDDRAG is the end of
+// the gesture (not sent by the stand-in).
 
 // Messages to the windows under the pointer: mp1 = PDRAGINFO, mp2 =
 // MPFROM2SHORT(x, y) of the pointer in desktop coordinates (DM_DRAGOVER).
-// These numbers are the ones generated code decodes.
+// These numbers are the ones generated code decodes. The stand-in sends
+// DM_DRAGOVERNOTIFY, DM_DROPHELP, DM_DRAGLEAVE, DM_DRAGOVER and DM_DROP; the
+// rendering conversation (DM_RENDER ...) is declared for programs only.
+inline constexpr ULONG DM_DISCARDOBJECT = 799;
+inline constexpr ULONG DM_PRINTOBJECT = 800;
 inline constexpr ULONG DM_DRAGOVERNOTIFY = 801;   // to the source after each DM_DRAGOVER: mp2 = the answer
+inline constexpr ULONG DM_RENDERFILE = 802;
+inline constexpr ULONG DM_FILERENDERED = 803;
+inline constexpr ULONG DM_DRAGERROR = 804;
+inline constexpr ULONG DM_EMPHASIZETARGET = 805;
+inline constexpr ULONG DM_DRAGFILECOMPLETE = 806;
+inline constexpr ULONG DM_RENDERPREPARE = 807;
+inline constexpr ULONG DM_RENDERCOMPLETE = 808;
+inline constexpr ULONG DM_RENDER = 809;
+inline constexpr ULONG DM_ENDCONVERSATION = 811;
 inline constexpr ULONG DM_DROPHELP = 812;         // F1 over the window: the drag ends without a drop
 inline constexpr ULONG DM_DRAGLEAVE = 813;        // the pointer left the window (or the drag was cancelled over it)
 inline constexpr ULONG DM_DRAGOVER = 814;         // -> MRFROM2SHORT(DOR_*, DO_* operation)

@@ -199,6 +199,12 @@ std::optional<fs::path> executableFor(std::string_view programPath, APIRET* rc) 
   return fail(r.exists ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
 }
 
+namespace {
+std::atomic<ProgramStartObserver> startObserver{nullptr};
+}  // namespace
+
+void setProgramStartObserver(ProgramStartObserver observer) { startObserver = observer; }
+
 StartResult startProgram(std::string_view programPath, std::string_view parameterText, const StartOptions& options) {
   StartResult result;
   const auto exe = executableFor(programPath, &result.rc);
@@ -240,6 +246,7 @@ StartResult startProgram(std::string_view programPath, std::string_view paramete
     return result;
   }
   result.pid = pid;
+  if (auto observer = startObserver.load()) observer(programPath, parameterText, options.workingDirectory, pid);
   if (options.wait) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}

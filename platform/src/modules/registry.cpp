@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "modules/registry.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/dos.h"
 #include "pm/modules.h"
 #include "pm/resources.h"

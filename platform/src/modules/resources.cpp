@@ -3,7 +3,7 @@
 #include "pm/resources.h"
 
 #include "modules/registry.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/dos.h"
 #include "pm/memory.h"
 

@@ -40,6 +40,9 @@ bool isInput(PositionType type);
 // The cursor does not rest on fixed and blank positions.
 bool isSkipped(PositionType type);
 
+// Is there an input position before `position` (for Backspace to move to)?
+bool hasInputBefore(const Layout& layout, std::size_t position);
+
 // May `character` be typed into a position of `type`?
 bool acceptsTyped(PositionType type, int character);
 // May a valid text hold `character` at a position of `type` (with `templateChar`)?
@@ -79,5 +82,13 @@ struct Edit {
   std::size_t cursor;
 };
 Edit typeCharacter(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper, char character);
+
+// A paste of `pasted` at the selection: the selection gets the template back,
+// then each pasted character fills the next input position from the typing
+// position on; fixed and blank positions are skipped, and a pasted character
+// equal to the fixed character it meets is taken by it. Refused whole when a
+// character does not fit its input position or no position is left for it.
+// The cursor goes behind the last position filled.
+Edit pasteText(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper, const IString& pasted);
 
 }  // namespace zmask

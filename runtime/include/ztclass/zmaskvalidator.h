@@ -48,6 +48,12 @@ class ZMaskValidator : public ZValidator {
     bool dispatchHandlerEvent(IEvent&) override { return false; }
   };
 
+  // The clipboard messages: a paste fills input positions only; a cut or a
+  // clear puts the template back into the selection.
+  bool dispatchHandlerEvent(IEvent& event) override;
+  bool paste(IEntryField* field);
+  bool clearSelection(IEntryField* field, bool toClipboard);
+
   static IEntryField* entryFieldOf(const IEvent& event);
   void readSelection(IEntryField* field);
   bool deleteKey(IEntryField* field);

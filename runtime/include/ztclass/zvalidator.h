@@ -28,10 +28,17 @@ class ZValidator : public IKeyboardHandler {
   int validatesWholeText;
 
  protected:
+  // Keys go to virtualKeyPress and characterKeyPress; the clipboard messages
+  // EM_PASTE and EM_CUT, which Shift+Ins and Shift+Del send, are judged as
+  // typing the pasted text or deleting the selection would be.
+  bool dispatchHandlerEvent(IEvent& event) override;
+
   // Lets the field process `event` now, tests the text that results, and puts
-  // the text, selection and cursor back as they were. True when the key must
+  // the text, selection and cursor back as they were. True when the event must
   // be consumed (the text it produces is invalid); the alarm has sounded then.
-  bool rejectsResultOf(IKeyboardEvent& event);
+  bool rejectsResultOf(IEvent& event);
+  // The text a paste into the field would bring in: the clipboard's first line.
+  static IString pastedText();
 };
 
 class ZAlphaValidator : public ZValidator {

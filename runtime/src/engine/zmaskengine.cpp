@@ -30,6 +30,12 @@ PositionType typeAt(const Layout& layout, std::size_t position) {
 bool isInput(PositionType type) { return type == kLetter || type == kDigit || type == kPrintable; }
 bool isSkipped(PositionType type) { return type == kFixed || type == kBlank; }
 
+bool hasInputBefore(const Layout& layout, std::size_t position) {
+  for (std::size_t p = std::min(position, layout.length()); p > 0; --p)
+    if (isInput(typeAt(layout, p - 1))) return true;
+  return false;
+}
+
 bool acceptsTyped(PositionType type, int character) {
   switch (type) {
     case kLetter: return IString::isLetter(character);
@@ -104,6 +110,28 @@ Edit typeCharacter(const Layout& layout, const IString& text, std::size_t lower,
   IString result = lower == upper ? text : restoreTemplate(layout, text, std::min(lower, upper), std::max(lower, upper));
   result.setCharAt(p, character);
   return {true, result, p + 1};
+}
+
+Edit pasteText(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper, const IString& pasted) {
+  const Edit refused{false, text, upper};
+  std::size_t p = typingPosition(layout, text, lower, upper);
+  if (p == npos || pasted.length() == 0) return refused;
+  const std::size_t limit = std::min(text.length(), layout.length());
+  IString result =
+      lower == upper ? text : restoreTemplate(layout, text, std::min(lower, upper), std::max(lower, upper));
+  for (std::size_t i = 0; i < pasted.length(); ++i) {
+    const char c = pasted.charAt(i);
+    bool takenByFixed = false;
+    while (p < limit && isSkipped(typeAt(layout, p))) {
+      takenByFixed = c == layout.templateText.charAt(p);
+      ++p;
+      if (takenByFixed) break;
+    }
+    if (takenByFixed) continue;
+    if (p >= limit || !acceptsTyped(typeAt(layout, p), static_cast<unsigned char>(c))) return refused;
+    result.setCharAt(p++, c);
+  }
+  return {true, result, p};
 }
 
 }  // namespace zmask

@@ -1,6 +1,8 @@
 #include "ztclass/zmaskvalidator.h"
 
 #include "pm/win.h"
+#include "pm/win_controls.h"
+#include "uiclass/iclipboard.h"
 
 const int ZMaskValidator::left = zmask::kLeft;
 const int ZMaskValidator::right = zmask::kRight;
@@ -68,11 +70,21 @@ bool ZMaskValidator::virtualKeyPress(IKeyboardEvent& event) {
   readSelection(field);
   switch (event.virtualKey()) {
     case VK_INSERT:
+      // Shift+Ins and Ctrl+Ins are paste and copy: the field sends itself
+      // EM_PASTE or EM_COPY, which dispatchHandlerEvent judges.
+      if (event.isShiftDown() || event.isCtrlDown()) return false;
       error();
       return true;
     case VK_DELETE:
+      if (event.isShiftDown()) return false;  // a cut: EM_CUT
       return deleteKey(field);
     case VK_BACKSPACE:
+      // With no input position left of the cursor the Left key would come
+      // back to the cursor and the Delete blank the character right of it.
+      if (!zmask::hasInputBefore(layout_, selection_.upper)) {
+        error();
+        return true;
+      }
       field->sendEvent(IKeyboardEvent::virtualKeyEvent(field, VK_LEFT));
       field->sendEvent(IKeyboardEvent::virtualKeyEvent(field, VK_DELETE));
       return true;
@@ -85,6 +97,54 @@ bool ZMaskValidator::virtualKeyPress(IKeyboardEvent& event) {
     default:
       return false;
   }
+}
+
+bool ZMaskValidator::dispatchHandlerEvent(IEvent& event) {
+  IEntryField* field = entryFieldOf(event);
+  if (!field) return ZValidator::dispatchHandlerEvent(event);
+  bool done = false;
+  switch (event.eventId()) {
+    case EM_PASTE:
+      readSelection(field);
+      done = paste(field);
+      break;
+    case EM_CUT:
+    case EM_CLEAR:
+      readSelection(field);
+      if (selection_.lower == selection_.upper) return false;  // nothing to take: the field does nothing
+      done = clearSelection(field, event.eventId() == EM_CUT);
+      break;
+    default:
+      return ZValidator::dispatchHandlerEvent(event);
+  }
+  event.setResult(MRFROMLONG(done ? TRUE : FALSE));
+  return true;
+}
+
+bool ZMaskValidator::paste(IEntryField* field) {
+  const IString pasted = pastedText();
+  if (pasted.length() == 0) return false;
+  const zmask::Edit edit =
+      zmask::pasteText(layout_, field->IWindow::text(), selection_.lower, selection_.upper, pasted);
+  if (!edit.accepted) {
+    error();
+    return false;
+  }
+  field->IWindow::setText(edit.text);
+  field->setCursorPosition(edit.cursor);
+  adjustPosition(field, right);
+  return true;
+}
+
+bool ZMaskValidator::clearSelection(IEntryField* field, bool toClipboard) {
+  const IString text = field->IWindow::text();
+  if (toClipboard) {
+    const std::string& bytes = text.str();
+    const std::size_t lower = std::min<std::size_t>(selection_.lower, bytes.size());
+    const std::size_t upper = std::min<std::size_t>(selection_.upper, bytes.size());
+    IClipboard().setText(bytes.substr(lower, upper - lower).c_str());
+  }
+  return deleteKey(field);
 }
 
 bool ZMaskValidator::deleteKey(IEntryField* field) {

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "pm/win.h"
+#include "pm/win_controls.h"
+#include "uiclass/iclipboard.h"
 
 namespace {
 
@@ -43,11 +45,47 @@ bool ZValidator::characterKeyPress(IKeyboardEvent& event) {
 bool ZValidator::virtualKeyPress(IKeyboardEvent& event) {
   if (!validatesWholeText) return false;
   const unsigned short key = event.virtualKey();
+  // Shift+Del is a cut: the field sends itself EM_CUT, judged below.
+  if (key == VK_DELETE && event.isShiftDown()) return false;
   if (key == VK_BACKSPACE || key == VK_DELETE) return rejectsResultOf(event);
   return false;
 }
 
-bool ZValidator::rejectsResultOf(IKeyboardEvent& event) {
+IString ZValidator::pastedText() {
+  const IString clip = IClipboard().text();
+  const std::string& bytes = clip.str();
+  return IString(bytes.substr(0, bytes.find_first_of("\r\n")));
+}
+
+bool ZValidator::dispatchHandlerEvent(IEvent& event) {
+  bool consumed = false;
+  switch (event.eventId()) {
+    case EM_PASTE: {
+      const IString pasted = pastedText();
+      if (!everyCharacterPasses(*this, pasted)) {
+        error();
+        consumed = true;
+      } else if (validatesWholeText && pasted.length() != 0) {
+        consumed = rejectsResultOf(event);
+      }
+      break;
+    }
+    case EM_CUT:
+      if (validatesWholeText) {
+        // A cut is judged by the text it leaves; the trial must not touch
+        // the clipboard, so it clears the selection instead.
+        IEvent clear(event.window(), EM_CLEAR);
+        consumed = rejectsResultOf(clear);
+      }
+      break;
+    default:
+      return IKeyboardHandler::dispatchHandlerEvent(event);
+  }
+  if (consumed) event.setResult(MRFROMLONG(FALSE));
+  return consumed;
+}
+
+bool ZValidator::rejectsResultOf(IEvent& event) {
   IWindow* window = event.window();
   if (!window) return false;
   auto* field = dynamic_cast<IEntryField*>(window);

@@ -8,6 +8,7 @@
 
 #include "pm/driver.h"
 #include "pm/win.h"
+#include "pm/win_controls.h"
 #include "uiclass/ientryfield.h"
 #include "../../uiclass/window/pm_thread.h"
 

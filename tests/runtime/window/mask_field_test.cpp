@@ -139,6 +139,95 @@ TEST_F(MaskField, LeadingFixedCharacterIsNeverTheCursorPosition) {
   EXPECT_EQ(cursor(), 1u);
 }
 
+// Backspace needs an input position left of the cursor: at the first one it
+// changes nothing and sounds the alarm, whatever lies right of the cursor.
+TEST_F(MaskField, BackspaceAtTheFirstInputPositionChangesNothing) {
+  struct Case {
+    const char* mask;
+    const char* typed;
+    unsigned long cursor;
+    const char* text;
+  };
+  for (const Case& c : {Case{"(999) X", "", 1, "(   )  "}, Case{"(999) X", "123", 1, "(123)  "},
+                        Case{"99/99", "12", 0, "12/  "}, Case{"--99", "4", 2, "--4 "}}) {
+    ZMaskValidator mask(c.mask);
+    attach(mask);
+    user.press(VK_HOME);  // the field kept the focus: no focus change went home
+    user.type(c.typed);
+    field->setCursorPosition(c.cursor);
+    pm::driver::clearJournal();
+    user.press(VK_BACKSPACE);
+    EXPECT_EQ(text(), c.text) << c.mask << " " << c.typed;
+    EXPECT_EQ(cursor(), c.cursor) << c.mask << " " << c.typed;
+    EXPECT_EQ(pm::driver::alarms(), std::vector<ULONG>{WA_WARNING}) << c.mask << " " << c.typed;
+    mask.stopHandlingEventsFor(field.get());
+  }
+}
+
+// A paste fills input positions only, from the cursor on; a fixed character
+// of the pasted text is taken by the same fixed position of the mask.
+TEST_F(MaskField, APasteFillsInputPositionsOnly) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    unsigned long anchor, cursor;
+    const char* clipboard;
+    const char* result;
+    unsigned long cursorAfter;
+    std::size_t alarms;
+  };
+  const Case cases[] = {
+      {"digits only", "", 0, 0, "123199", "12/31/99", 8, 0},
+      {"with the separators", "", 0, 0, "12/31/99", "12/31/99", 8, 0},
+      {"in the middle", "12", 3, 3, "3", "12/3 /  ", 4, 0},
+      {"over a selection", "123456", 1, 4, "9", "19/ 4/56", 3, 0},
+      {"a letter for a digit", "", 0, 0, "12a", "  /  /  ", 0, 1},
+      {"longer than the positions left", "1234", 6, 6, "123", "12/34/  ", 6, 1},
+      {"a wrong separator", "", 0, 0, "12-31", "  /  /  ", 0, 1},
+  };
+  ZMaskValidator mask("99/99/99");
+  attach(mask);
+  for (bool byMessage : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string how = std::string(c.name) + (byMessage ? " (EM_PASTE)" : " (Shift+Ins)");
+      IString templ;
+      mask.fill(templ);
+      field->setText(templ);
+      user.press(VK_HOME);
+      user.type(c.typed);
+      field->setSelection(c.anchor, c.cursor);
+      pm::win::setClipboardText(c.clipboard);
+      pm::driver::clearJournal();
+      if (byMessage)
+        field->sendEvent(EM_PASTE);
+      else
+        user.press(VK_INSERT, KC_SHIFT);
+      EXPECT_EQ(text(), c.result) << how;
+      EXPECT_EQ(cursor(), c.cursorAfter) << how;
+      EXPECT_EQ(alarmCount(), c.alarms) << how;
+      EXPECT_TRUE(field->isOverwrite()) << how;
+    }
+  }
+}
+
+TEST_F(MaskField, CutAndClearPutTheTemplateBack) {
+  ZMaskValidator mask("99/99/99");
+  attach(mask);
+  user.type("123199");
+  field->selectRange({0, 5});
+  user.press(VK_DELETE, KC_SHIFT);
+  EXPECT_EQ(text(), "  /  /99");
+  EXPECT_EQ(pm::win::clipboardText(), "12/31");
+  EXPECT_EQ(cursor(), 0u);
+  field->selectRange({6, 8});
+  user.press(VK_INSERT, KC_CTRL);
+  EXPECT_EQ(pm::win::clipboardText(), "99");
+  field->sendEvent(EM_CLEAR);
+  EXPECT_EQ(text(), "  /  /  ");
+  EXPECT_EQ(text().size(), 8u);
+  EXPECT_EQ(alarmCount(), 0u);
+}
+
 TEST_F(MaskField, FocusChangesRestoreOverwriteAndGoHome) {
   ZMaskValidator mask("XX-99");
   attach(mask);

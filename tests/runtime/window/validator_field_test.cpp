@@ -127,3 +127,63 @@ TEST_F(ValidatorField, DestroyedValidatorLeavesTheField) {
   user.type("a-");
   EXPECT_EQ(text(), "a-");
 }
+
+// A paste is judged as the same text typed at that place: taken whole or
+// refused whole with the alarm. The key and the message are judged alike.
+TEST_F(ValidatorField, APasteIsTakenWholeOrRefusedWhole) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<ZValidator> validator;
+    const char* before;
+    unsigned long anchor, cursor;
+    const char* clipboard;
+    const char* result;
+    std::size_t alarms;
+  };
+  Case cases[] = {
+      {"numeric digits", std::make_unique<ZNumericValidator>(), "12", 2, 2, "34", "1234", 0},
+      {"numeric, a letter inside", std::make_unique<ZNumericValidator>(), "12", 2, 2, "3a4", "12", 1},
+      {"numeric, the text it makes is no number", std::make_unique<ZNumericValidator>(), "12", 2, 2, "-5", "12", 1},
+      {"numeric, a sign in front", std::make_unique<ZNumericValidator>(), "12", 0, 0, "-", "-12", 0},
+      {"numeric over a selection", std::make_unique<ZNumericValidator>(), "-123", 1, 3, "77", "-773", 0},
+      {"alpha", std::make_unique<ZAlphaValidator>(), "", 0, 0, "ab c", "ab c", 0},
+      {"alpha, a digit inside", std::make_unique<ZAlphaValidator>(), "x", 1, 1, "ab1", "x", 1},
+      {"real, a second point", std::make_unique<ZRealValidator>(), "1.5", 3, 3, ".2", "1.5", 1},
+      {"the first line only is judged", std::make_unique<ZNumericValidator>(), "", 0, 0, "42\r\nabc", "42", 0},
+  };
+  focusField();
+  for (bool byMessage : {false, true}) {
+    for (Case& c : cases) {
+      prepare(c.before, c.anchor, c.cursor);
+      pm::win::setClipboardText(c.clipboard);
+      pm::driver::clearJournal();
+      c.validator->handleEventsFor(field.get());
+      if (byMessage)
+        field->sendEvent(EM_PASTE);
+      else
+        user.press(VK_INSERT, KC_SHIFT);
+      EXPECT_EQ(text(), c.result) << c.name << (byMessage ? " (EM_PASTE)" : " (Shift+Ins)");
+      EXPECT_EQ(alarmCount(), c.alarms) << c.name << (byMessage ? " (EM_PASTE)" : " (Shift+Ins)");
+      EXPECT_EQ(pm::win::clipboardText(), c.clipboard) << c.name;
+      c.validator->stopHandlingEventsFor(field.get());
+    }
+  }
+}
+
+TEST_F(ValidatorField, ACutIsJudgedAsDeletingTheSelection) {
+  ZNumericValidator numeric;
+  numeric.handleEventsFor(field.get());
+  focusField();
+  pm::win::setClipboardText("old");
+  prepare("1--2", 0, 1);
+  user.press(VK_DELETE, KC_SHIFT);  // would leave "--2"
+  EXPECT_EQ(text(), "1--2");
+  EXPECT_EQ(pm::win::clipboardText(), "old") << "a refused cut copies nothing";
+  EXPECT_EQ(alarmCount(), 1u);
+  prepare("5-2", 0, 1);
+  user.press(VK_DELETE, KC_SHIFT);
+  EXPECT_EQ(text(), "-2");
+  EXPECT_EQ(pm::win::clipboardText(), "5");
+  user.press(VK_INSERT, KC_CTRL);  // a copy changes nothing to judge
+  EXPECT_EQ(alarmCount(), 1u);
+}

@@ -11,7 +11,7 @@
 #include "dbl.h"
 #include "pm/dos.h"
 #include "pm/modules.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "records/records.h"
 #include "records/schema.h"
 #include "tree/node_header.h"

@@ -49,6 +49,14 @@ bool EditBuffer::type(char c) {
   return true;
 }
 
+bool EditBuffer::paste(std::string_view text) {
+  EditBuffer trial = *this;
+  for (char c : text)
+    if (!trial.type(c)) return false;
+  *this = std::move(trial);
+  return true;
+}
+
 bool EditBuffer::backspace() {
   if (eraseSelection()) return true;
   if (cursor_ == 0) return false;

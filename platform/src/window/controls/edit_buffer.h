@@ -31,6 +31,10 @@ class EditBuffer {
   // Typing: replaces the selection, or inserts/overwrites at the cursor.
   // Returns false (nothing changes) when the character does not fit.
   bool type(char c);
+  // A paste: the text as typed character by character at the selection or
+  // the cursor, taken whole or not at all (false: it does not fit).
+  bool paste(std::string_view text);
+  std::string selectedText() const { return text_.substr(selFirst(), selLast() - selFirst()); }
   bool backspace();
   bool deleteForward();
   bool clearSelection();

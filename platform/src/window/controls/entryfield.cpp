@@ -3,6 +3,8 @@
 // text, typed or set by code, sends EN_CHANGE; focus changes send
 // EN_SETFOCUS and EN_KILLFOCUS. Keys the field does not use (Enter, Esc,
 // Tab, up and down, function keys, every key-up) go on to the owner.
+// Shift+Ins, Shift+Del and Ctrl+Ins send the field EM_PASTE, EM_CUT and
+// EM_COPY, so subclasses and handlers see a paste as the message.
 #include "window/controls/controls.h"
 #include "window/controls/control_support.h"
 #include "window/controls/edit_buffer.h"
@@ -47,7 +49,14 @@ bool editKey(HWND hwnd, EntryState& st, const KeyEvent& key) {
         b.moveCursor(b.text().size(), key.shift());
         return true;
       case VK_INSERT:
-        if (key.fs & (KC_SHIFT | KC_CTRL)) return false;   // clipboard keys: not kept here
+        if (key.fs & KC_SHIFT) {
+          WinSendMsg(hwnd, EM_PASTE, nullptr, nullptr);
+          return true;
+        }
+        if (key.fs & KC_CTRL) {
+          WinSendMsg(hwnd, EM_COPY, nullptr, nullptr);
+          return true;
+        }
         b.setInsertMode(!b.insertMode());
         pm::win::notifyOwner(hwnd, EN_INSERTMODE, MPFROMLONG(hwnd));
         return true;
@@ -55,7 +64,10 @@ bool editKey(HWND hwnd, EntryState& st, const KeyEvent& key) {
         if (!readOnly(hwnd) && b.backspace()) changed(hwnd, st);
         return true;
       case VK_DELETE:
-        if (key.fs & KC_SHIFT) return false;
+        if (key.fs & KC_SHIFT) {
+          WinSendMsg(hwnd, EM_CUT, nullptr, nullptr);
+          return true;
+        }
         if (!readOnly(hwnd) && b.deleteForward()) changed(hwnd, st);
         return true;
       default:
@@ -71,6 +83,35 @@ bool editKey(HWND hwnd, EntryState& st, const KeyEvent& key) {
     return true;
   }
   return false;
+}
+
+bool copySelection(const EntryState& st) {
+  if (st.buffer.selFirst() == st.buffer.selLast()) return false;
+  pm::win::setClipboardText(st.buffer.selectedText());
+  return true;
+}
+
+// A cut that cannot delete (read-only, nothing selected) copies nothing.
+bool cut(HWND hwnd, EntryState& st) {
+  if (readOnly(hwnd) || !copySelection(st)) return false;
+  if (st.buffer.clearSelection()) changed(hwnd, st);
+  return true;
+}
+
+// The clipboard's first line, as typed at the selection or the cursor; a
+// text that does not fit is refused whole with EN_OVERFLOW.
+bool paste(HWND hwnd, EntryState& st) {
+  if (readOnly(hwnd)) return false;
+  const auto clip = pm::win::clipboardText();
+  if (!clip) return false;
+  const std::string_view line = std::string_view(*clip).substr(0, clip->find_first_of("\r\n"));
+  if (line.empty()) return false;
+  if (!st.buffer.paste(line)) {
+    pm::win::notifyOwner(hwnd, EN_OVERFLOW, MPFROMLONG(hwnd));
+    return false;
+  }
+  changed(hwnd, st);
+  return true;
 }
 
 }  // namespace
@@ -129,6 +170,12 @@ MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_CLEAR:
       if (st && !readOnly(hwnd) && st->buffer.clearSelection()) changed(hwnd, *st);
       return mrBool(true);
+    case EM_COPY:
+      return mrBool(st && copySelection(*st));
+    case EM_CUT:
+      return mrBool(st && cut(hwnd, *st));
+    case EM_PASTE:
+      return mrBool(st && paste(hwnd, *st));
     case EM_QUERYCHANGED: {
       if (!st) return mrBool(false);
       const bool was = st->changed;

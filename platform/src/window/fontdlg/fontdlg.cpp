@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/dos.h"
 #include "pm/driver.h"
 #include "pm/modules.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <optional>
 
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/dos.h"
 #include "pm/images.h"
 #include "window/images/byte_reader.h"
