@@ -32,7 +32,8 @@ cmake --build "$build" -j "${ZT_JOBS:-$(nproc)}" --target recordstore_bench refr
 
 mkdir -p "$folder"
 folder=$(cd "$folder" && pwd)
-echo "folder: $folder ($(stat -f -c %T "$folder")); tree objects: $tree_folder ($(stat -f -c %T "$tree_folder"), a RAM folder)"
+fstype() { df --output=fstype "$1" | tail -1; }
+echo "folder: $folder ($(fstype "$folder")); tree objects: $tree_folder ($(fstype "$tree_folder"))"
 "$build/bin/recordstore_bench" "${args[@]}" "$folder"
 "$build/bin/refresh_bench" "${args[@]}" "$folder"
 "$build/bin/tree_bench" "${args[@]}" "$tree_folder"
