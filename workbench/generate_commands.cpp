@@ -13,6 +13,7 @@
 #include "pm/driver.h"
 #include "pm/win.h"
 #include "records/records.h"
+#include "script_run.h"
 #include "zts_start.h"
 
 namespace wb {
@@ -148,7 +149,8 @@ std::optional<Answer> answerNamed(const std::string& name) {
   return std::nullopt;
 }
 
-int runGenerate(Host& host, const std::string& object, Answer answer, Streams io) {
+int runGenerate(Host& host, const std::string& object, Answer answer, Streams io, const ScriptOptions& script,
+                bool scripted) {
   std::string reason;
   auto path = existingObject(object, &reason);
   if (!path) return fail(io, reason);
@@ -159,21 +161,35 @@ int runGenerate(Host& host, const std::string& object, Answer answer, Streams io
   auto sysInfo = host.systemInfo();
   if (!sysInfo) return fail(io, "cannot read the class table");
 
+  std::optional<ScriptRun> run;
+  if (scripted) {
+    run = ScriptRun::load(script, &reason);
+    if (!run) return fail(io, reason);
+  }
   DialogAnswers answers{answer, {}};
   std::vector<std::string> driverFailures;
   bool callEnded = false;
   LONG result = GENERATE_FAILED;
-  {
+  io.out << "generating " << *path << "\n";
+  if (scripted) {
+    run->start();
+    result = generate(host.mainWindow(), path->c_str(), extensionOf(*path).c_str(), sysInfo.get());
+    run->ended();
+  } else {
     pm::driver::Session session([&](const std::string& message) {
       if (!callEnded) driverFailures.push_back(message);  // scripts left unused at the end are expected
     });
     pm::driver::onIdle([&answers] { watchModalWindows(answers); });
-    io.out << "generating " << *path << "\n";
     result = generate(host.mainWindow(), path->c_str(), extensionOf(*path).c_str(), sysInfo.get());
     callEnded = true;
   }
   for (const auto& said : answers.said) io.out << "  " << said << "\n";
   for (const auto& f : driverFailures) io.err << "workbench: the dialogs could not be answered: " << f << "\n";
+  // The script's findings and the journal come first: a dialog the script
+  // left unanswered ends the generation as cancelled.
+  int scriptStatus = kExitOk;
+  if (run) scriptStatus = run->finish(io);
+  if (scriptStatus != kExitOk) return scriptStatus;
   if (result == GENERATE_CANCELLED) return fail(io, "generation cancelled");
   if (result != GENERATE_STARTED) return fail(io, "the generator did not start");
 
@@ -187,6 +203,8 @@ int runGenerate(Host& host, const std::string& object, Answer answer, Streams io
                         "PMGENDY.LOG)");
   io.out << "generator finished (its log: " << folder << "PMGENDY.LOG); generated files:\n";
   for (const auto& file : moduleFileLines(*path)) io.out << "  " << folder << file << "\n";
+  if (!scripted && !script.journalFile.empty() && writeJournalFile(script.journalFile, io) != kExitOk)
+    return kExitFailure;
   return driverFailures.empty() ? kExitOk : kExitFailure;
 }
 

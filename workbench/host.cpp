@@ -1,15 +1,30 @@
 #include "host.h"
 
 #include "pm/dos.h"
+#include "pm/driver.h"
 #include "pm/memory.h"
 #include "pm/win.h"
+#include "ztsn.h"
 
 namespace wb {
 namespace {
 
 // The main window's client. The designers and the generator report to it;
 // the command line shows nothing, so every message gets the default.
-MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
+// An object display that closed tells its number (to the owner, or to the
+// owner's parent: the frame journals it too).
+void journalDisplayClosed(MPARAM mp1) {
+  pm::driver::journalNote({"display-closed", {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
+                                              {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
+}
+
+MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == ZTSN_DISPLAY_CLOSED) {
+    journalDisplayClosed(mp1);
+    return nullptr;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
 
 }  // namespace
 
@@ -72,7 +87,41 @@ bool Host::start(const std::string& workbenchFolder, std::string* reason) {
     *reason = "cannot create the workbench main window";
     return false;
   }
+  // The designers send and post to the frame; the host reads their atoms there.
+  WinSetWindowPtr(hwndFrame_, QWL_USER, this);
+  previousFrameProc_ = WinSubclassWindow(hwndFrame_, mainFrameProc);
   return true;
+}
+
+MRESULT Host::mainFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto* host = static_cast<Host*>(WinQueryWindowPtr(hwnd, QWL_USER));
+  if (!host || !host->previousFrameProc_) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg == kDesignerEnd || msg == kFileSaved) {
+    host->receiveAtom(msg, mp1);
+    return nullptr;
+  }
+  if (msg == ZTSN_DISPLAY_CLOSED) {
+    journalDisplayClosed(mp1);
+    return nullptr;
+  }
+  return host->previousFrameProc_(hwnd, msg, mp1, mp2);
+}
+
+void Host::receiveAtom(ULONG msg, MPARAM mp1) {
+  const HATOMTBL table = WinQuerySystemAtomTable();
+  const auto atom = static_cast<ATOM>(LONGFROMMP(mp1));
+  std::string text;
+  if (atom) {
+    char name[CCHMAXPATH + 4] = "";
+    WinQueryAtomName(table, atom, name, sizeof name);
+    text = name;
+    WinDeleteAtom(table, atom);
+  }
+  pm::driver::journalNote({"atom",
+                           {{"message", static_cast<long long>(msg)},
+                            {"atom", static_cast<long long>(atom)},
+                            {"text", text}}});
+  atomMessages_.push_back({msg, atom, text});
 }
 
 Host::~Host() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pm/base.h"
 #include "pm/modules.h"
@@ -65,9 +66,24 @@ class Host {
   ArenaCopy<ZtsSystemInfo> systemInfo() const;
   ArenaCopy<ZtsDllInfo> dllInfo() const;
 
+  // What the main window received with an atom (UM_DESIGNER_END, UM_FILE_SAVED):
+  // the message, the atom and its text. The main window reads each atom and
+  // deletes it, as the workbench does; each is journaled too.
+  struct AtomMessage {
+    ULONG msg;
+    ATOM atom;
+    std::string text;
+  };
+  const std::vector<AtomMessage>& atomMessages() const { return atomMessages_; }
+
  private:
   Host() = default;
   bool start(const std::string& workbenchFolder, std::string* reason);
+  static MRESULT mainFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+  void receiveAtom(ULONG msg, MPARAM mp1);
+
+  PFNWP previousFrameProc_ = nullptr;
+  std::vector<AtomMessage> atomMessages_;
 
   bool workbenchOpen_ = false;
   HAB hab_ = NULLHANDLE;
@@ -78,5 +94,9 @@ class Host {
 // The title of the workbench main window.
 inline constexpr const char* kMainWindowTitle = "Workbench";
 inline constexpr const char* kMainWindowClass = "ZTWorkbenchMain";
+
+// Messages the designers send or post to the workbench main window.
+inline constexpr ULONG kDesignerEnd = 4401;   // mp1: the completion atom or 0
+inline constexpr ULONG kFileSaved = 4405;     // mp1: an atom of the saved file's path
 
 }  // namespace wb

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "dialogs/dialog_entry.h"
 #include "host.h"
 
 #ifndef ZT_SAMPLE_WORKBENCH
@@ -21,14 +22,25 @@ struct Arguments {
   std::string dump;
   std::string output;
   std::string answer = "generate";
+  wb::ScriptOptions script;
+  wb::DialogOptions dialog;
+  bool internal = false;
 };
+
+// --script and --journal, for every command that opens dialogs.
+void addScriptOptions(CLI::App* command, wb::ScriptOptions& script) {
+  command->add_option("--script", script.scriptFile, "play this person-action script on the dialogs (a host path)")
+      ->check(CLI::ExistingFile);
+  command->add_option("--journal", script.journalFile,
+                      "write the journal as JSON lines to this file instead of a listing on standard output");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Arguments args;
   CLI::App app{"The workbench host program: builds generation trees, generates code, refreshes user code, and "
-               "turns object files into text and back.\nOBJECT is a platform path (W:\\OBJECTS\\MAIN.CNR), a host "
+               "turns object files into text and back, and opens the system's dialogs for person-action scripts.\nOBJECT is a platform path (W:\\OBJECTS\\MAIN.CNR), a host "
                "path, or a bare name found through the workbench's object search.",
                "workbench"};
   app.require_subcommand(1);
@@ -42,9 +54,11 @@ int main(int argc, char** argv) {
 
   auto* generate = app.add_subcommand("generate", "generate code from an object");
   generate->add_option("OBJECT", args.object, "the object file")->required();
-  generate->add_option("--answer", args.answer, "how the generation dialogs are answered")
+  auto* answerOption = generate->add_option("--answer", args.answer, "how the generation dialogs are answered")
       ->capture_default_str()
       ->check(CLI::IsMember({"generate", "regenerate", "generate-refresh", "regenerate-refresh", "cancel"}));
+  addScriptOptions(generate, args.script);
+  generate->get_option("--script")->excludes(answerOption);
 
   auto* refresh = app.add_subcommand("refresh", "copy edited user code from the generated files back");
   refresh->add_option("OBJECT", args.object, "the object file")->required();
@@ -60,10 +74,47 @@ int main(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "check an object file and its records");
   check->add_option("OBJECT", args.object, "the object file")->required();
 
+  auto* dialog = app.add_subcommand("dialog", "open one of the system's dialogs or pages on its own and print the "
+                                              "block it returns as JSON");
+  dialog->add_option("NAME", args.dialog.name, "the dialog")->required()->check(CLI::IsMember(wb::dialogNames()));
+  dialog->add_option("--object", args.dialog.object, "the object file the dialog is opened on");
+  dialog->add_option("--block", args.dialog.blockFile, "a JSON text of the input block's fields by name")
+      ->check(CLI::ExistingFile);
+  dialog->add_flag("--page", args.dialog.page, "run it as a page in a host notebook that queries it at the end");
+  addScriptOptions(dialog, args.dialog.script);
+
+  auto* animate = app.add_subcommand("animate", "show an object through its designer's object display");
+  animate->add_option("OBJECT", args.object, "the object file")->required();
+  animate->add_flag("--internal", args.internal, "carry the object inside the Step, as an internal object");
+  addScriptOptions(animate, args.script);
+
+  wb::DesignOptions design;
+  std::string linkage = "E";
+  auto* designCmd = app.add_subcommand("design", "open an object, or a new one, in its class's designer and print "
+                                                 "what it saved");
+  auto* designObject = designCmd->add_option("OBJECT", design.object, "the object file");
+  auto* designNew = designCmd->add_option("--new", design.newClass,
+                                          "a new object of this class (its extension or name)");
+  designObject->excludes(designNew);
+  designCmd->add_option("--linkage", linkage, "E: an external object; I: handed over as an internal object")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"E", "I"}));
+  designCmd->add_flag("--from-parent", design.fromParent, "start it from a parent object instead of stand-alone");
+  designCmd->add_flag("--export", design.exportText, "print the saved object as text");
+  addScriptOptions(designCmd, design.script);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+
+  if (*designCmd) {
+    if (design.object.empty() && design.newClass.empty()) {
+      std::cerr << "workbench: design needs an OBJECT or --new CLASS\n";
+      return wb::kExitUsage;
+    }
+    design.linkage = linkage[0];
   }
 
   std::string reason;
@@ -74,10 +125,15 @@ int main(int argc, char** argv) {
   }
   const wb::Streams io{std::cout, std::cerr};
   if (*tree) return wb::runTree(*host, args.object, args.dump, io);
-  if (*generate) return wb::runGenerate(*host, args.object, *wb::answerNamed(args.answer), io);
+  if (*generate)
+    return wb::runGenerate(*host, args.object, *wb::answerNamed(args.answer), io, args.script,
+                           !args.script.scriptFile.empty());
   if (*refresh) return wb::runRefresh(*host, args.object, io);
   if (*exportCmd) return wb::runExport(*host, args.object, args.output, io);
   if (*importCmd) return wb::runImport(*host, args.text, args.object, io);
   if (*check) return wb::runCheck(*host, args.object, io);
+  if (*dialog) return wb::runDialog(*host, args.dialog, io);
+  if (*animate) return wb::runAnimate(*host, args.object, args.internal, args.script, io);
+  if (*designCmd) return wb::runDesign(*host, design, io);
   return wb::kExitUsage;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbl.h"
-#include "pm/resource_codec.h"
+#include "objdesigner.h"
 #include "pm/modules.h"
 #include "records/records.h"
 #include "records/schema.h"
@@ -17,33 +17,10 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct UdcText {
-  DBLLINK lLink;
-  SHORT nType;
-  LONG lRecID;
-  char szText[490];
-};
-#pragma pack(pop)
-static_assert(sizeof(UdcText) == 512);
-
-constexpr ztrec::FieldDesc kUdcTextFields[] = {
-    {"lLink", ztrec::FieldKind::LINK, 0, 0},
-    {"nType", ztrec::FieldKind::SHORT, 16, 0},
-    {"lRecID", ztrec::FieldKind::LONG, 18, 0},
-    {"szText", ztrec::FieldKind::STRING, 22, 490},
-};
-constexpr ztrec::RecordDesc kUdcTextDesc{"UdcText", UDC_TYPE_TEXT, sizeof(UdcText),
-                                         std::span<const ztrec::FieldDesc>(kUdcTextFields)};
-static_assert(ztrec::isContiguous(kUdcTextDesc));
-
-constexpr USHORT kCodeList = offsetof(ObjHead, lReservedList);
-constexpr std::size_t kPieceChars = sizeof(UdcText::szText) - 1;
-
 const std::vector<std::byte>& schemaBlob() {
   static const std::vector<std::byte> blob = [] {
     const ztrec::RecordDesc* records[] = {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc,
-                                          &ztrec::kBrowserDesc, &kUdcTextDesc};
+                                          &ztrec::kBrowserDesc, &objdsn::kUdcTextDesc};
     return ztrec::buildSchemaBlob(records);
   }();
   return blob;
@@ -72,26 +49,12 @@ bool attachSchema(DBLHANDLE file) {
   return dblAttachSchemaData(blob.data(), blob.size(), file) == 0;
 }
 
-bool appendCode(ObjHead& head, std::string_view code) {
-  LONG id = 1;
-  while (!code.empty()) {
-    UdcText piece{};
-    piece.nType = UDC_TYPE_TEXT;
-    piece.lRecID = id++;
-    std::size_t n = code.size() < kPieceChars ? code.size() : kPieceChars;
-    std::memcpy(piece.szText, code.data(), n);
-    if (!dblAppendRecord(&head, kCodeList, &piece, sizeof piece)) return false;
-    code.remove_prefix(n);
-  }
-  return true;
-}
-
 // A user-code object keeps nothing but its code: no main record, and only
 // pieces of text in its code list. A file of another class is never written.
 bool isUserCodeObject(const ObjHead& head) {
   if (dblFirst(&head, offsetof(ObjHead, lChildList)) != 0) return false;
-  UdcText piece{};
-  for (DBLCURSOR cursor = dblFirst(&head, kCodeList); cursor;) {
+  TextPiece piece{};
+  for (DBLCURSOR cursor = dblFirst(&head, objdsn::kTextList); cursor;) {
     cursor = dblNext(&piece, sizeof piece, cursor);
     if (!cursor) return dblLastError() == DBL_OK;
     if (piece.nType != UDC_TYPE_TEXT) return false;
@@ -112,8 +75,7 @@ ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) try {
   if (!dblReadHeader(&head, sizeof head, file.handle())) return -1;
   if (!isUserCodeObject(head)) return -3;
   if (!attachSchema(file.handle())) return -1;
-  if (!dblClearList(&head, kCodeList)) return -2;
-  if (!appendCode(head, pszCode)) return -2;
+  if (!objdsn::writeText(head, UDC_TYPE_TEXT, pszCode)) return -2;
   return file.close() ? 0 : -2;
 } catch (...) {
   return -1;
@@ -124,16 +86,7 @@ std::optional<std::string> udc::readCode(const std::string& objectFile) {
   if (!file.handle()) return std::nullopt;
   ObjHead head{};
   if (!dblReadHeader(&head, sizeof head, file.handle())) return std::nullopt;
-  std::string code;
-  UdcText piece{};
-  DBLCURSOR cursor = dblFirst(&head, kCodeList);
-  while (cursor) {
-    cursor = dblNext(&piece, sizeof piece, cursor);
-    if (!cursor) break;
-    if (piece.nType != UDC_TYPE_TEXT) continue;
-    code.append(piece.szText, strnlen(piece.szText, sizeof piece.szText));
-  }
-  return code;
+  return objdsn::readText(head, UDC_TYPE_TEXT);
 }
 
 ZTEXPORT LONG ztUdcQueryCode(PCSZ pszObjectFile, PSZ pszOut, ULONG cbOut) try {
@@ -156,13 +109,16 @@ ZTEXPORT LONG ztUdcCreateObject(PCSZ pszObjectFile, PCSZ pszDescription, PCSZ ps
   ztSetField(head.szStructureVersion, "1.000.000");
   ztSetField(head.szDescription, pszDescription ? pszDescription : "");
   if (!dblWriteHeader(file.handle(), &head, sizeof head)) return -1;
-  if (!appendCode(head, pszCode ? pszCode : "")) return -1;
+  if (!objdsn::writeText(head, UDC_TYPE_TEXT, pszCode ? pszCode : "")) return -1;
   return file.close() ? 0 : -1;
 } catch (...) {
   return -1;
 }
 
 namespace {
+
+// Entry 1: the designer window, with the code as its text.
+void invokeUdcDesigner(void* pLaunchBlock) { objdsn::invokeDesigner(pLaunchBlock, {"ZTUDC", UDC_TYPE_TEXT}); }
 
 // A user-code object uses no other object: its node gets the header fields.
 // Published only through the export table (entry 4): a global symbol of this
@@ -181,12 +137,14 @@ SHORT buildChildTree(PGENTREENODE pNode, LONG) try {
 
 }  // namespace
 
-ZT_MODULE_EXPORTS(::pm::modules::ExportEntry{"ztBuildChildTree", 4, reinterpret_cast<void*>(&buildChildTree)},
+ZT_MODULE_EXPORTS(::pm::modules::ExportEntry{"invokeUdcDesigner", 1, reinterpret_cast<void*>(&invokeUdcDesigner)},
+                  ::pm::modules::ExportEntry{"ztBuildChildTree", 4, reinterpret_cast<void*>(&buildChildTree)},
                   ZT_ENTRY(ztUdcStoreCode, 5), ZT_ENTRY(ztUdcQueryCode, 6), ZT_ENTRY(ztUdcCreateObject, 7))
 
-// RCDATA 1: the record schema of user-code objects.
+// The designer window's resources and RCDATA 1, the record schema of
+// user-code objects.
 extern "C" __attribute__((visibility("default"))) const pm::modules::ResourceData* ztModuleResourceData_v1() {
-  static const std::vector<std::byte> blob = pm::res::codec::buildBlob({{RT_RCDATA, 1, schemaBlob()}});
+  static const std::vector<std::byte> blob = objdsn::moduleResources(schemaBlob());
   static const pm::modules::ResourceData data{pm::modules::kAbiVersion,
                                               reinterpret_cast<const unsigned char*>(blob.data()), blob.size()};
   return &data;

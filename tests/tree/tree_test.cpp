@@ -10,6 +10,7 @@
 #include "object_files.h"
 #include "pm/dos.h"
 #include "pm/memory.h"
+#include "pm/modules.h"
 #include "support/workbench_fixture.h"
 #include "test_designer.h"
 #include "tree/zttree.h"
@@ -488,6 +489,19 @@ TEST_F(TreeTest, LaunchingADesignerRunsItsEntryOnANewThreadWithACopyOfTheBlock) 
   ASSERT_TRUE(ttd::waitForLaunch(launch));
   EXPECT_TRUE(launch.onOtherThread);
   EXPECT_EQ(launch.block, original);
+
+  // A module handle the caller left 0 is filled with the designer module's.
+  HMODULE loaded = NULLHANDLE;
+  char failName[16] = {};
+  ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTTSTD", &loaded), NO_ERROR);
+  std::memset(block.data() + 12, 0, 4);
+  ttd::expectLaunchFrom(pthread_self());
+  EXPECT_NE(ztsnLaunchDesigner(ztsClassIndexByExtension("TST"), block.data(), info), 0);
+  ASSERT_TRUE(ttd::waitForLaunch(launch));
+  DosFreeModule(loaded);
+  HMODULE filled = 0;
+  std::memcpy(&filled, launch.block.data() + 12, sizeof filled);
+  EXPECT_EQ(filled, loaded);
 
   EXPECT_EQ(ztsnLaunchDesigner(ztsClassIndexByExtension("PLN"), block.data(), info), 0) << "no designer";
   EXPECT_EQ(ztsnLaunchDesigner(ztsClassIndexByExtension("BRK"), block.data(), info), 0) << "no module";

@@ -1,9 +1,10 @@
 // ZTSNAPON: starting designers and their child-tree builders.
 //
-// This is the one place of the workbench that starts a thread: a designer's
+// This is the one place of the workbench that starts threads: a designer's
 // entry (ordinal 1 of its module) runs on a thread of its own, with a
 // private copy of the launch block, and keeps its module loaded until the
-// entry returns.
+// entry returns; a designer whose entry returns at once runs its window on
+// a thread started here that holds a load of its module.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,6 +53,22 @@ std::string designerModule(LONG index) {
   return name;
 }
 
+// Runs work on a new thread that owns the module load until work returned.
+// The thread's own code lies in this library, so freeing the module at its
+// end never pulls the code from under a running function.
+template <typename Work>
+bool startHolding(LoadedModule module, Work work) {
+  try {
+    std::thread([module = std::move(module), work = std::move(work)]() mutable {
+      work();
+      LoadedModule released = std::move(module);
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSINFO) try {
@@ -61,16 +78,19 @@ ZTEXPORT LONG ztsnLaunchDesigner(LONG index, const void* pLaunchBlock, PZTSSYSIN
   LoadedModule module(name);
   auto invoke = reinterpret_cast<PFN_ZTINVOKE>(module.entry(ZTSN_ORD_INVOKE));
   if (!invoke) return 0;
-  auto block = std::make_unique<std::vector<std::byte>>(ZTSN_LAUNCH_BLOCK_SIZE);
-  std::memcpy(block->data(), pLaunchBlock, ZTSN_LAUNCH_BLOCK_SIZE);
-  try {
-    std::thread([invoke, block = std::move(block), module = std::move(module)]() mutable {
-      invoke(block->data());
-    }).detach();
-  } catch (const std::system_error&) {
-    return 0;
-  }
-  return 1;
+  auto block = std::make_unique<DesignerLaunch>();
+  std::memcpy(block.get(), pLaunchBlock, ZTSN_LAUNCH_BLOCK_SIZE);
+  if (block->hmod == NULLHANDLE) block->hmod = module.handle();
+  return startHolding(std::move(module), [invoke, block = std::move(block)] { invoke(block.get()); }) ? 1 : 0;
+} catch (...) {
+  return 0;
+}
+
+ZTEXPORT LONG ztsnStartModuleThread(PCSZ pszModule, PFN_ZTSNTHREAD pfn, void* pArg) try {
+  if (!pszModule || !pfn) return 0;
+  LoadedModule module(pszModule);
+  if (!module.handle()) return 0;
+  return startHolding(std::move(module), [pfn, pArg] { pfn(pArg); }) ? 1 : 0;
 } catch (...) {
   return 0;
 }

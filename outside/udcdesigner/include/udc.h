@@ -3,6 +3,7 @@
 // A user-code object is an object file whose ObjHead carries the code in
 // its lReservedList as UdcText records (type 50), each holding the next
 // piece of the text. Entries by ordinal:
+//   1 the object-designer window, editing the description and the code
 //   4 ztBuildChildTree   a user-code object uses no other object
 //   5 ztUdcStoreCode     replaces the object's code
 //   6 ztUdcQueryCode     reads it

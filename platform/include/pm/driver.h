@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "pm/win.h"
@@ -146,6 +147,22 @@ void onIdle(IdleAction action, std::thread::id thread = std::this_thread::get_id
 // Scripts still waiting for the thread.
 std::size_t pendingScripts(std::thread::id thread = std::this_thread::get_id());
 
+// What a conditional script sees: the thread's innermost modal window (hwnd 0
+// when none is modal).
+struct ModalView {
+  HWND hwnd = 0;
+  ULONG templateId = 0;
+  bool messageBox = false;
+  std::string title;
+};
+// Runs `action` when `ready` holds for the thread's innermost modal window.
+// `ready` is asked with the driver's lock held: it may only look at the view
+// and at the caller's own state, never call the window system. `waitsFor`
+// names what the script waits for in failure reports. Queued for kAnyThread
+// it runs on the first thread for which `ready` holds.
+void onCondition(std::function<bool(const ModalView&)> ready, IdleAction action, std::string waitsFor,
+                 std::thread::id thread = std::this_thread::get_id());
+
 // ---------------------------------------------------------------------------
 // The journal.
 struct MessageBoxRecord {
@@ -179,6 +196,28 @@ std::vector<HelpRecord> helpRequests();
 std::vector<ULONG> alarms();                              // WA_* of each WinAlarm
 std::vector<std::pair<ULONG, ULONG>> beeps();             // (frequency, duration) of each DosBeep
 std::vector<HPOINTER> pointerChanges();                   // each WinSetPointer
+
+// Entries a program adds to the journal itself (programs started, atoms its
+// windows received, lists a script wrote), kept in order with the rest.
+struct NoteField {
+  std::string name;
+  std::variant<long long, std::string, std::vector<std::string>> value;
+};
+struct NoteRecord {
+  std::string kind;
+  std::vector<NoteField> fields;
+};
+void journalNote(NoteRecord note);
+std::vector<NoteRecord> notes();
+
+// The order in which the journal's entries were made: each names its kind and
+// its index in that kind's list.
+enum class JournalKind { MessageBox, Help, Alarm, Beep, Pointer, Note };
+struct JournalEntry {
+  JournalKind kind;
+  std::size_t index;
+};
+std::vector<JournalEntry> journalOrder();
 void clearJournal();
 
 // Message tracing: records every message that reaches hwnd's procedure (sent,

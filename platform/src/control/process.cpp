@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "control_internal.h"
+#include "pm/driver.h"
 
 extern char** environ;
 
@@ -240,6 +241,11 @@ StartResult startProgram(std::string_view programPath, std::string_view paramete
     return result;
   }
   result.pid = pid;
+  pm::driver::journalNote({"program",
+                           {{"path", std::string(programPath)},
+                            {"parameters", std::string(parameterText)},
+                            {"directory", options.workingDirectory},
+                            {"pid", static_cast<long long>(pid)}}});
   if (options.wait) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}

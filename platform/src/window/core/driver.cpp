@@ -18,7 +18,7 @@ namespace pm::driver {
 
 namespace {
 
-enum class ScriptKind { Dialog, DialogTitled, MessageBox, Idle };
+enum class ScriptKind { Dialog, DialogTitled, MessageBox, Idle, Condition };
 
 struct Script {
   ScriptKind kind = ScriptKind::Idle;
@@ -27,6 +27,7 @@ struct Script {
   DialogAction dialog;
   MessageBoxAction box;
   IdleAction idle;
+  std::function<bool(const ModalView&)> ready;
 
   std::string describe() const {
     switch (kind) {
@@ -38,6 +39,8 @@ struct Script {
         return "a script waiting for a message box";
       case ScriptKind::Idle:
         return "an idle script";
+      case ScriptKind::Condition:
+        return title;
     }
     return "a script";
   }
@@ -65,6 +68,8 @@ struct JournalState {
   std::vector<ULONG> alarms;
   std::vector<std::pair<ULONG, ULONG>> beeps;
   std::vector<HPOINTER> pointers;
+  std::vector<NoteRecord> notes;
+  std::vector<JournalEntry> order;
   std::map<HWND, std::vector<TracedMessage>> traces;
 };
 
@@ -191,6 +196,16 @@ void onIdle(IdleAction action, std::thread::id thread) {
   queue(thread, std::move(s));
 }
 
+void onCondition(std::function<bool(const ModalView&)> ready, IdleAction action, std::string waitsFor,
+                 std::thread::id thread) {
+  Script s;
+  s.kind = ScriptKind::Condition;
+  s.ready = std::move(ready);
+  s.idle = std::move(action);
+  s.title = std::move(waitsFor);
+  queue(thread, std::move(s));
+}
+
 std::size_t pendingScripts(std::thread::id thread) {
   std::lock_guard lock(session().m);
   auto it = session().scripts.find(thread);
@@ -199,15 +214,7 @@ std::size_t pendingScripts(std::thread::id thread) {
 
 namespace detail {
 
-// What a script can wait for: the thread's innermost modal window.
-struct ModalState {
-  HWND hwnd = 0;
-  ULONG templateId = 0;
-  bool messageBox = false;
-  std::string title;
-};
-
-bool runnable(const Script& front, const ModalState& modal) {
+bool runnable(const Script& front, const ModalView& modal) {
   switch (front.kind) {
     case ScriptKind::Idle:
       return true;
@@ -217,6 +224,8 @@ bool runnable(const Script& front, const ModalState& modal) {
       return modal.hwnd && !modal.messageBox && modal.title == front.title;
     case ScriptKind::MessageBox:
       return modal.hwnd && modal.messageBox;
+    case ScriptKind::Condition:
+      return front.ready(modal);
   }
   return false;
 }
@@ -225,7 +234,7 @@ bool runIdleScript() {
   const auto self = std::this_thread::get_id();
   // The title is read from the window's record, not through its procedure,
   // so that looking does not show up in message traces.
-  ModalState state;
+  ModalView state;
   state.hwnd = pm::win::currentModal();
   if (state.hwnd) {
     state.templateId = pm::win::dialogTemplateId(state.hwnd);
@@ -251,6 +260,7 @@ bool runIdleScript() {
   }
   switch (script->kind) {
     case ScriptKind::Idle:
+    case ScriptKind::Condition:
       script->idle();
       break;
     case ScriptKind::Dialog:
@@ -583,6 +593,20 @@ std::vector<HPOINTER> pointerChanges() {
   std::lock_guard lock(journal().m);
   return journal().pointers;
 }
+void journalNote(NoteRecord note) {
+  auto& j = journal();
+  std::lock_guard lock(j.m);
+  j.order.push_back({JournalKind::Note, j.notes.size()});
+  j.notes.push_back(std::move(note));
+}
+std::vector<NoteRecord> notes() {
+  std::lock_guard lock(journal().m);
+  return journal().notes;
+}
+std::vector<JournalEntry> journalOrder() {
+  std::lock_guard lock(journal().m);
+  return journal().order;
+}
 void clearJournal() {
   std::lock_guard lock(journal().m);
   journal().boxes.clear();
@@ -590,6 +614,8 @@ void clearJournal() {
   journal().alarms.clear();
   journal().beeps.clear();
   journal().pointers.clear();
+  journal().notes.clear();
+  journal().order.clear();
   journal().traces.clear();
   tracedCount = 0;
 }
@@ -640,30 +666,35 @@ void journalMessageBox(HWND owner, const std::string& text, const std::string& c
                        ULONG answer) {
   auto& j = pm::driver::journal();
   std::lock_guard lock(j.m);
+  j.order.push_back({pm::driver::JournalKind::MessageBox, j.boxes.size()});
   j.boxes.push_back({owner, text, caption, id, style, answer});
 }
 
 void journalHelp(const pm::driver::HelpRecord& r) {
   auto& j = pm::driver::journal();
   std::lock_guard lock(j.m);
+  j.order.push_back({pm::driver::JournalKind::Help, j.help.size()});
   j.help.push_back(r);
 }
 
 void journalPointer(HPOINTER hptr) {
   auto& j = pm::driver::journal();
   std::lock_guard lock(j.m);
+  j.order.push_back({pm::driver::JournalKind::Pointer, j.pointers.size()});
   j.pointers.push_back(hptr);
 }
 
 void journalAlarm(ULONG type) {
   auto& j = pm::driver::journal();
   std::lock_guard lock(j.m);
+  j.order.push_back({pm::driver::JournalKind::Alarm, j.alarms.size()});
   j.alarms.push_back(type);
 }
 
 void journalBeep(ULONG freq, ULONG dur) {
   auto& j = pm::driver::journal();
   std::lock_guard lock(j.m);
+  j.order.push_back({pm::driver::JournalKind::Beep, j.beeps.size()});
   j.beeps.emplace_back(freq, dur);
 }
 

@@ -1,0 +1,79 @@
+// The dialogs and pages of the system that `workbench dialog NAME` opens on
+// their own. Each entry describes its input block field by field (so that
+// --block can name them and the returned block can be printed), fills the
+// block as the system's callers do, and runs the dialog (and, when it has
+// one, its page form in a host notebook).
+//
+// To add a dialog: write one file beside these that defines its entry
+// function, declare the function below and add it to the table in
+// dialog_registry.cpp.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "pm/win.h"
+
+namespace wb {
+
+enum class FieldKind {
+  Text,          // a fixed-width zero-terminated text
+  Number,        // a little-endian whole number of 1, 2 or 4 bytes (unsigned, or signed when written negative)
+  TextPointer,   // a pointer to a zero-terminated text the command keeps
+};
+
+struct BlockField {
+  std::string name;
+  FieldKind kind;
+  std::size_t offset;
+  std::size_t size;
+};
+
+#define WB_BLOCK_FIELD(T, field, kind) \
+  ::wb::BlockField { #field, kind, offsetof(T, field), sizeof(static_cast<T*>(nullptr)->field) }
+
+struct DialogContext {
+  Host& host;
+  const Module& common;        // ZTCOMMON, loaded by module name
+  std::string object;          // the platform path of --object, "" when none
+  std::deque<std::string> texts;   // storage of the TextPointer fields (they stay in place)
+};
+
+struct DialogEntry {
+  std::string name;
+  std::string description;
+  std::size_t blockSize = 0;
+  std::vector<BlockField> fields;
+  // Fills the block before --block is applied: owner windows, the object's
+  // texts. False (and a reason) when the object does not fit the dialog.
+  std::function<bool(DialogContext&, std::byte* block, std::string* reason)> prepare;
+  // Runs the dialog modally; its result.
+  std::function<long(DialogContext&, std::byte* block)> run;
+  // The page form (empty when the dialog has none): inserts the page into
+  // the notebook and returns its window (0 when it cannot be inserted).
+  std::function<HWND(DialogContext&, std::byte* block, HWND notebook)> insertPage;
+  // The dialog starts designers, which run on threads of their own: the
+  // script's lines are played on whichever thread shows their dialog.
+  bool startsDesigners = false;
+};
+
+// Entries, one file each.
+DialogEntry pickerDialog();
+DialogEntry profileDialog();
+DialogEntry closeDialog();
+DialogEntry aboutDialog();
+DialogEntry generateDialog();
+DialogEntry linkDialog();
+DialogEntry componentsDialog();
+DialogEntry browserDialog();
+
+// Every dialog `workbench dialog` opens, in the order `--help` lists them.
+const std::vector<DialogEntry>& dialogEntries();
+const DialogEntry* findDialogEntry(const std::string& name);
+std::vector<std::string> dialogNames();
+
+}  // namespace wb

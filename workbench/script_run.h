@@ -1,0 +1,50 @@
+// A person-action script played while a command runs its dialogs, and the
+// journal of what a person would have seen, for every command that opens
+// dialogs (`dialog`, `animate`, `generate --script`).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "commands.h"
+#include "pm/script.h"
+
+namespace wb {
+
+class ScriptRun {
+ public:
+  // Reads and parses the script. Nothing, and the failure text (the line and
+  // what is wrong), when it cannot be read or is malformed.
+  static std::optional<ScriptRun> load(const ScriptOptions& options, std::string* reason);
+  ScriptRun(ScriptRun&&) noexcept = default;
+  ScriptRun& operator=(ScriptRun&&) noexcept = default;
+  ~ScriptRun();
+
+  // Arms the driver and queues the first line; `context` is the window the
+  // lines act on before their first `dialog` line (a page), 0 for a dialog;
+  // `thread` is the thread whose loops play them (pm::driver::kAnyThread for
+  // a designer's own thread).
+  void start(HWND context = 0, std::thread::id thread = std::this_thread::get_id());
+  pm::script::Player& player() { return *player_; }
+  // What the command started has ended (the dialog returned).
+  void ended() { player_->ended(); }
+  // Ends the play, writes the journal and every failure (with its line);
+  // kExitOk, kExitIncomplete when the script found problems, kExitFailure
+  // when the journal cannot be written.
+  int finish(Streams io);
+
+ private:
+  ScriptRun() = default;
+  ScriptOptions options_;
+  pm::script::Script script_;
+  std::unique_ptr<pm::script::Player> player_;
+  bool finished_ = false;
+};
+
+// Writes the journal as JSON lines into a host file; kExitFailure (with a
+// message) when it cannot.
+int writeJournalFile(const std::string& hostPath, Streams io);
+
+}  // namespace wb
