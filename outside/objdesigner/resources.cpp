@@ -1,7 +1,7 @@
 // The designer modules' resources: the window's compiled resources plus the
 // module's own record schema as RCDATA 1.
 #include "objdesigner.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "pm/resources.h"
 
 // Made by the resource compiler from resources/objdesigner.rc.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dbl.h"
-#include "modules/resource_codec.h"
+#include "pm/resource_codec.h"
 #include "objdesigner.h"
 #include "pm/modules.h"
 #include "tree/node_header.h"
