@@ -14,7 +14,8 @@ endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(expected lib/libZTCOMMON.so lib/libZTCNR.so lib/libZTCLASS.so bin/pmgendy
                  include/vorn/interfaces/dbl.h include/ztclass/zvalidator.h
-                 include/pm/win.h lib/cmake/vorn/vornConfig.cmake)
+                 include/pm/win.h lib/cmake/vorn/vornConfig.cmake
+                 lib/libpmscript.so include/pm/script.h)
   if(NOT EXISTS ${prefix}/${expected})
     message(FATAL_ERROR "not installed: ${expected}")
   endif()
@@ -24,3 +25,4 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${WORK_DIR}/build
     "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)
 run(${WORK_DIR}/build/consumer)
+run(${WORK_DIR}/build/script_consumer)

@@ -86,10 +86,15 @@ TEST_F(ScriptCli, TheGenerationDialogIsWorkedByItsScript) {
                                           "expect title \"Generate - W:\\\\OBJECTS\\\\MAIN.CNR\"\n"
                                           "expect 1009 checked\n"
                                           "expect 1004 hidden   # an event-based target\n"
+                                          "click 1006\n"
                                           "click 1005\n"),
                                    "--journal", journalPath()});
   ASSERT_EQ(refreshed.status, 0) << refreshed.out << refreshed.err;
   EXPECT_THAT(sample_.run({"export", "W:\\OBJECTS\\INIT.UDC"}).out, HasSubstr("ShowTotals(hwndCnr);"));
+  auto help = journal("help");
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0]["panel"], 6000);
+  EXPECT_EQ(help[0]["title"], "Generation Help");
   auto programs = journal("program");
   ASSERT_EQ(programs.size(), 1u);
   EXPECT_THAT(programs[0]["path"].get<std::string>(), HasSubstr("PMGENDY.EXE"));
@@ -125,6 +130,18 @@ TEST_F(ScriptCli, RegenerateByScriptOnAMessageBasedTargetKeepsTheEditedBlock) {
   ASSERT_EQ(regenerated.status, 0) << regenerated.out << regenerated.err;
   EXPECT_THAT(generated("MAIN.CPP"), HasSubstr("    ShowTotals(hwndCnr);\n"));
   EXPECT_THAT(sample_.run({"export", "W:\\OBJECTS\\INIT.UDC"}).out, Not(HasSubstr("ShowTotals")));
+}
+
+TEST_F(ScriptCli, TheKnowledgebaseQuestionOnItsOwnListsItsTextAndAnswersGenerate) {
+  auto [o, printed] = dialog({"generate", "--object", kMain, "--block",
+                              script("{\"szPreviousKbSet\": \"DYL\", \"szCurrentKbSet\": \"CPP\"}", "B.JSON")},
+                             "dialog 1450\nlist 1452\nclick 1453\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(printed["result"], 10);
+  auto lists = journal("list");
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0]["items"][0], "Code was previously generated with DYL knowledgebases, current generation attempt "
+                                  "requested C++ knowledgebases.");
 }
 
 // ---- the file picker -----------------------------------------------------------------

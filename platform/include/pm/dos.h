@@ -369,4 +369,10 @@ StartResult startProgram(std::string_view programPath, std::string_view paramete
 // Waits for a program started without wait; the exit code as above.
 APIRET waitProgram(int pid, int* exitCode);
 
+// Told of every program started (the window system's user driver journals
+// them); null stops it.
+using ProgramStartObserver = void (*)(std::string_view programPath, std::string_view parameterText,
+                                      std::string_view workingDirectory, int pid);
+void setProgramStartObserver(ProgramStartObserver observer);
+
 }  // namespace pm::dos

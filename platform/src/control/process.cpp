@@ -14,7 +14,6 @@
 #include <system_error>
 
 #include "control_internal.h"
-#include "pm/driver.h"
 
 extern char** environ;
 
@@ -200,6 +199,12 @@ std::optional<fs::path> executableFor(std::string_view programPath, APIRET* rc) 
   return fail(r.exists ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
 }
 
+namespace {
+std::atomic<ProgramStartObserver> startObserver{nullptr};
+}  // namespace
+
+void setProgramStartObserver(ProgramStartObserver observer) { startObserver = observer; }
+
 StartResult startProgram(std::string_view programPath, std::string_view parameterText, const StartOptions& options) {
   StartResult result;
   const auto exe = executableFor(programPath, &result.rc);
@@ -241,11 +246,7 @@ StartResult startProgram(std::string_view programPath, std::string_view paramete
     return result;
   }
   result.pid = pid;
-  pm::driver::journalNote({"program",
-                           {{"path", std::string(programPath)},
-                            {"parameters", std::string(parameterText)},
-                            {"directory", options.workingDirectory},
-                            {"pid", static_cast<long long>(pid)}}});
+  if (auto observer = startObserver.load()) observer(programPath, parameterText, options.workingDirectory, pid);
   if (options.wait) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 #include <optional>
+#include <sstream>
 
 #include "pm/driver.h"
 #include "pm/driver_container.h"
@@ -227,22 +228,25 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     };
   }
 
-  void queueLine(std::size_t i) {
+  void markDone() {
     std::function<void()> done;
     {
       std::lock_guard lock(m);
-      pendingIndex = i;
-      if (i >= script.actions.size()) {
-        pendingWait.clear();
-        isDone = true;
-        done = onDone;
-      } else {
-        pendingWait = waitText(action(i));
-      }
+      pendingIndex = script.actions.size();
+      pendingWait.clear();
+      isDone = true;
+      done = onDone;
     }
-    if (i >= script.actions.size()) {
-      if (done) done();
-      return;
+    if (done) done();
+  }
+
+  // Queues line i; with the last line played, the script is done.
+  void queueLine(std::size_t i) {
+    if (i >= script.actions.size()) return markDone();
+    {
+      std::lock_guard lock(m);
+      pendingIndex = i;
+      pendingWait = waitText(action(i));
     }
     std::weak_ptr<State> weak = weak_from_this();
     const Action& a = action(i);
@@ -252,12 +256,14 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
             auto s = weak.lock();
             if (!s) return MBID_ERROR;
             s->begin(i);
-            s->queueLine(i + 1);
+            const bool last = i + 1 >= s->script.actions.size();
+            if (!last) s->queueLine(i + 1);
             const Action& line = s->action(i);
             const auto offered = buttonsOf(box.style);
             const bool known = std::find(offered.begin(), offered.end(), line.answer) != offered.end();
             if (!known) s->fail(line, "the message box " + quoted(box.text) + " has no " + line.mode + " button");
             s->end();
+            if (last) s->markDone();
             return known ? line.answer : MBID_ERROR;
           },
           options.thread);
@@ -284,9 +290,11 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       enterContext(pm::win::currentModal());
     else if (!answersWithoutWindow(a) && a.verb != Verb::Font && a.verb != Verb::Pick)
       findContext();
-    queueLine(i + 1);
+    const bool last = i + 1 >= script.actions.size();
+    if (!last) queueLine(i + 1);
     act(a);
     end();
+    if (last) markDone();
   }
 
   void enterContext(HWND modal) {
@@ -656,6 +664,13 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       for (const auto& r : pm::driver::records(h)) {
         items.push_back(std::string(static_cast<std::size_t>(r.depth) * 2, ' ') + r.text);
         emphasis.push_back(emphasisOf(r.attributes));
+      }
+    } else if (lower(classOf(h)) == lower(WC_MLE)) {
+      // A multi-line field lists its lines.
+      std::istringstream text(pm::driver::mleText(h));
+      for (std::string line; std::getline(text, line);) {
+        items.push_back(line);
+        emphasis.emplace_back();
       }
     } else {
       pm::driver::Window parent(parentOf(h));

@@ -698,6 +698,14 @@ void journalBeep(ULONG freq, ULONG dur) {
   j.beeps.emplace_back(freq, dur);
 }
 
+void journalProgramStart(std::string_view path, std::string_view parameters, std::string_view directory, int pid) {
+  pm::driver::journalNote({"program",
+                           {{"path", std::string(path)},
+                            {"parameters", std::string(parameters)},
+                            {"directory", std::string(directory)},
+                            {"pid", static_cast<long long>(pid)}}});
+}
+
 void traceMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (pm::driver::tracedCount.load(std::memory_order_relaxed) == 0) return;
   auto& j = pm::driver::journal();

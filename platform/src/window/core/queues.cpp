@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "pm/dos.h"
 #include "pm/driver.h"
 #include "window/core/state.h"
 
@@ -182,6 +183,7 @@ void ensureStarted() {
     }
     registerCoreClasses();
     registerHelpClass();
+    pm::dos::setProgramStartObserver(journalProgramStart);
     for (StartupHook hook : startupHooks()) hook();
   });
 }

@@ -140,6 +140,8 @@ std::string upper(std::string_view s);
 
 // Starts the window system once (classes, desktop, startup hooks).
 void ensureStarted();
+// Journals a program start (the control program's observer).
+void journalProgramStart(std::string_view path, std::string_view parameters, std::string_view directory, int pid);
 
 // Messaging helpers.
 MRESULT callProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

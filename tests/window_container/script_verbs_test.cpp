@@ -1,0 +1,107 @@
+// The script player's verbs for containers, value sets, spin buttons and the
+// font dialog, played on the form of the container tests (a window that is
+// not modal, as a page is): each line reaches the owner as a person's action.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cnr_fixture.h"
+#include "pm/driver_fontdlg.h"
+#include "pm/script.h"
+
+namespace xt {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+
+class ScriptVerbs : public CnrTest {
+ protected:
+  // Plays the lines on the form; the failure texts.
+  std::vector<std::string> play(const std::string& text) {
+    session_.reset();   // the player arms its own session
+    auto parsed = pm::script::parse(text, "V.TXT");
+    if (auto* e = std::get_if<pm::script::ParseError>(&parsed)) return {e->describe("V.TXT")};
+    pm::script::Player::Options options;
+    options.context = dlg_;
+    options.idleTimeout = std::chrono::milliseconds(300);
+    pm::script::Player player(std::get<pm::script::Script>(parsed), options);
+    const HWND form = dlg_;
+    player.onDone([form] { WinPostMsg(form, WM_QUIT, nullptr, nullptr); });
+    player.start();
+    QMSG qmsg{};
+    if (!player.done())
+      while (WinGetMsg(0, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(0, &qmsg);
+    player.ended();
+    player.finish();
+    return player.failureTexts();
+  }
+  static std::vector<std::string> listed() {
+    std::vector<std::string> out;
+    for (const auto& n : pm::driver::notes())
+      if (n.kind == "list")
+        for (const auto& f : n.fields)
+          if (f.name == "items" || f.name == "emphasis")
+            for (const auto& item : std::get<std::vector<std::string>>(f.value)) out.push_back(f.name + ":" + item);
+    return out;
+  }
+};
+
+TEST_F(ScriptVerbs, RecordsAreSelectedOpenedEditedAndDragged) {
+  setView(CV_TEXT);
+  TestRecord* a = add("Orders");
+  add("Customers");
+  auto failures = play("record 10 \"Customers\" select\n"
+                       "expect 10 selected \"Customers\"\n"
+                       "open 10 \"orders\"          # as a person reads it: any case\n"
+                       "record 10 white open\n"
+                       "record 10 \"Customers\" edit \"Clients\"\n"
+                       "drag 10 \"Orders\" -> \"Clients\"\n"
+                       "list 10\n");
+  EXPECT_THAT(failures, IsEmpty());
+  auto events = take();
+  EXPECT_THAT(events, testing::Contains("enter Orders mouse"));
+  EXPECT_THAT(events, testing::Contains("enter - mouse"));
+  EXPECT_THAT(events, testing::Contains("endedit Clients"));
+  EXPECT_THAT(events, testing::Contains("drop Clients item " + std::to_string(a->number)));
+  EXPECT_THAT(listed(), ElementsAre("items:Orders", "items:Clients", "emphasis:selected cursored", "emphasis:"));
+}
+
+TEST_F(ScriptVerbs, ValueSetItemsAndSpinButtonsAndTheirFailures) {
+  WinSendDlgItemMsg(dlg_, XT_ID_SPIN, SPBM_SETLIMITS, MPFROMLONG(10), MPFROMLONG(0));
+  EXPECT_THAT(play("pick-item 20 2 1\nspin 30 3\nexpect 30 text \"3\"\nspin 30 -1\nexpect 30 text \"2\"\n"), IsEmpty());
+  auto events = take();
+  EXPECT_THAT(events, testing::Contains("select 2,1"));
+
+  // A record that is not there, and a control the form does not have.
+  setView(CV_TEXT);
+  add("Orders");
+  auto missing = play("record 10 \"Invoices\" select\n");
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_THAT(missing[0], HasSubstr("V.TXT line 1 (record 10 \"Invoices\" select): container 10 has no record "
+                                    "\"Invoices\" (it holds \"Orders\")"));
+  auto noControl = play("\nclick 77\n");
+  ASSERT_EQ(noControl.size(), 1u);
+  EXPECT_THAT(noControl[0], HasSubstr("V.TXT line 2 (click 77): the dialog has no control 77"));
+}
+
+TEST_F(ScriptVerbs, TheFontDialogIsAnsweredByItsLine) {
+  session_.reset();
+  auto parsed = pm::script::parse("font \"Courier\" 12\n", "F.TXT");
+  pm::script::Player player(std::get<pm::script::Script>(parsed));
+  player.start();
+  FONTDLG fd{};
+  fd.cbSize = sizeof fd;
+  fd.fl = FNTS_CENTER;
+  char family[64] = "";
+  fd.pszFamilyname = family;
+  fd.usFamilyBufLen = sizeof family;
+  WinFontDlg(HWND_DESKTOP, dlg_, &fd);
+  player.finish();
+  EXPECT_THAT(player.failureTexts(), IsEmpty());
+  EXPECT_EQ(fd.lReturn, static_cast<LONG>(DID_OK));
+  EXPECT_STREQ(fd.fAttrs.szFacename, "Courier");
+}
+
+}  // namespace
+}  // namespace xt
