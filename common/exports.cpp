@@ -6,6 +6,7 @@
 #include "pages/closeprompt.h"
 #include "pages/profile.h"
 #include "pickers/filepicker.h"
+#include "pickers/selectors.h"
 #include "messages/browser.h"
 #include "messages/objectlink.h"
 #include "pickers/components.h"
@@ -27,4 +28,6 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(InvokeBrowser, 180), ZT_ENTRY(BrowserMsgProc, 181),
                   ZT_ENTRY(GenericLinkMsgProc, 182), ZT_ENTRY(InvokeGenericObjectLinkDialog, 183),
                   ZT_ENTRY(AddNewMessageMsgProc, 184), ZT_ENTRY(ztLoadGenGetObjPage, 260),
-                  ZT_ENTRY(ztfnComponentsWndProc, 261), ZT_ENTRY(ztLoadGenGetObjDlg, 262))
+                  ZT_ENTRY(ztfnComponentsWndProc, 261), ZT_ENTRY(ztLoadGenGetObjDlg, 262),
+                  ZT_ENTRY(ztfnGenFileSelectorWndProc, 60), ZT_ENTRY(ztLoadGenFileSelectorPage, 61),
+                  ZT_ENTRY(ztLoadGenFileSelectorDlg, 64))
