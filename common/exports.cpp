@@ -30,4 +30,6 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(AddNewMessageMsgProc, 184), ZT_ENTRY(ztLoadGenGetObjPage, 260),
                   ZT_ENTRY(ztfnComponentsWndProc, 261), ZT_ENTRY(ztLoadGenGetObjDlg, 262),
                   ZT_ENTRY(ztfnGenFileSelectorWndProc, 60), ZT_ENTRY(ztLoadGenFileSelectorPage, 61),
-                  ZT_ENTRY(ztLoadGenFileSelectorDlg, 64))
+                  ZT_ENTRY(ztLoadGenFileSelectorDlg, 64), ZT_ENTRY(ztLoadGenDirSelectorDlg, 80),
+                  ZT_ENTRY(ztfnGenDirSelectorWndProc, 81), ZT_ENTRY(ztLoadGenDirFindDlg, 100),
+                  ZT_ENTRY(ztfnGenDirFindWndProc, 101))
