@@ -32,4 +32,7 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(ztfnGenFileSelectorWndProc, 60), ZT_ENTRY(ztLoadGenFileSelectorPage, 61),
                   ZT_ENTRY(ztLoadGenFileSelectorDlg, 64), ZT_ENTRY(ztLoadGenDirSelectorDlg, 80),
                   ZT_ENTRY(ztfnGenDirSelectorWndProc, 81), ZT_ENTRY(ztLoadGenDirFindDlg, 100),
-                  ZT_ENTRY(ztfnGenDirFindWndProc, 101))
+                  ZT_ENTRY(ztfnGenDirFindWndProc, 101), ZT_ENTRY(ztGetDirectoryMsgProc, 90),
+                  ZT_ENTRY(ztLoadGetDirDlg, 91), ZT_ENTRY(ztOutPutFileMsgProc, 170),
+                  ZT_ENTRY(ztLoadOutputFileDlg, 171), ZT_ENTRY(ztLoadGenGetFilePage, 220),
+                  ZT_ENTRY(ztLoadGenGetFileDlg, 221), ZT_ENTRY(ztfnGenGetFileWndProc, 222))

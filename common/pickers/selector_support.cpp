@@ -210,3 +210,34 @@ LONG ztRunKindFind(HWND hwnd, HMODULE hmod, const ZtsDllInfo* pDllInfo, const st
            ztFieldString(result.szFileName, sizeof result.szFileName);
   return 1;
 }
+
+namespace {
+
+MRESULT blankFreeFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  auto previous = reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWL_USER));
+  if (msg == WM_CHAR) {
+    USHORT fs = SHORT1FROMMP(mp1);
+    bool blank = ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) ||
+                 ((fs & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
+    if (blank) return MRFROMLONG(TRUE);
+  }
+  if (msg == WM_SETWINDOWPARAMS || msg == EM_PASTE) {
+    MRESULT rc = previous ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+    char text[CCHMAXPATH + 1] = {};
+    WinQueryWindowText(hwnd, sizeof text, text);
+    std::string kept;
+    for (const char* c = text; *c; ++c)
+      if (*c != ' ') kept += *c;
+    if (kept != text) WinSetWindowText(hwnd, kept.c_str());
+    return rc;
+  }
+  return previous ? previous(hwnd, msg, mp1, mp2) : WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+void ztRefuseBlanks(HWND hwndField) {
+  if (!hwndField) return;
+  PFNWP previous = WinSubclassWindow(hwndField, blankFreeFieldProc);
+  WinSetWindowPtr(hwndField, QWL_USER, reinterpret_cast<PVOID>(previous));
+}

@@ -69,3 +69,7 @@ void ztShowEditionError(HWND hwnd, HMODULE hmod, const ZtsDllInfo* pDllInfo, ULO
 LONG ztRunKindFind(HWND hwnd, HMODULE hmod, const ZtsDllInfo* pDllInfo, const std::string& title,
                    const std::string& firstKind, const std::string& shownKind, const std::vector<std::string>& kinds,
                    std::string* pPath);
+
+// Subclasses an entry field so that it refuses blanks (typed or pasted):
+// file names take none. The field's own QWL_USER keeps its procedure.
+void ztRefuseBlanks(HWND hwndField);
