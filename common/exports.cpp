@@ -5,6 +5,7 @@
 #include "pages/aboutbox.h"
 #include "pages/closeprompt.h"
 #include "pages/profile.h"
+#include "pages/logicpage.h"
 #include "pickers/filepicker.h"
 #include "pickers/selectors.h"
 #include "messages/browser.h"
@@ -35,4 +36,6 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(ztfnGenDirFindWndProc, 101), ZT_ENTRY(ztGetDirectoryMsgProc, 90),
                   ZT_ENTRY(ztLoadGetDirDlg, 91), ZT_ENTRY(ztOutPutFileMsgProc, 170),
                   ZT_ENTRY(ztLoadOutputFileDlg, 171), ZT_ENTRY(ztLoadGenGetFilePage, 220),
-                  ZT_ENTRY(ztLoadGenGetFileDlg, 221), ZT_ENTRY(ztfnGenGetFileWndProc, 222))
+                  ZT_ENTRY(ztLoadGenGetFileDlg, 221), ZT_ENTRY(ztfnGenGetFileWndProc, 222),
+                  ZT_ENTRY(ztfnGenericEditorWndProc, 40), ZT_ENTRY(ztLoadGenericEditorPage, 41),
+                  ZT_ENTRY(ztLoadPreLogicPage, 42), ZT_ENTRY(ztLoadPostLogicPage, 43))

@@ -8,6 +8,7 @@
 //   extension table: BMP W:\IMG  (A.BMP)
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,14 @@
 #include "pm/memory.h"
 
 namespace seltest {
+
+// A text of the arena, as a caller hands it to a selector.
+inline char* arenaText(const std::string& text) {
+  PVOID pv = nullptr;
+  EXPECT_EQ(DosAllocMem(&pv, static_cast<ULONG>(text.size() + 1), PAG_READ | PAG_WRITE | PAG_COMMIT), NO_ERROR);
+  std::memcpy(pv, text.c_str(), text.size() + 1);
+  return static_cast<char*>(pv);
+}
 
 inline std::string ini() {
   return "[Workbench]\nDrive=W\nTempDrive=T\nEdition=5\nWorkingDir=W:\\WORK\\\n"
@@ -41,13 +50,7 @@ class SelectorTest : public dlgtest::DialogTest {
     dlgtest::DialogTest::TearDown();
   }
 
-  // A text of the arena, as a caller hands it to a selector.
-  static char* arenaText(const std::string& text) {
-    PVOID pv = nullptr;
-    EXPECT_EQ(DosAllocMem(&pv, static_cast<ULONG>(text.size() + 1), PAG_READ | PAG_WRITE | PAG_COMMIT), NO_ERROR);
-    std::memcpy(pv, text.c_str(), text.size() + 1);
-    return static_cast<char*>(pv);
-  }
+  static char* arenaText(const std::string& text) { return seltest::arenaText(text); }
 };
 
 }  // namespace seltest
