@@ -13,6 +13,13 @@ const std::vector<DialogEntry>& dialogEntries() {
       linkDialog(),
       componentsDialog(),
       browserDialog(),
+      fileSelectorDialog(),
+      dirSelectorDialog(),
+      dirFinderDialog(),
+      getFileDialog(),
+      outputFileDialog(),
+      getDirectoryDialog(),
+      logicPageDialog(),
   };
   return entries;
 }
