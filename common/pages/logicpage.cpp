@@ -141,8 +141,8 @@ void find(HWND hwnd, const PEDITORBLOCK p) {
   std::string ext = classExtension(p);
   request.fObjectFiles = !ext.empty() && ztsClassIndexByExtension(ext.c_str()) >= 0 ? 1 : 0;
   if (xvInvokePicker(&request, &result) != 1) return;
-  std::string path = field(result.szDirectory, sizeof result.szDirectory) +
-                     field(result.szFileName, sizeof result.szFileName);
+  std::string path =
+      field(result.szDirectory, sizeof result.szDirectory) + field(result.szFileName, sizeof result.szFileName);
   WinSetDlgItemText(hwnd, IDE_LOGIC_FILE, path.c_str());
   WinEnableControl(hwnd, IDB_LOGIC_EDIT, TRUE);
 }
@@ -170,23 +170,33 @@ void initDialog(HWND hwnd, PEDITORBLOCK p) {
 
 void command(HWND hwnd, PEDITORBLOCK p, USHORT id) {
   switch (id) {
-    case IDB_LOGIC_CREATE: createOrEdit(hwnd, p, false); break;
-    case IDB_LOGIC_EDIT: createOrEdit(hwnd, p, true); break;
-    case IDB_LOGIC_FIND: find(hwnd, p); break;
-    case IDB_LOGIC_RESET: WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr); break;
+    case IDB_LOGIC_CREATE:
+      createOrEdit(hwnd, p, false);
+      break;
+    case IDB_LOGIC_EDIT:
+      createOrEdit(hwnd, p, true);
+      break;
+    case IDB_LOGIC_FIND:
+      find(hwnd, p);
+      break;
+    case IDB_LOGIC_RESET:
+      WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr);
+      break;
     case IDB_LOGIC_DEFAULT:
       clearCode(hwnd);
       WinSetDlgItemText(hwnd, IDE_LOGIC_FILE, "");
       WinEnableControl(hwnd, IDB_LOGIC_EDIT, FALSE);
       break;
-    case IDB_LOGIC_HELP: WinSendMsg(hwnd, WM_HELP, nullptr, nullptr); break;
+    case IDB_LOGIC_HELP:
+      WinSendMsg(hwnd, WM_HELP, nullptr, nullptr);
+      break;
   }
 }
 
 ULONG insert(PEDITORBLOCK p, HWND hwndBook, HWND hwndParent, HWND hwndOwner, USHORT usStyle, USHORT usOrder,
              char* pszStatusText, char* pszTabText) {
-  p->ulPageId = ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnGenericEditorWndProc, p->hmod, DLG_LOGICPAGE,
-                                p, usStyle, usOrder, pszStatusText, pszTabText, &p->hwndPage);
+  p->ulPageId = ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnGenericEditorWndProc, p->hmod, DLG_LOGICPAGE, p,
+                                usStyle, usOrder, pszStatusText, pszTabText, &p->hwndPage);
   return p->ulPageId;
 }
 
@@ -246,8 +256,8 @@ ZTEXPORT ULONG ztLoadGenericEditorPage(PEDITORBLOCK pBlock, HWND hwndBook, HWND 
   return 0;
 }
 
-ZTEXPORT ULONG ztLoadPreLogicPage(PEDITORBLOCK pBlock, HWND hwndBook, HWND hwndParent, HWND hwndOwner,
-                                  USHORT usStyle, USHORT usOrder, char* pszStatusText, char* pszTabText) try {
+ZTEXPORT ULONG ztLoadPreLogicPage(PEDITORBLOCK pBlock, HWND hwndBook, HWND hwndParent, HWND hwndOwner, USHORT usStyle,
+                                  USHORT usOrder, char* pszStatusText, char* pszTabText) try {
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   fillTexts(pBlock, IDS_PRE_LABEL, IDS_PRE_GROUP, IDS_PRE_FILTER, IDS_PRE_PICKER_TITLE);
@@ -256,8 +266,8 @@ ZTEXPORT ULONG ztLoadPreLogicPage(PEDITORBLOCK pBlock, HWND hwndBook, HWND hwndP
   return 0;
 }
 
-ZTEXPORT ULONG ztLoadPostLogicPage(PEDITORBLOCK pBlock, HWND hwndBook, HWND hwndParent, HWND hwndOwner,
-                                   USHORT usStyle, USHORT usOrder, char* pszStatusText, char* pszTabText) try {
+ZTEXPORT ULONG ztLoadPostLogicPage(PEDITORBLOCK pBlock, HWND hwndBook, HWND hwndParent, HWND hwndOwner, USHORT usStyle,
+                                   USHORT usOrder, char* pszStatusText, char* pszTabText) try {
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   fillTexts(pBlock, IDS_POST_LABEL, IDS_POST_GROUP, IDS_POST_FILTER, IDS_POST_PICKER_TITLE);

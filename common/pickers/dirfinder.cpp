@@ -64,11 +64,19 @@ ZTEXPORT MRESULT ztfnGenDirFindWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       break;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case DID_OK: end(hwnd, p, 1); break;
-        case IDB_DFND_RESET: WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr); break;
-        case IDB_DFND_HELP: WinSendMsg(hwnd, WM_HELP, nullptr, nullptr); break;
+        case DID_OK:
+          end(hwnd, p, 1);
+          break;
+        case IDB_DFND_RESET:
+          WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr);
+          break;
+        case IDB_DFND_HELP:
+          WinSendMsg(hwnd, WM_HELP, nullptr, nullptr);
+          break;
         case IDB_DFND_CANCEL:
-        case DID_CANCEL: end(hwnd, p, 0); break;
+        case DID_CANCEL:
+          end(hwnd, p, 0);
+          break;
       }
       return nullptr;
     case WM_HELP:

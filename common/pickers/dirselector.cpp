@@ -183,13 +183,27 @@ ZTEXPORT MRESULT ztfnGenDirSelectorWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPA
       break;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case IDB_DSEL_ADD: add(hwnd); break;
-        case IDB_DSEL_REMOVE: remove(hwnd); break;
-        case IDB_DSEL_UP: move(hwnd, -1); break;
-        case IDB_DSEL_DOWN: move(hwnd, 1); break;
-        case IDB_DSEL_RESET: WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr); break;
-        case IDB_DSEL_HELP: WinSendMsg(hwnd, WM_HELP, nullptr, nullptr); break;
-        case DID_OK: accept(hwnd, p); break;
+        case IDB_DSEL_ADD:
+          add(hwnd);
+          break;
+        case IDB_DSEL_REMOVE:
+          remove(hwnd);
+          break;
+        case IDB_DSEL_UP:
+          move(hwnd, -1);
+          break;
+        case IDB_DSEL_DOWN:
+          move(hwnd, 1);
+          break;
+        case IDB_DSEL_RESET:
+          WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr);
+          break;
+        case IDB_DSEL_HELP:
+          WinSendMsg(hwnd, WM_HELP, nullptr, nullptr);
+          break;
+        case DID_OK:
+          accept(hwnd, p);
+          break;
         case IDB_DSEL_CANCEL:
         case DID_CANCEL:
           p->usResult = 0;

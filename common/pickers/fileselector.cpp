@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr char kFromAvailable = 'W';   // the file came from the available list
-constexpr char kFromFind = 'F';        // the file was added through Find
-constexpr LONG kKindMax = 9;           // characters of a kind read from the kind list
+constexpr char kFromAvailable = 'W';  // the file came from the available list
+constexpr char kFromFind = 'F';       // the file was added through Find
+constexpr LONG kKindMax = 9;          // characters of a kind read from the kind list
 
 PFILESELECTORBLOCK blockOf(HWND hwnd) { return static_cast<PFILESELECTORBLOCK>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
@@ -121,8 +121,8 @@ void removeChosenFromAvailable(HWND hwnd) {
 // --- the chosen list and its mirror ----------------------------------------------
 void addChosen(HWND hwnd, const PFILESELECTORBLOCK p, const std::string& file, char marker) {
   SHORT where = p->fOrdered ? LIT_END : LIT_SORTASCENDING;
-  SHORT index = SHORT1FROMMR(
-      WinSendDlgItemMsg(hwnd, IDL_FSEL_CHOSEN, LM_INSERTITEM, MPFROMSHORT(where), MPFROMP(file.c_str())));
+  SHORT index =
+      SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_FSEL_CHOSEN, LM_INSERTITEM, MPFROMSHORT(where), MPFROMP(file.c_str())));
   if (index < 0) return;
   std::string mirror = file + marker;
   WinSendDlgItemMsg(hwnd, IDL_FSEL_MIRROR, LM_INSERTITEM, MPFROMSHORT(index), MPFROMP(mirror.c_str()));
@@ -203,8 +203,7 @@ void remove(HWND hwnd) {
     WinSendDlgItemMsg(hwnd, IDL_FSEL_CHOSEN, LM_DELETEITEM, MPFROMSHORT(*it), nullptr);
     WinSendDlgItemMsg(hwnd, IDL_FSEL_MIRROR, LM_DELETEITEM, MPFROMSHORT(*it), nullptr);
     if (!mirror.empty() && mirror.back() == kFromAvailable)
-      WinSendDlgItemMsg(hwnd, IDL_FSEL_AVAILABLE, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING),
-                        MPFROMP(file.c_str()));
+      WinSendDlgItemMsg(hwnd, IDL_FSEL_AVAILABLE, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(file.c_str()));
   }
   WinEnableControl(hwnd, IDB_FSEL_REMOVE, FALSE);
   disableMoves(hwnd);
@@ -342,16 +341,36 @@ void dismiss(HWND hwnd, PFILESELECTORBLOCK p, USHORT usResult) {
 void command(HWND hwnd, PFILESELECTORBLOCK p, USHORT id) {
   bool dialog = p->ulMode == SELECTOR_MODE_DIALOG;
   switch (id) {
-    case IDB_FSEL_ADD: add(hwnd, p); break;
-    case IDB_FSEL_REMOVE: remove(hwnd); break;
-    case IDB_FSEL_SELECT_ALL: selectAll(hwnd, true); break;
-    case IDB_FSEL_DESELECT_ALL: selectAll(hwnd, false); break;
-    case IDB_FSEL_UP: move(hwnd, -1); break;
-    case IDB_FSEL_DOWN: move(hwnd, 1); break;
-    case IDB_FSEL_FIND: find(hwnd, p); break;
-    case IDB_FSEL_RESET: WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr); break;
-    case IDB_FSEL_DEFAULT: setDefaults(hwnd, p); break;
-    case IDB_FSEL_HELP: WinSendMsg(hwnd, WM_HELP, nullptr, nullptr); break;
+    case IDB_FSEL_ADD:
+      add(hwnd, p);
+      break;
+    case IDB_FSEL_REMOVE:
+      remove(hwnd);
+      break;
+    case IDB_FSEL_SELECT_ALL:
+      selectAll(hwnd, true);
+      break;
+    case IDB_FSEL_DESELECT_ALL:
+      selectAll(hwnd, false);
+      break;
+    case IDB_FSEL_UP:
+      move(hwnd, -1);
+      break;
+    case IDB_FSEL_DOWN:
+      move(hwnd, 1);
+      break;
+    case IDB_FSEL_FIND:
+      find(hwnd, p);
+      break;
+    case IDB_FSEL_RESET:
+      WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr);
+      break;
+    case IDB_FSEL_DEFAULT:
+      setDefaults(hwnd, p);
+      break;
+    case IDB_FSEL_HELP:
+      WinSendMsg(hwnd, WM_HELP, nullptr, nullptr);
+      break;
     case DID_OK:
       if (dialog && query(hwnd, p, p)) dismiss(hwnd, p, 1);
       break;
@@ -414,9 +433,9 @@ ZTEXPORT ULONG ztLoadGenFileSelectorPage(PFILESELECTORBLOCK pBlock, HWND hwndBoo
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   pBlock->ulMode = SELECTOR_MODE_PAGE;
-  pBlock->ulPageId = ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnGenFileSelectorWndProc, pBlock->hmod,
-                                     DLG_FILESELECTOR_PAGE, pBlock, usStyle, usOrder, pszStatusText, pszTabText,
-                                     &pBlock->hwndPage);
+  pBlock->ulPageId =
+      ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnGenFileSelectorWndProc, pBlock->hmod, DLG_FILESELECTOR_PAGE,
+                      pBlock, usStyle, usOrder, pszStatusText, pszTabText, &pBlock->hwndPage);
   return pBlock->ulPageId;
 } catch (...) {
   return 0;

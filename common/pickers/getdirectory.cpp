@@ -61,8 +61,8 @@ void initDialog(HWND hwnd, PGETDIRBLOCK p) {
   WinSendDlgItemMsg(hwnd, IDE_GETD_DIRECTORY, EM_SETTEXTLIMIT, MPFROMSHORT(kFieldMax), nullptr);
   WinEnableControl(hwnd, IDB_GETD_OK, FALSE);
   std::string title = ztLoadText(p->hmod, IDS_GETDIR_HELP_TITLE);
-  p->hwndHelp = ztCreateDialogHelp(hwnd, p->hmod, HLP_GETD_TABLE, title.c_str(), p->szHelpLibrary,
-                                   sizeof p->szHelpLibrary);
+  p->hwndHelp =
+      ztCreateDialogHelp(hwnd, p->hmod, HLP_GETD_TABLE, title.c_str(), p->szHelpLibrary, sizeof p->szHelpLibrary);
   if (p->hwndHelp) WinAssociateHelpInstance(p->hwndHelp, hwnd);
   ztsPositionDialog(hwnd);
 }
@@ -83,9 +83,13 @@ ZTEXPORT MRESULT ztGetDirectoryMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       return nullptr;
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case IDB_GETD_OK: accept(hwnd, p); break;
+        case IDB_GETD_OK:
+          accept(hwnd, p);
+          break;
         case IDB_GETD_CANCEL:
-        case DID_CANCEL: end(hwnd, p, 0); break;
+        case DID_CANCEL:
+          end(hwnd, p, 0);
+          break;
       }
       return nullptr;
     case WM_CLOSE:

@@ -149,10 +149,18 @@ void initDialog(HWND hwnd, PGETFILEBLOCK p) {
 
 void command(HWND hwnd, PGETFILEBLOCK p, USHORT id) {
   switch (id) {
-    case IDB_GETF_FIND: find(hwnd, p); break;
-    case IDB_GETF_RESET: WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr); break;
-    case IDB_GETF_DEFAULT: setDefaults(hwnd, p); break;
-    case IDB_GETF_HELP: WinSendMsg(hwnd, WM_HELP, nullptr, nullptr); break;
+    case IDB_GETF_FIND:
+      find(hwnd, p);
+      break;
+    case IDB_GETF_RESET:
+      WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr);
+      break;
+    case IDB_GETF_DEFAULT:
+      setDefaults(hwnd, p);
+      break;
+    case IDB_GETF_HELP:
+      WinSendMsg(hwnd, WM_HELP, nullptr, nullptr);
+      break;
     case DID_OK:
       if (isDialog(p)) dismiss(hwnd, p, 1);
       break;
@@ -219,9 +227,9 @@ ZTEXPORT ULONG ztLoadGenGetFilePage(PGETFILEBLOCK pBlock, HWND hwndBook, HWND hw
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   pBlock->ulMode = SELECTOR_MODE_PAGE;
-  pBlock->ulPageId = ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnGenGetFileWndProc, pBlock->hmod,
-                                     DLG_GETFILE_PAGE, pBlock, usStyle, usOrder, pszStatusText, pszTabText,
-                                     &pBlock->hwndPage);
+  pBlock->ulPageId =
+      ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnGenGetFileWndProc, pBlock->hmod, DLG_GETFILE_PAGE, pBlock,
+                      usStyle, usOrder, pszStatusText, pszTabText, &pBlock->hwndPage);
   return pBlock->ulPageId;
 } catch (...) {
   return 0;

@@ -60,8 +60,8 @@ void accept(HWND hwnd, POUTPUTFILEBLOCK p) {
   } else {
     LONG kind = ztsAnalyzePath(text.c_str());
     if (kind < 0) {
-      refuse(hwnd, p, kind == ZTS_PATH_EMPTY || kind == ZTS_PATH_BAD_CHARACTER ? IDS_INVALID_PATH
-                                                                               : IDS_INVALID_FILE_NAME);
+      refuse(hwnd, p,
+             kind == ZTS_PATH_EMPTY || kind == ZTS_PATH_BAD_CHARACTER ? IDS_INVALID_PATH : IDS_INVALID_FILE_NAME);
       return;
     }
     if (kind > 0) {
@@ -87,8 +87,7 @@ void accept(HWND hwnd, POUTPUTFILEBLOCK p) {
     std::string question = ztFormatText(ztLoadText(p->hmod, IDS_PICK_OVERWRITE), {file});
     char title[128] = {};
     WinQueryWindowText(hwnd, sizeof title, title);
-    if (WinMessageBox(HWND_DESKTOP, hwnd, question.c_str(), title, 0, MB_YESNO | MB_QUERY | MB_MOVEABLE) !=
-        MBID_YES) {
+    if (WinMessageBox(HWND_DESKTOP, hwnd, question.c_str(), title, 0, MB_YESNO | MB_QUERY | MB_MOVEABLE) != MBID_YES) {
       WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_OUTF_NAME));
       return;
     }
@@ -104,8 +103,8 @@ void initDialog(HWND hwnd, POUTPUTFILEBLOCK p) {
     WinSendDlgItemMsg(hwnd, id, EM_SETTEXTLIMIT, MPFROMSHORT(kFieldMax), nullptr);
   ztRefuseBlanks(WinWindowFromID(hwnd, IDE_OUTF_NAME));
   std::string title = ztLoadText(p->hmod, IDS_OUTFILE_HELP_TITLE);
-  p->hwndHelp = ztCreateDialogHelp(hwnd, p->hmod, HLP_OUTF_TABLE, title.c_str(), p->szHelpLibrary,
-                                   sizeof p->szHelpLibrary);
+  p->hwndHelp =
+      ztCreateDialogHelp(hwnd, p->hmod, HLP_OUTF_TABLE, title.c_str(), p->szHelpLibrary, sizeof p->szHelpLibrary);
   if (p->hwndHelp) WinAssociateHelpInstance(p->hwndHelp, hwnd);
   ztsPositionDialog(hwnd);
 }
@@ -122,9 +121,13 @@ ZTEXPORT MRESULT ztOutPutFileMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
   switch (msg) {
     case WM_COMMAND:
       switch (SHORT1FROMMP(mp1)) {
-        case IDB_OUTF_OK: accept(hwnd, p); break;
+        case IDB_OUTF_OK:
+          accept(hwnd, p);
+          break;
         case IDB_OUTF_CANCEL:
-        case DID_CANCEL: end(hwnd, p, 0); break;
+        case DID_CANCEL:
+          end(hwnd, p, 0);
+          break;
       }
       return nullptr;
     case WM_CLOSE:

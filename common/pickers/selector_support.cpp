@@ -36,8 +36,8 @@ void listDirectory(HWND hwnd, ULONG idList, const std::string& directory, const 
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 found{};
   ULONG count = 1;
-  APIRET rc = DosFindFirst(pattern.c_str(), &hdir, FILE_NORMAL | FILE_READONLY, &found, sizeof found, &count,
-                           FIL_STANDARD);
+  APIRET rc =
+      DosFindFirst(pattern.c_str(), &hdir, FILE_NORMAL | FILE_READONLY, &found, sizeof found, &count, FIL_STANDARD);
   while (rc == NO_ERROR && count == 1) {
     std::string path = dir + std::string(found.achName, found.cchName);
     WinSendDlgItemMsg(hwnd, idList, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(path.c_str()));
@@ -217,8 +217,8 @@ MRESULT blankFreeFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto previous = reinterpret_cast<PFNWP>(WinQueryWindowPtr(hwnd, QWL_USER));
   if (msg == WM_CHAR) {
     USHORT fs = SHORT1FROMMP(mp1);
-    bool blank = ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) ||
-                 ((fs & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
+    bool blank =
+        ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) || ((fs & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
     if (blank) return MRFROMLONG(TRUE);
   }
   if (msg == WM_SETWINDOWPARAMS || msg == EM_PASTE) {

@@ -38,11 +38,11 @@ void ztShowCallerHelp(HWND hwndHelp, ULONG ulPanel);
 struct ZtKindType {
   std::string extension;
   std::string directories;
-  bool openAction = false;   // first flag
-  bool dataSource = false;   // second flag
-  bool selectable = false;   // third flag
-  bool listed = false;       // fourth flag
-  bool getFile = false;      // fifth flag
+  bool openAction = false;  // first flag
+  bool dataSource = false;  // second flag
+  bool selectable = false;  // third flag
+  bool listed = false;      // fourth flag
+  bool getFile = false;     // fifth flag
 };
 std::vector<ZtKindType> ztKindTypes();
 // The class row with that extension (without regard to case); null when none.

@@ -153,7 +153,7 @@ TEST_F(DirSelectorTest, TheFinderReturnsTheDirectoryShown) {
   });
   EXPECT_STREQ(drive.szDirectory, "D:\\");
 
-  changeTo("W:\\OTHER");   // the finder leaves the drive and directory it browsed to
+  changeTo("W:\\OTHER");  // the finder leaves the drive and directory it browsed to
   auto cancelled = find("W:\\START", [](Window& dlg) {
     enter(dlg, IDL_DFND_DIRS, "W:\\");
     dlg.click(IDB_DFND_CANCEL);

@@ -39,21 +39,23 @@ class GetFileTest : public seltest::SelectorTest {
 
 TEST_F(GetFileTest, EnterChoosesAFileAndASecondChoiceKeepsTheFirstOutOfTheList) {
   auto b = block("*.CNR;");
-  EXPECT_EQ(run(b, [](Window& dlg) {
-    EXPECT_EQ(dlg.title(), "Choose a file");
-    EXPECT_EQ(dlg.items(IDL_GETF_KINDS), Strings{"*.CNR"});
-    EXPECT_EQ(dlg.itemCount(IDL_GETF_AVAILABLE), 4);
-    EXPECT_FALSE(dlg.enabled(1));
-    enterText(dlg, "W:\\CNR\\ALPHA.CNR");
-    EXPECT_EQ(dlg.text(IDT_GETF_CHOSEN), "W:\\CNR\\ALPHA.CNR");
-    EXPECT_TRUE(dlg.enabled(1));
-    EXPECT_EQ(dlg.defaultButton(), 1);
-    enterText(dlg, "W:\\WORK\\WORK.CNR");
-    EXPECT_EQ(dlg.text(IDT_GETF_CHOSEN), "W:\\WORK\\WORK.CNR");
-    EXPECT_EQ(dlg.items(IDL_GETF_AVAILABLE), (Strings{"W:\\CNR\\A.B.CNR", "W:\\CNR\\BROKEN.CNR"}))
-        << "the first choice does not return";
-    dlg.click(1);
-  }), 1);
+  EXPECT_EQ(run(b,
+                [](Window& dlg) {
+                  EXPECT_EQ(dlg.title(), "Choose a file");
+                  EXPECT_EQ(dlg.items(IDL_GETF_KINDS), Strings{"*.CNR"});
+                  EXPECT_EQ(dlg.itemCount(IDL_GETF_AVAILABLE), 4);
+                  EXPECT_FALSE(dlg.enabled(1));
+                  enterText(dlg, "W:\\CNR\\ALPHA.CNR");
+                  EXPECT_EQ(dlg.text(IDT_GETF_CHOSEN), "W:\\CNR\\ALPHA.CNR");
+                  EXPECT_TRUE(dlg.enabled(1));
+                  EXPECT_EQ(dlg.defaultButton(), 1);
+                  enterText(dlg, "W:\\WORK\\WORK.CNR");
+                  EXPECT_EQ(dlg.text(IDT_GETF_CHOSEN), "W:\\WORK\\WORK.CNR");
+                  EXPECT_EQ(dlg.items(IDL_GETF_AVAILABLE), (Strings{"W:\\CNR\\A.B.CNR", "W:\\CNR\\BROKEN.CNR"}))
+                      << "the first choice does not return";
+                  dlg.click(1);
+                }),
+            1);
   EXPECT_EQ(b.usResult, 1);
   EXPECT_STREQ(b.szFileName, "W:\\WORK\\WORK.CNR");
   EXPECT_FALSE(b.pDllInfo);
@@ -73,7 +75,7 @@ TEST_F(GetFileTest, AllKindsAreTheClassesWithTheFifthFlagAndFindWorks) {
     pm::driver::onDialog(DLG_FILEPICKER, [](Window& picker) {
       EXPECT_EQ(picker.title(), "Find a file");
       EXPECT_EQ(picker.text(IDL_PICK_TYPES), "*.MNU");
-      picker.click(IDC_PICK_ENVIRONMENT);   // free browsing: no object type is known
+      picker.click(IDC_PICK_ENVIRONMENT);  // free browsing: no object type is known
       pm::driver::enterItem(picker, IDL_PICK_DIRS, 0);
       auto dirs = picker.items(IDL_PICK_DIRS);
       auto at = std::find(dirs.begin(), dirs.end(), "  CNR");
@@ -91,8 +93,9 @@ TEST_F(GetFileTest, AllKindsAreTheClassesWithTheFifthFlagAndFindWorks) {
 }
 
 TEST_F(GetFileTest, OnlyAllFilesDisablesFindAndAnotherSourceListsNothing) {
-  open("[Workbench]\nDrive=W\nTempDrive=T\nWorkingDir=W:\\WORK\\\n"
-       "\n[Class Container]\nExtension=CNR\nDirectories=W:\\CNR\nGetFile=0\n");
+  open(
+      "[Workbench]\nDrive=W\nTempDrive=T\nWorkingDir=W:\\WORK\\\n"
+      "\n[Class Container]\nExtension=CNR\nDirectories=W:\\CNR\nGetFile=0\n");
   auto b = block("*.*;");
   run(b, [](Window& dlg) {
     EXPECT_EQ(dlg.items(IDL_GETF_KINDS), Strings{"*.*"});
@@ -108,8 +111,8 @@ TEST_F(GetFileTest, OnlyAllFilesDisablesFindAndAnotherSourceListsNothing) {
 }
 
 TEST_F(GetFileTest, ThePageIsQueriedResetAndDefaulted) {
-  HWND book = WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr,
-                              nullptr);
+  HWND book =
+      WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr, nullptr);
   auto b = block("*.CNR;");
   std::strcpy(b.szPageText, "Source file");
   std::strcpy(b.szFileName, "W:\\CNR\\ALPHA.CNR");
@@ -161,33 +164,39 @@ class OutputFileTest : public seltest::SelectorTest {
 
 TEST_F(OutputFileTest, AnEmptyFieldAndABareNameGoToTheDefaultDirectory) {
   auto b = block();
-  EXPECT_EQ(run(b, [](Window& dlg) {
-    EXPECT_EQ(dlg.title(), "Get File Name");
-    dlg.click(IDB_OUTF_OK);
-  }), 1u);
+  EXPECT_EQ(run(b,
+                [](Window& dlg) {
+                  EXPECT_EQ(dlg.title(), "Get File Name");
+                  dlg.click(IDB_OUTF_OK);
+                }),
+            1u);
   EXPECT_STREQ(b.szFileName, "W:\\WORK\\REPORT.TXT");
   EXPECT_FALSE(b.hwndHelp) << "the help instance is destroyed";
 
   auto bare = block();
-  EXPECT_EQ(run(bare, [](Window& dlg) {
-    dlg.typeInto(IDE_OUTF_NAME, "OUT FILE.TXT");
-    EXPECT_EQ(dlg.text(IDE_OUTF_NAME), "OUTFILE.TXT") << "blanks are refused";
-    dlg.enter();
-  }), 1u);
+  EXPECT_EQ(run(bare,
+                [](Window& dlg) {
+                  dlg.typeInto(IDE_OUTF_NAME, "OUT FILE.TXT");
+                  EXPECT_EQ(dlg.text(IDE_OUTF_NAME), "OUTFILE.TXT") << "blanks are refused";
+                  dlg.enter();
+                }),
+            1u);
   EXPECT_STREQ(bare.szFileName, "W:\\WORK\\OUTFILE.TXT");
   EXPECT_TRUE(pm::driver::messageBoxes().empty());
 }
 
 TEST_F(OutputFileTest, AnExistingFileNeedsYes) {
   auto b = block();
-  EXPECT_EQ(run(b, [](Window& dlg) {
-    dlg.typeInto(IDE_OUTF_NAME, "WORK.CNR");
-    pm::driver::answerMessageBox(MBID_NO);
-    dlg.click(IDB_OUTF_OK);
-    EXPECT_TRUE(dlg.hasFocus(IDE_OUTF_NAME));
-    pm::driver::answerMessageBox(MBID_YES);
-    dlg.click(IDB_OUTF_OK);
-  }), 1u);
+  EXPECT_EQ(run(b,
+                [](Window& dlg) {
+                  dlg.typeInto(IDE_OUTF_NAME, "WORK.CNR");
+                  pm::driver::answerMessageBox(MBID_NO);
+                  dlg.click(IDB_OUTF_OK);
+                  EXPECT_TRUE(dlg.hasFocus(IDE_OUTF_NAME));
+                  pm::driver::answerMessageBox(MBID_YES);
+                  dlg.click(IDB_OUTF_OK);
+                }),
+            1u);
   EXPECT_STREQ(b.szFileName, "W:\\WORK\\WORK.CNR");
   ASSERT_EQ(messageTexts().size(), 2u);
   EXPECT_EQ(messageTexts()[0], "The file W:\\WORK\\WORK.CNR already exists.  Do you wish to overwrite it?");
@@ -196,39 +205,45 @@ TEST_F(OutputFileTest, AnExistingFileNeedsYes) {
 
 TEST_F(OutputFileTest, ANameWithADirectoryConfirmsTheDirectory) {
   auto b = block();
-  EXPECT_EQ(run(b, [](Window& dlg) {
-    dlg.typeInto(IDE_OUTF_NAME, "W:\\NEW\\DEEP\\X.TXT");
-    pm::driver::answerMessageBox(MBID_NO);
-    dlg.click(IDB_OUTF_OK);
-    EXPECT_TRUE(dlg.hasFocus(IDE_OUTF_NAME)) << "No keeps the dialog open";
-    EXPECT_FALSE(pm::dos::fileExists("W:\\NEW"));
-    pm::driver::answerMessageBox(MBID_YES);
-    dlg.click(IDB_OUTF_OK);
-  }), 1u);
+  EXPECT_EQ(run(b,
+                [](Window& dlg) {
+                  dlg.typeInto(IDE_OUTF_NAME, "W:\\NEW\\DEEP\\X.TXT");
+                  pm::driver::answerMessageBox(MBID_NO);
+                  dlg.click(IDB_OUTF_OK);
+                  EXPECT_TRUE(dlg.hasFocus(IDE_OUTF_NAME)) << "No keeps the dialog open";
+                  EXPECT_FALSE(pm::dos::fileExists("W:\\NEW"));
+                  pm::driver::answerMessageBox(MBID_YES);
+                  dlg.click(IDB_OUTF_OK);
+                }),
+            1u);
   EXPECT_STREQ(b.szFileName, "W:\\NEW\\DEEP\\X.TXT");
   EXPECT_TRUE(pm::dos::fileExists("W:\\NEW\\DEEP"));
   EXPECT_EQ(messageTexts()[0], "The directory W:\\NEW\\DEEP does not exist.  Do you wish to create it?");
   // A relative directory lies below the default directory.
   auto relative = block();
-  EXPECT_EQ(run(relative, [](Window& dlg) {
-    dlg.typeInto(IDE_OUTF_NAME, "SUB\\Y.TXT");
-    pm::driver::answerMessageBox(MBID_YES);
-    dlg.click(IDB_OUTF_OK);
-  }), 1u);
+  EXPECT_EQ(run(relative,
+                [](Window& dlg) {
+                  dlg.typeInto(IDE_OUTF_NAME, "SUB\\Y.TXT");
+                  pm::driver::answerMessageBox(MBID_YES);
+                  dlg.click(IDB_OUTF_OK);
+                }),
+            1u);
   EXPECT_STREQ(relative.szFileName, "W:\\WORK\\SUB\\Y.TXT");
 }
 
 TEST_F(OutputFileTest, InvalidPathsNamesAndLengthsAreRefused) {
   auto b = block();
   const std::string longName(252, 'N');
-  EXPECT_EQ(run(b, [&](Window& dlg) {
-    refused(dlg, "A|B");            // a bad character: invalid path
-    refused(dlg, "W:\\OUT\\");      // no file name: invalid file name
-    refused(dlg, "W:\\.HIDDEN");    // a name beginning with a period
-    refused(dlg, longName);         // 8 + 252 characters do not fit
-    dlg.press(VK_BACKSPACE);        // 8 + 251 do
-    dlg.click(IDB_OUTF_OK);
-  }), 1u);
+  EXPECT_EQ(run(b,
+                [&](Window& dlg) {
+                  refused(dlg, "A|B");          // a bad character: invalid path
+                  refused(dlg, "W:\\OUT\\");    // no file name: invalid file name
+                  refused(dlg, "W:\\.HIDDEN");  // a name beginning with a period
+                  refused(dlg, longName);       // 8 + 252 characters do not fit
+                  dlg.press(VK_BACKSPACE);      // 8 + 251 do
+                  dlg.click(IDB_OUTF_OK);
+                }),
+            1u);
   EXPECT_EQ(std::string(b.szFileName), "W:\\WORK\\" + longName.substr(1));
   EXPECT_EQ(messageTexts(), (Strings{"Invalid path.", "Invalid file name.", "Invalid file name.", "Invalid path."}));
   EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "VORN:C++ Error");
@@ -250,22 +265,24 @@ class GetDirectoryTest : public seltest::SelectorTest {
 
 TEST_F(GetDirectoryTest, OkWaitsForATextAndTheDirectoryEndsInOneBackslash) {
   GetDirBlock b{};
-  EXPECT_EQ(run(b, [](Window& dlg) {
-    EXPECT_EQ(dlg.title(), "Get Directory");
-    EXPECT_FALSE(dlg.enabled(IDB_GETD_OK));
-    dlg.typeInto(IDE_GETD_DIRECTORY, "W");
-    EXPECT_TRUE(dlg.enabled(IDB_GETD_OK));
-    dlg.press(VK_BACKSPACE);
-    EXPECT_FALSE(dlg.enabled(IDB_GETD_OK));
-    for (const char* bad : {"WORK", "W:\\WORK\\\\", "W:\\A|B"}) {
-      retype(dlg, bad);
-      pm::driver::answerMessageBox(MBID_OK);
-      dlg.click(IDB_GETD_OK);
-      EXPECT_TRUE(dlg.hasFocus(IDE_GETD_DIRECTORY)) << bad;
-    }
-    retype(dlg, "W:\\WORK");
-    dlg.click(IDB_GETD_OK);
-  }), 1u);
+  EXPECT_EQ(run(b,
+                [](Window& dlg) {
+                  EXPECT_EQ(dlg.title(), "Get Directory");
+                  EXPECT_FALSE(dlg.enabled(IDB_GETD_OK));
+                  dlg.typeInto(IDE_GETD_DIRECTORY, "W");
+                  EXPECT_TRUE(dlg.enabled(IDB_GETD_OK));
+                  dlg.press(VK_BACKSPACE);
+                  EXPECT_FALSE(dlg.enabled(IDB_GETD_OK));
+                  for (const char* bad : {"WORK", "W:\\WORK\\\\", "W:\\A|B"}) {
+                    retype(dlg, bad);
+                    pm::driver::answerMessageBox(MBID_OK);
+                    dlg.click(IDB_GETD_OK);
+                    EXPECT_TRUE(dlg.hasFocus(IDE_GETD_DIRECTORY)) << bad;
+                  }
+                  retype(dlg, "W:\\WORK");
+                  dlg.click(IDB_GETD_OK);
+                }),
+            1u);
   EXPECT_STREQ(b.szDirectory, "W:\\WORK\\");
   EXPECT_EQ(messageTexts(), (Strings{"Invalid path.", "Invalid path.", "Invalid path."}));
 
@@ -279,14 +296,16 @@ TEST_F(GetDirectoryTest, OkWaitsForATextAndTheDirectoryEndsInOneBackslash) {
 
 TEST_F(GetDirectoryTest, AMissingDirectoryIsCreatedOnYesAndTheLengthIsChecked) {
   GetDirBlock b{};
-  EXPECT_EQ(run(b, [](Window& dlg) {
-    dlg.typeInto(IDE_GETD_DIRECTORY, "W:\\MADE");
-    pm::driver::answerMessageBox(MBID_NO);
-    dlg.click(IDB_GETD_OK);
-    EXPECT_TRUE(dlg.visible(IDE_GETD_DIRECTORY));
-    pm::driver::answerMessageBox(MBID_YES);
-    dlg.click(IDB_GETD_OK);
-  }), 1u);
+  EXPECT_EQ(run(b,
+                [](Window& dlg) {
+                  dlg.typeInto(IDE_GETD_DIRECTORY, "W:\\MADE");
+                  pm::driver::answerMessageBox(MBID_NO);
+                  dlg.click(IDB_GETD_OK);
+                  EXPECT_TRUE(dlg.visible(IDE_GETD_DIRECTORY));
+                  pm::driver::answerMessageBox(MBID_YES);
+                  dlg.click(IDB_GETD_OK);
+                }),
+            1u);
   EXPECT_STREQ(b.szDirectory, "W:\\MADE\\");
   EXPECT_TRUE(pm::dos::fileExists("W:\\MADE"));
 
@@ -297,14 +316,16 @@ TEST_F(GetDirectoryTest, AMissingDirectoryIsCreatedOnYesAndTheLengthIsChecked) {
   const std::string full = "W:\\" + a + "\\" + bb + "\\" + std::string(54, 'C');
   ASSERT_EQ(full.size(), 259u);
   GetDirBlock boundary{};
-  EXPECT_EQ(run(boundary, [&](Window& dlg) {
-    dlg.typeInto(IDE_GETD_DIRECTORY, full);
-    pm::driver::answerMessageBox(MBID_OK);
-    dlg.click(IDB_GETD_OK);
-    EXPECT_TRUE(dlg.visible(IDE_GETD_DIRECTORY));
-    dlg.press(VK_BACKSPACE);
-    dlg.click(IDB_GETD_OK);
-  }), 1u);
+  EXPECT_EQ(run(boundary,
+                [&](Window& dlg) {
+                  dlg.typeInto(IDE_GETD_DIRECTORY, full);
+                  pm::driver::answerMessageBox(MBID_OK);
+                  dlg.click(IDB_GETD_OK);
+                  EXPECT_TRUE(dlg.visible(IDE_GETD_DIRECTORY));
+                  dlg.press(VK_BACKSPACE);
+                  dlg.click(IDB_GETD_OK);
+                }),
+            1u);
   EXPECT_EQ(std::string(boundary.szDirectory), full.substr(0, 258) + "\\");
 }
 

@@ -132,7 +132,7 @@ TEST_F(FileSelectorTest, AddRemoveAndTheSortedResult) {
     EXPECT_EQ(dlg.text(IDT_FSEL_CLICKED), "W:\\WORK\\WORK.CNR");
     EXPECT_TRUE(dlg.enabled(IDB_FSEL_ADD));
     dlg.click(IDB_FSEL_ADD);
-    pm::driver::enterItem(dlg, IDL_FSEL_AVAILABLE, 0);   // Enter (double click) adds too
+    pm::driver::enterItem(dlg, IDL_FSEL_AVAILABLE, 0);  // Enter (double click) adds too
     EXPECT_EQ(dlg.items(IDL_FSEL_CHOSEN), (Strings{"W:\\CNR\\A.B.CNR", "W:\\WORK\\WORK.CNR"})) << "sorted";
     EXPECT_EQ(dlg.items(IDL_FSEL_MIRROR), (Strings{"W:\\CNR\\A.B.CNRW", "W:\\WORK\\WORK.CNRW"}));
     EXPECT_EQ(dlg.items(IDL_FSEL_AVAILABLE), (Strings{"W:\\CNR\\ALPHA.CNR", "W:\\CNR\\BROKEN.CNR"}));
@@ -266,8 +266,8 @@ TEST_F(FileSelectorTest, WithoutMemoryOkKeepsTheDialogAndTheOldText) {
 }
 
 TEST_F(FileSelectorTest, ThePageFillsOnlyTheChosenListAtFirstAndAnsweredQueriesReplaceTheText) {
-  HWND book = WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr,
-                              nullptr);
+  HWND book =
+      WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr, nullptr);
   auto b = block("*.CNR;");
   b.fNoInitialFill = 1;
   b.pszSelected.set(arenaText("W:\\CNR\\ALPHA.CNR;"));

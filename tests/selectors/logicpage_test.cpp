@@ -21,7 +21,8 @@ namespace {
 using pm::driver::Window;
 
 std::string ini(bool userCodeClass) {
-  std::string text = "[Workbench]\nDrive=W\nTempDrive=T\nEdition=5\nWorkingDir=W:\\WORK\\\nEditor=W:\\BIN\\EDITOR.EXE\n";
+  std::string text =
+      "[Workbench]\nDrive=W\nTempDrive=T\nEdition=5\nWorkingDir=W:\\WORK\\\nEditor=W:\\BIN\\EDITOR.EXE\n";
   if (userCodeClass) text += "\n[Class User Code]\nModule=ZTUDC\nExtension=UDC\nDirectories=W:\\CODE\nFile=1\n";
   return text;
 }
@@ -39,8 +40,8 @@ class LogicPageTest : public dlgtest::DialogTest {
     code.description = "Start-up code";
     ASSERT_TRUE(zttest::writeObject("W:\\CODE\\INIT.UDC", code));
     if (book_) WinDestroyWindow(book_);
-    book_ = WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr,
-                            nullptr);
+    book_ =
+        WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr, nullptr);
   }
   void TearDown() override {
     pm::failAllocations(0, 0);
@@ -107,7 +108,7 @@ TEST_F(LogicPageTest, PreAndPostPagesShowTheirTextsAndTheBlock) {
 
   EditorBlock post{};
   post.pText.set(seltest::arenaText("x = 1;\ny = 2;"));
-  post.ulTextLength = 6;   // the length decides, not the terminator
+  post.ulTextLength = 6;  // the length decides, not the terminator
   std::strcpy(post.szDirectory, "D:\\CODE\\");
   std::strcpy(post.szFileName, "INIT.UDC");
   Window second = insert(post, true);
@@ -185,14 +186,18 @@ TEST_F(LogicPageTest, EditWithTheUserCodeDesignerTakesItsAnswer) {
   EditorBlock b{};
   Window page = insert(b);
   retype(page, "W:\\CODE\\INIT.UDC");
-  pm::driver::onDialog(DLG_OBJDESIGNER, [](Window& dlg) {
-    EXPECT_EQ(dlg.title(), "User Code Designer - (INIT.UDC)");
-    dlg.focus(IDE_DSN_DESCRIPTION);
-    dlg.press(VK_END);
-    dlg.type(" changed");
-    pm::driver::onDialog(DLG_CLOSE, [](Window& prompt) { prompt.click(IDB_CLOSE_SAVE); }, pm::driver::kAnyThread);
-    dlg.close();
-  }, pm::driver::kAnyThread);
+  pm::driver::onDialog(
+      DLG_OBJDESIGNER,
+      [](Window& dlg) {
+        EXPECT_EQ(dlg.title(), "User Code Designer - (INIT.UDC)");
+        dlg.focus(IDE_DSN_DESCRIPTION);
+        dlg.press(VK_END);
+        dlg.type(" changed");
+        pm::driver::onDialog(
+            DLG_CLOSE, [](Window& prompt) { prompt.click(IDB_CLOSE_SAVE); }, pm::driver::kAnyThread);
+        dlg.close();
+      },
+      pm::driver::kAnyThread);
   page.click(IDB_LOGIC_EDIT);
   waitForFileText(page, "W:\\CODE\\INIT.UDC");
   EXPECT_EQ(page.text(IDE_LOGIC_FILE), "INIT.UDC") << "the designer's answer: the file-name part";
@@ -202,10 +207,13 @@ TEST_F(LogicPageTest, EditWithTheUserCodeDesignerTakesItsAnswer) {
   (void)name;
 
   // Create opens the designer on a new object; closing it unchanged answers 0.
-  pm::driver::onDialog(DLG_OBJDESIGNER, [](Window& dlg) {
-    EXPECT_EQ(dlg.title(), "User Code Designer - (untitled)");
-    dlg.close();
-  }, pm::driver::kAnyThread);
+  pm::driver::onDialog(
+      DLG_OBJDESIGNER,
+      [](Window& dlg) {
+        EXPECT_EQ(dlg.title(), "User Code Designer - (untitled)");
+        dlg.close();
+      },
+      pm::driver::kAnyThread);
   page.click(IDB_LOGIC_CREATE);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   QMSG qmsg{};

@@ -40,8 +40,8 @@ class SelectorTest : public dlgtest::DialogTest {
   void SetUp() override {
     open(ini());
     for (const char* dir : {"NBK", "PNL", "IMG", "OTHER/DEEP"}) std::filesystem::create_directories(hostFolder() / dir);
-    for (const char* file : {"W:\\WORK\\WORK.CNR", "W:\\NBK\\BOOK.NBK", "W:\\CNR\\M.MNU", "W:\\PNL\\P.PANL",
-                             "W:\\IMG\\A.BMP"})
+    for (const char* file :
+         {"W:\\WORK\\WORK.CNR", "W:\\NBK\\BOOK.NBK", "W:\\CNR\\M.MNU", "W:\\PNL\\P.PANL", "W:\\IMG\\A.BMP"})
       ASSERT_EQ(pm::dos::writeFileBytes(file, "x"), NO_ERROR);
     ASSERT_TRUE(zttest::writeObject("W:\\OTHER\\OUTSIDE.CNR", {}));
   }

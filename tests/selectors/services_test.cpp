@@ -21,12 +21,24 @@ class SelectorServicesTest : public seltest::SelectorTest {};
 
 TEST_F(SelectorServicesTest, EveryExportResolvesByNameAndOrdinal) {
   const std::vector<std::pair<const char*, ULONG>> exports = {
-      {"ztfnGenericEditorWndProc", 40}, {"ztLoadGenericEditorPage", 41}, {"ztLoadPreLogicPage", 42},
-      {"ztLoadPostLogicPage", 43},      {"ztfnGenFileSelectorWndProc", 60}, {"ztLoadGenFileSelectorPage", 61},
-      {"ztLoadGenFileSelectorDlg", 64}, {"ztLoadGenDirSelectorDlg", 80},    {"ztfnGenDirSelectorWndProc", 81},
-      {"ztGetDirectoryMsgProc", 90},    {"ztLoadGetDirDlg", 91},            {"ztLoadGenDirFindDlg", 100},
-      {"ztfnGenDirFindWndProc", 101},   {"ztOutPutFileMsgProc", 170},       {"ztLoadOutputFileDlg", 171},
-      {"ztLoadGenGetFilePage", 220},    {"ztLoadGenGetFileDlg", 221},       {"ztfnGenGetFileWndProc", 222},
+      {"ztfnGenericEditorWndProc", 40},
+      {"ztLoadGenericEditorPage", 41},
+      {"ztLoadPreLogicPage", 42},
+      {"ztLoadPostLogicPage", 43},
+      {"ztfnGenFileSelectorWndProc", 60},
+      {"ztLoadGenFileSelectorPage", 61},
+      {"ztLoadGenFileSelectorDlg", 64},
+      {"ztLoadGenDirSelectorDlg", 80},
+      {"ztfnGenDirSelectorWndProc", 81},
+      {"ztGetDirectoryMsgProc", 90},
+      {"ztLoadGetDirDlg", 91},
+      {"ztLoadGenDirFindDlg", 100},
+      {"ztfnGenDirFindWndProc", 101},
+      {"ztOutPutFileMsgProc", 170},
+      {"ztLoadOutputFileDlg", 171},
+      {"ztLoadGenGetFilePage", 220},
+      {"ztLoadGenGetFileDlg", 221},
+      {"ztfnGenGetFileWndProc", 222},
   };
   HMODULE hmod = NULLHANDLE;
   char fail[64] = {};
@@ -42,9 +54,8 @@ TEST_F(SelectorServicesTest, EveryExportResolvesByNameAndOrdinal) {
 
 TEST_F(SelectorServicesTest, PathCheckTakesDirectoriesByTheFileRules) {
   const std::vector<std::pair<const char*, LONG>> cases = {
-      {"W:\\", 0},         {"W:\\WORK", 0},   {"W:\\WORK\\", 0},    {"W:\\NOT\\THERE", 0},
-      {"", -1},            {"WORK", -3},      {"W:WORK", -3},       {"W:\\WORK\\\\", -4},
-      {"W:\\A\\\\B", -4},  {"W:\\A|B", -4},   {"Q:\\WORK", -5},
+      {"W:\\", 0},    {"W:\\WORK", 0},      {"W:\\WORK\\", 0},  {"W:\\NOT\\THERE", 0}, {"", -1},         {"WORK", -3},
+      {"W:WORK", -3}, {"W:\\WORK\\\\", -4}, {"W:\\A\\\\B", -4}, {"W:\\A|B", -4},       {"Q:\\WORK", -5},
   };
   for (const auto& [path, rc] : cases) EXPECT_EQ(ztsCheckPath(path), rc) << path;
   EXPECT_EQ(ztsCheckPath(("W:\\" + std::string(256, 'A')).c_str()), 0) << "259 characters";

@@ -46,13 +46,14 @@ class SelectorDialogsCli : public testing::Test {
 };
 
 TEST_F(SelectorDialogsCli, TheFileSelectorReturnsTheChosenFilesAsDialogAndPage) {
-  auto [o, printed] = dialog({"file-selector"}, "dialog 500\n"
-                                                "expect 514 text \"*.CNR\"\n"
-                                                "choose 503 \"W:\\\\OBJECTS\\\\ORDERS.CNR\"\n"
-                                                "click 504\n"
-                                                "choose 503 \"W:\\\\OBJECTS\\\\MAIN.CNR\"\n"
-                                                "click 504\n"
-                                                "click 1\n");
+  auto [o, printed] = dialog({"file-selector"},
+                             "dialog 500\n"
+                             "expect 514 text \"*.CNR\"\n"
+                             "choose 503 \"W:\\\\OBJECTS\\\\ORDERS.CNR\"\n"
+                             "click 504\n"
+                             "choose 503 \"W:\\\\OBJECTS\\\\MAIN.CNR\"\n"
+                             "click 504\n"
+                             "click 1\n");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(printed["result"], 1);
   EXPECT_EQ(printed["block"]["pszSelected"], "W:\\OBJECTS\\MAIN.CNR;W:\\OBJECTS\\ORDERS.CNR;");
@@ -73,12 +74,15 @@ TEST_F(SelectorDialogsCli, AFailedAllocationKeepsTheDirectorySelectorOpen) {
   EXPECT_EQ(result["block"]["usResult"], 1);
   const std::string root = result["block"]["szDirectory"].get<std::string>().substr(0, 3);
 
-  auto [failed, block] = dialog({"dir-selector", "--fail-alloc", "1"}, "dialog 400\n"
-                                                                       "choose 403 \"" + root.substr(0, 2) + "\\\\\"\n"
-                                                                       "click 404\n"
-                                                                       "click 1\n"
-                                                                       "box ok\n"
-                                                                       "click 1\n");
+  auto [failed, block] = dialog({"dir-selector", "--fail-alloc", "1"},
+                                "dialog 400\n"
+                                "choose 403 \"" +
+                                    root.substr(0, 2) +
+                                    "\\\\\"\n"
+                                    "click 404\n"
+                                    "click 1\n"
+                                    "box ok\n"
+                                    "click 1\n");
   ASSERT_EQ(failed.status, 0) << failed.err;
   EXPECT_EQ(block["block"]["usResult"], 1);
   EXPECT_EQ(block["block"]["pszDirs"], root + ";");
@@ -87,18 +91,20 @@ TEST_F(SelectorDialogsCli, AFailedAllocationKeepsTheDirectorySelectorOpen) {
 }
 
 TEST_F(SelectorDialogsCli, TheOutputFileAndDirectoryDialogs) {
-  auto [o, printed] = dialog({"output-file"}, "dialog 1500\n"
-                                              "type 1502 \"W:\\\\NEW\\\\OUT.TXT\"\n"
-                                              "click 1504\n"
-                                              "box yes\n");
+  auto [o, printed] = dialog({"output-file"},
+                             "dialog 1500\n"
+                             "type 1502 \"W:\\\\NEW\\\\OUT.TXT\"\n"
+                             "click 1504\n"
+                             "box yes\n");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(printed["result"], 1);
   EXPECT_EQ(printed["block"]["szFileName"], "W:\\NEW\\OUT.TXT");
   EXPECT_TRUE(fs::is_directory(sample_.folder() / "NEW"));
 
-  auto [dir, result] = dialog({"get-directory"}, "dialog 1550\n"
-                                                 "type 1552 \"W:\\\\WORK\"\n"
-                                                 "click 1553\n");
+  auto [dir, result] = dialog({"get-directory"},
+                              "dialog 1550\n"
+                              "type 1552 \"W:\\\\WORK\"\n"
+                              "click 1553\n");
   ASSERT_EQ(dir.status, 0) << dir.err;
   EXPECT_EQ(result["block"]["szDirectory"], "W:\\WORK\\");
 }
@@ -114,9 +120,10 @@ TEST_F(SelectorDialogsCli, TheGetFileDialogTakesAnEnteredFile) {
 }
 
 TEST_F(SelectorDialogsCli, TheLogicPagesStoreTheirCodeAndFile) {
-  auto [o, printed] = dialog({"logic-page", "post"}, "expect 461 text \"Post-logic internal file\"\n"
-                                                     "type 451 \"call done;\"\n"
-                                                     "type 453 \"W:\\\\OBJECTS\\\\INIT.UDC\"\n");
+  auto [o, printed] = dialog({"logic-page", "post"},
+                             "expect 461 text \"Post-logic internal file\"\n"
+                             "type 451 \"call done;\"\n"
+                             "type 453 \"W:\\\\OBJECTS\\\\INIT.UDC\"\n");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(printed["block"]["pText"], "call done;");
   EXPECT_EQ(printed["block"]["ulTextLength"], 10);

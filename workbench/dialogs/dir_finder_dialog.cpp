@@ -27,10 +27,8 @@ DialogEntry dirFinderDialog() {
   e.blockSize = sizeof(DirFinderBlock);
   using FK = FieldKind;
   e.fields = {
-      WB_BLOCK_FIELD(DirFinderBlock, hwndHelp, FK::Number),
-      WB_BLOCK_FIELD(DirFinderBlock, ulHelpPanel, FK::Number),
-      WB_BLOCK_FIELD(DirFinderBlock, szTitle, FK::Text),
-      WB_BLOCK_FIELD(DirFinderBlock, szDirectory, FK::Text),
+      WB_BLOCK_FIELD(DirFinderBlock, hwndHelp, FK::Number), WB_BLOCK_FIELD(DirFinderBlock, ulHelpPanel, FK::Number),
+      WB_BLOCK_FIELD(DirFinderBlock, szTitle, FK::Text),    WB_BLOCK_FIELD(DirFinderBlock, szDirectory, FK::Text),
       WB_BLOCK_FIELD(DirFinderBlock, usResult, FK::Number),
   };
   e.prepare = [](DialogContext&, std::byte* block, std::string*) {

@@ -30,18 +30,12 @@ DialogEntry getFileDialog() {
   e.blockSize = sizeof(GetFileBlock);
   using FK = FieldKind;
   e.fields = {
-      WB_BLOCK_FIELD(GetFileBlock, hwndHelp, FK::Number),
-      WB_BLOCK_FIELD(GetFileBlock, ulHelpPanel, FK::Number),
-      WB_BLOCK_FIELD(GetFileBlock, szTitle, FK::Text),
-      WB_BLOCK_FIELD(GetFileBlock, szPageText, FK::Text),
-      WB_BLOCK_FIELD(GetFileBlock, szFindTitle, FK::Text),
-      WB_BLOCK_FIELD(GetFileBlock, szTypes, FK::Text),
-      WB_BLOCK_FIELD(GetFileBlock, fShowFind, FK::Number),
-      WB_BLOCK_FIELD(GetFileBlock, usSource, FK::Number),
-      WB_BLOCK_FIELD(GetFileBlock, fNoInitialFill, FK::Number),
-      WB_BLOCK_FIELD(GetFileBlock, ulPageId, FK::Number),
-      WB_BLOCK_FIELD(GetFileBlock, usResult, FK::Number),
-      WB_BLOCK_FIELD(GetFileBlock, szFileName, FK::Text),
+      WB_BLOCK_FIELD(GetFileBlock, hwndHelp, FK::Number),       WB_BLOCK_FIELD(GetFileBlock, ulHelpPanel, FK::Number),
+      WB_BLOCK_FIELD(GetFileBlock, szTitle, FK::Text),          WB_BLOCK_FIELD(GetFileBlock, szPageText, FK::Text),
+      WB_BLOCK_FIELD(GetFileBlock, szFindTitle, FK::Text),      WB_BLOCK_FIELD(GetFileBlock, szTypes, FK::Text),
+      WB_BLOCK_FIELD(GetFileBlock, fShowFind, FK::Number),      WB_BLOCK_FIELD(GetFileBlock, usSource, FK::Number),
+      WB_BLOCK_FIELD(GetFileBlock, fNoInitialFill, FK::Number), WB_BLOCK_FIELD(GetFileBlock, ulPageId, FK::Number),
+      WB_BLOCK_FIELD(GetFileBlock, usResult, FK::Number),       WB_BLOCK_FIELD(GetFileBlock, szFileName, FK::Text),
       WB_BLOCK_FIELD(GetFileBlock, ulMode, FK::Number),
   };
   e.prepare = [](DialogContext& ctx, std::byte* block, std::string*) {

@@ -24,16 +24,11 @@ DialogEntry logicPageDialog() {
   e.blockSize = sizeof(EditorBlock);
   using FK = FieldKind;
   e.fields = {
-      WB_BLOCK_FIELD(EditorBlock, szLabel, FK::Text),
-      WB_BLOCK_FIELD(EditorBlock, szGroupText, FK::Text),
-      WB_BLOCK_FIELD(EditorBlock, szNote, FK::Text),
-      WB_BLOCK_FIELD(EditorBlock, szFilter, FK::Text),
-      WB_BLOCK_FIELD(EditorBlock, szPickerTitle, FK::Text),
-      WB_BLOCK_FIELD(EditorBlock, ulPageId, FK::Number),
-      WB_BLOCK_FIELD(EditorBlock, ulTextLength, FK::Number),
-      WB_BLOCK_FIELD(EditorBlock, pText, FK::ArenaText),
-      WB_BLOCK_FIELD(EditorBlock, szFileName, FK::Text),
-      WB_BLOCK_FIELD(EditorBlock, szDirectory, FK::Text),
+      WB_BLOCK_FIELD(EditorBlock, szLabel, FK::Text),        WB_BLOCK_FIELD(EditorBlock, szGroupText, FK::Text),
+      WB_BLOCK_FIELD(EditorBlock, szNote, FK::Text),         WB_BLOCK_FIELD(EditorBlock, szFilter, FK::Text),
+      WB_BLOCK_FIELD(EditorBlock, szPickerTitle, FK::Text),  WB_BLOCK_FIELD(EditorBlock, ulPageId, FK::Number),
+      WB_BLOCK_FIELD(EditorBlock, ulTextLength, FK::Number), WB_BLOCK_FIELD(EditorBlock, pText, FK::ArenaText),
+      WB_BLOCK_FIELD(EditorBlock, szFileName, FK::Text),     WB_BLOCK_FIELD(EditorBlock, szDirectory, FK::Text),
   };
   e.insertPage = [](DialogContext& ctx, std::byte* block, HWND notebook) -> HWND {
     auto page = ctx.common.entry<PfnPage>(ctx.variant == "post" ? kOrdPostPage : kOrdPrePage);

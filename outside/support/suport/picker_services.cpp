@@ -321,10 +321,9 @@ void showCurrentDrive(HWND hwndDlg, ULONG idDrives) {
   ULONG disk = 0, logical = 0;
   if (!list || DosQueryCurrentDisk(&disk, &logical) != NO_ERROR || disk < 1 || disk > 26) return;
   char text[3] = {static_cast<char>('A' + disk - 1), ':', '\0'};
-  SHORT index = SHORT1FROMMR(
-      WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP(text)));
-  if (index >= 0 && index != selectedIndex(list))
-    WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(index), MPFROMLONG(TRUE));
+  SHORT index =
+      SHORT1FROMMR(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP(text)));
+  if (index >= 0 && index != selectedIndex(list)) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(index), MPFROMLONG(TRUE));
 }
 
 // Makes the drive selected in the drive list current. False when it cannot be.
