@@ -83,6 +83,11 @@ void accept(HWND hwnd, POUTPUTFILEBLOCK p) {
     return;
   }
   LONG state = ztsQueryFileState(file.c_str());
+  // A directory is no file to write: overwriting it is never offered.
+  if (state == static_cast<LONG>(ERROR_ACCESS_DENIED)) {
+    refuse(hwnd, p, IDS_INVALID_FILE_NAME);
+    return;
+  }
   if (state != 2 && state != 3 && state != 110) {
     std::string question = ztFormatText(ztLoadText(p->hmod, IDS_PICK_OVERWRITE), {file});
     char title[128] = {};

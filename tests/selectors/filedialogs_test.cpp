@@ -239,14 +239,37 @@ TEST_F(OutputFileTest, InvalidPathsNamesAndLengthsAreRefused) {
                   refused(dlg, "A|B");          // a bad character: invalid path
                   refused(dlg, "W:\\OUT\\");    // no file name: invalid file name
                   refused(dlg, "W:\\.HIDDEN");  // a name beginning with a period
+                  refused(dlg, "W:\\WORK");     // a directory is no file
                   refused(dlg, longName);       // 8 + 252 characters do not fit
                   dlg.press(VK_BACKSPACE);      // 8 + 251 do
                   dlg.click(IDB_OUTF_OK);
                 }),
             1u);
   EXPECT_EQ(std::string(b.szFileName), "W:\\WORK\\" + longName.substr(1));
-  EXPECT_EQ(messageTexts(), (Strings{"Invalid path.", "Invalid file name.", "Invalid file name.", "Invalid path."}));
+  EXPECT_EQ(messageTexts(), (Strings{"Invalid path.", "Invalid file name.", "Invalid file name.", "Invalid file name.",
+                                     "Invalid path."}));
   EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "VORN:C++ Error");
+}
+
+TEST_F(OutputFileTest, HelpShowsTheFieldsPanelAndWithoutHelpTheDialogStillWorks) {
+  auto b = block();
+  run(b, [](Window& dlg) {
+    dlg.focus(IDE_OUTF_NAME);
+    dlg.help();
+    dlg.click(IDB_OUTF_CANCEL);
+  });
+  auto help = pm::driver::helpRequests();
+  ASSERT_EQ(help.size(), 1u);
+  EXPECT_EQ(help[0].panel, static_cast<ULONG>(HLP_OUTF_NAME));
+  EXPECT_STREQ(b.szHelpLibrary, "ZTCMN.HLP");
+
+  pm::win::failHelpInstances(1, 1);
+  pm::driver::answerMessageBox(MBID_OK);
+  auto without = block();
+  EXPECT_EQ(run(without, [](Window& dlg) { dlg.click(IDB_OUTF_OK); }), 1u);
+  ASSERT_FALSE(messageTexts().empty());
+  EXPECT_EQ(messageTexts()[0], "No help is available.");
+  EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "Get File Name Help");
 }
 
 class GetDirectoryTest : public seltest::SelectorTest {
@@ -308,6 +331,20 @@ TEST_F(GetDirectoryTest, AMissingDirectoryIsCreatedOnYesAndTheLengthIsChecked) {
             1u);
   EXPECT_STREQ(b.szDirectory, "W:\\MADE\\");
   EXPECT_TRUE(pm::dos::fileExists("W:\\MADE"));
+
+  // A directory that cannot be made (a file stands in its way) is reported.
+  GetDirBlock blocked{};
+  EXPECT_EQ(run(blocked,
+                [](Window& dlg) {
+                  dlg.typeInto(IDE_GETD_DIRECTORY, "W:\\WORK\\WORK.CNR\\SUB");
+                  pm::driver::answerMessageBox(MBID_YES);
+                  pm::driver::answerMessageBox(MBID_OK);
+                  dlg.click(IDB_GETD_OK);
+                  EXPECT_TRUE(dlg.hasFocus(IDE_GETD_DIRECTORY));
+                  dlg.click(IDB_GETD_CANCEL);
+                }),
+            0u);
+  EXPECT_EQ(messageTexts().back(), "The directory W:\\WORK\\WORK.CNR\\SUB could not be created.");
 
   // 259 characters leave no room for the backslash; 258 do.
   const std::string a(100, 'A'), bb(100, 'B');
