@@ -32,6 +32,9 @@ for text in sample/app/*.json; do
   wb import "$text" "W:\\OBJECTS\\$name"
 done
 cp sample/app/icons/*.ICO "$run/WORK/"
+# The icon editor the pickers start (W:\BIN\ICONEDIT.EXE) is the stand-in.
+mkdir -p "$run/BIN"
+cp "$build/bin/iconedit" "$run/BIN/iconedit"
 
 step "Checking the main container"
 wb check 'W:\OBJECTS\MAIN.CNR'
@@ -66,3 +69,16 @@ else
   echo "The edit was lost." >&2
   exit 1
 fi
+
+step "Installing into $build/prefix and building the runtime example as an outside project"
+prefix="$build/prefix"
+cmake --install "$build" --prefix "$prefix" > /dev/null
+cmake -S example -B "$build/example" -DCMAKE_PREFIX_PATH="$PWD/$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build "$build/example" -j "$(nproc)"
+
+step "Running the runtime example on the sample workbench (drive W:)"
+"$build/example/ztclass-example" --folder "$run"
+
+step "Playing example/panel.script on the example's panel (ztclass-example --script)"
+cat example/panel.script
+"$build/example/ztclass-example" --folder "$run" --script example/panel.script

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "dbl.h"
 #include "object_paths.h"
+#include "pm/driver.h"
 #include "records/objfile.h"
 #include "records/records.h"
 #include "script_run.h"
@@ -71,8 +72,8 @@ int runAnimate(Host& host, const std::string& object, bool internal, const Scrip
   if (!designer) return fail(io, reason);
   auto animate = designer->entry<PFN_ZTANIMATE>(ZTSN_ORD_ANIMATE);
   if (!animate)
-    return fail(io, "the designer " + moduleName + " of the class " + className +
-                        " has no object display (entry " + std::to_string(ZTSN_ORD_ANIMATE) + ")");
+    return fail(io, "the designer " + moduleName + " of the class " + className + " has no object display (entry " +
+                        std::to_string(ZTSN_ORD_ANIMATE) + ")");
 
   auto run = ScriptRun::load(script, &reason);
   if (!run) return fail(io, reason);
@@ -85,7 +86,8 @@ int runAnimate(Host& host, const std::string& object, bool internal, const Scrip
   Step step{};
   DBLREF ref = 0;
   if (dblReadHeader(&head, sizeof head, hdbl)) {
-    if (DBLCURSOR cursor = dblFirst(&head, offsetof(ObjHead, lChildList)); cursor && dblNext(&step, sizeof step, cursor))
+    if (DBLCURSOR cursor = dblFirst(&head, offsetof(ObjHead, lChildList));
+        cursor && dblNext(&step, sizeof step, cursor))
       ref = dblRecordRef(&step);
   }
   if (!ref) {
@@ -105,6 +107,9 @@ int runAnimate(Host& host, const std::string& object, bool internal, const Scrip
   run->ended();
   dblClose(hdbl);
   io.out << "the display ended (" << rc << ")\n";
+  for (const auto& note : pm::driver::notes())
+    if (note.kind == "display-closed" && note.fields.size() == 2)
+      io.out << "4403: the display " << std::get<long long>(note.fields[1].value) << " closed\n";
   return run->finish(io);
 }
 

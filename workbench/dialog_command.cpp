@@ -21,7 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr ULONG kPageQuery = 8397;   // UM_PAGE_QUERY: the page copies its state into the block at mp1
+constexpr ULONG kPageQuery = 8397;  // UM_PAGE_QUERY: the page copies its state into the block at mp1
 constexpr const char* kPageHostClass = "ZTPageHost";
 constexpr USHORT kPageHostNotebook = 1;
 
@@ -75,7 +75,9 @@ Json blockToJson(const DialogEntry& entry, const std::byte* block) {
         out[f.name] = bytesToUtf8(std::string_view(text, strnlen(text, f.size)));
         break;
       }
-      case FieldKind::Number: out[f.name] = readNumber(at, f.size); break;
+      case FieldKind::Number:
+        out[f.name] = readNumber(at, f.size);
+        break;
       case FieldKind::TextPointer: {
         const char* text = nullptr;
         std::memcpy(&text, at, sizeof text);
@@ -155,8 +157,8 @@ bool applyBlock(const DialogEntry& entry, DialogContext& ctx, std::byte* block, 
           break;
         }
         if (bytes->size() >= field->size) {
-          *reason = "the text of \"" + name + "\" is longer than its " + std::to_string(field->size - 1) +
-                    " characters";
+          *reason =
+              "the text of \"" + name + "\" is longer than its " + std::to_string(field->size - 1) + " characters";
           return false;
         }
         std::memset(at, 0, field->size);
@@ -277,7 +279,12 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     run->ended();
     pm::failAllocations(0, 0);
     std::vector<std::byte> queried = block;
-    if (WinIsWindow(host.anchorBlock(), page)) WinSendMsg(page, kPageQuery, MPFROMP(queried.data()), nullptr);
+    if (WinIsWindow(host.anchorBlock(), page)) {
+      if (entry->queryPage)
+        entry->queryPage(ctx, queried.data(), page);
+      else
+        WinSendMsg(page, kPageQuery, MPFROMP(queried.data()), nullptr);
+    }
     result["block"] = blockToJson(*entry, queried.data());
   }
   io.out << result.dump(2) << "\n";

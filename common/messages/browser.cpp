@@ -309,7 +309,6 @@ void loadLink(const BrowserWindow* w, PMESSAGEROW row, Browser& record) {
 }
 
 void refresh(HWND hwnd, BrowserWindow* w) {
-  (void)hwnd;
   removeAllRows(w);
   const BrowserBlock& b = w->block;
   auto addListed = [w](USHORT usNameId, USHORT usDescId) {
@@ -381,10 +380,21 @@ void appendProcessLink(const BrowserWindow* w, const MessageRow* row, Browser& r
     return;
   }
   if (!carryFromTempFile(row->szTarget, &record, kBrowserChildList)) return;
-  // The object's main record names the link: internal, with the row's description.
+  // The object's main record names the link: internal, with the row's
+  // description. An object whose file holds no main record gets one, so
+  // that the link is found again when the rows are loaded.
   Process process{};
   DBLCURSOR cursor = dblFirst(&record, kBrowserChildList);
-  if (cursor && dblNext(&process, sizeof process, cursor) != 0 && process.nType == ZT_TYPE_PROCESS) {
+  if (!cursor) {
+    process.nType = ZT_TYPE_PROCESS;
+    process.lRecID = static_cast<LONG>(ztsNewRecordId());
+    process.cContainment = ZT_CONTAINMENT_INTERNAL;
+    classFields(prc, process.szClassName, process.szKnowledgeBase);
+    ztSetField(process.szDescription, row->szDescription);
+    dblAppendRecord(&record, kBrowserChildList, &process, sizeof process);
+    return;
+  }
+  if (dblNext(&process, sizeof process, cursor) != 0 && process.nType == ZT_TYPE_PROCESS) {
     process.cContainment = ZT_CONTAINMENT_INTERNAL;
     if (prc && !process.szClassName[0]) classFields(prc, process.szClassName, process.szKnowledgeBase);
     ztSetField(process.szDescription, row->szDescription);
@@ -762,7 +772,7 @@ MRESULT help(HWND hwnd, BrowserWindow* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-ZTEXPORT MRESULT BrowserMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT BrowserMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     if (!initDialog(hwnd, static_cast<PBROWSERBLOCK>(PVOIDFROMMP(mp2)))) {
       BrowserWindow* w = windowOf(hwnd);
@@ -802,10 +812,14 @@ ZTEXPORT MRESULT BrowserMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT ULONG InvokeBrowser(PBROWSERBLOCK pBlock) {
+ZTEXPORT ULONG InvokeBrowser(PBROWSERBLOCK pBlock) try {
   if (!pBlock) return 0;
   pBlock->fModal = 1;
   return WinDlgBox(HWND_DESKTOP, pBlock->hwndNotebook, BrowserMsgProc, pBlock->hmodPage, DLG_BROWSER, pBlock);
+} catch (...) {
+  return 0;
 }

@@ -1,13 +1,15 @@
 // The object link dialog (GenericLinkMsgProc) and its entry
 // InvokeGenericObjectLinkDialog.
 //
-// Objects made here: when "~Create..." started a designer that reported an
-// internal object, that object belongs to this dialog until OK or a page
-// query hands it to the caller. An object made here and then given up (the
+// Objects made here: when a designer started here reports an internal
+// object in a file other than the caller's link, that object belongs to this
+// dialog until OK or a page query hands it to the caller. An object made here and then given up (the
 // dialog is cancelled or closed, another object is chosen) is deleted when
 // its class keeps no files of its own; objects the dialog did not make, such
 // as the caller's link or a file found with "~Find...", are never deleted.
 #include "messages/objectlink.h"
+
+#include <strings.h>
 
 #include <cstring>
 #include <string>
@@ -41,6 +43,7 @@ struct LinkWindow {
   PZTSSYSINFO pSysInfo = nullptr;
   PZTSDLLINFO pDllInfo = nullptr;
   char cOriginalContainment = 0;         // the caller's linkage, for Reset
+  std::string originalPath;              // the caller's link
   bool fCreateRunning = false;           // the designer running was started by Create
   std::string created;                   // an object made here, not handed over yet
   bool fQueried = false;                 // the caller has the current target
@@ -284,8 +287,12 @@ void kindSelected(HWND hwnd, LinkWindow* w) {
   if (index < 0) return;
   bool available = ztsDesignerAvailable(index, w->pSysInfo) != 0;
   bool found = hasTarget(w);
-  const ZtsClassEntry* entryOfClass = classEntry(w, index);
-  enableButtons(hwnd, available, found && available, entryOfClass && entryOfClass->fFile == 1);
+  LONG fFile = 0;
+  if (const ZtsClassEntry* cls = callerKindAt(w, entry) ? classEntry(w, index) : nullptr)
+    fFile = ztsClassFileFlagByExtension(ztFieldString(cls->szExtension, sizeof cls->szExtension).c_str());
+  else
+    fFile = ztsClassFileFlagByText(szText);
+  enableButtons(hwnd, available, found && available, fFile == 1);
   WinEnableControl(hwnd, IDB_LINK_OK, found);
 }
 
@@ -326,7 +333,11 @@ void designerEnded(HWND hwnd, LinkWindow* w, ATOM atom) {
   if (!ztTakeCompletionAtom(atom, &cLinkage, &path)) return;
   PLINKBLOCK p = w->pBlock;
   setTarget(w, path);
-  if (fromCreate && cLinkage == ZT_CONTAINMENT_INTERNAL) w->created = path;
+  // An internal object a designer started here saved into a file of its
+  // own (a new one, or one an edit made in place of the caller's) is this
+  // dialog's until it is handed over.
+  bool callers = path == w->originalPath;
+  if (cLinkage == ZT_CONTAINMENT_INTERNAL && (fromCreate || !callers)) w->created = path;
   p->cContainment = cLinkage;
   std::string description;
   ztReadObjectDescription(path, &description);
@@ -455,6 +466,7 @@ bool initDialog(HWND hwnd, PLINKBLOCK p) {
   w->pBlock = p;
   w->hmod = ztCommonModule();
   w->cOriginalContainment = p->cContainment;
+  w->originalPath = ztFieldString(p->szPath, sizeof p->szPath);
   // The message browser runs dialog 1250 itself with its own modal flag in
   // the block, so the dialog tells a page by its parent.
   w->fPage = WinQueryWindow(hwnd, QW_PARENT) != HWND_DESKTOP;
@@ -488,7 +500,7 @@ void destroy(HWND hwnd, LinkWindow* w) {
 
 }  // namespace
 
-ZTEXPORT MRESULT GenericLinkMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT GenericLinkMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     if (!initDialog(hwnd, static_cast<PLINKBLOCK>(PVOIDFROMMP(mp2)))) {
       LinkWindow* w = windowOf(hwnd);
@@ -525,9 +537,11 @@ ZTEXPORT MRESULT GenericLinkMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
-ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) {
+ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) try {
   if (!pBlock) return 0;
   HMODULE hmod = ztCommonModule();
   if (pBlock->fModal == 1) {
@@ -540,5 +554,7 @@ ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) {
                                      static_cast<USHORT>(pBlock->usPageStyle), static_cast<USHORT>(pBlock->usPageOrder),
                                      pBlock->szStatusText, pBlock->szTabText, &hwndPage);
   pBlock->hwndPage = hwndPage;
+  return 0;
+} catch (...) {
   return 0;
 }

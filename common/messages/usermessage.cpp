@@ -63,7 +63,7 @@ void accept(HWND hwnd, PADDMESSAGEBLOCK p) {
 
 }  // namespace
 
-ZTEXPORT MRESULT AddNewMessageMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT AddNewMessageMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     initDialog(hwnd, static_cast<PADDMESSAGEBLOCK>(PVOIDFROMMP(mp2)));
     return MRFROMLONG(FALSE);
@@ -98,4 +98,6 @@ ZTEXPORT MRESULT AddNewMessageMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }

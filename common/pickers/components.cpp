@@ -326,7 +326,7 @@ MRESULT command(HWND hwnd, PCOMPONENTSBLOCK p, USHORT id) {
 
 }  // namespace
 
-ZTEXPORT MRESULT ztfnComponentsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+ZTEXPORT MRESULT ztfnComponentsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   if (msg == WM_INITDLG) {
     initDialog(hwnd, static_cast<PCOMPONENTSBLOCK>(PVOIDFROMMP(mp2)));
     return MRFROMLONG(TRUE);
@@ -375,10 +375,12 @@ ZTEXPORT MRESULT ztfnComponentsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
       break;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
 ZTEXPORT ULONG ztLoadGenGetObjPage(PCOMPONENTSBLOCK pBlock, HWND hwndBook, HWND hwndParent, HWND hwndOwner,
-                                   USHORT usStyle, USHORT usOrder, char* pszStatusText, char* pszTabText) {
+                                   USHORT usStyle, USHORT usOrder, char* pszStatusText, char* pszTabText) try {
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   pBlock->ulMode = COMPONENTS_MODE_PAGE;
@@ -388,9 +390,11 @@ ZTEXPORT ULONG ztLoadGenGetObjPage(PCOMPONENTSBLOCK pBlock, HWND hwndBook, HWND 
                                      &hwndPage);
   pBlock->hwndPage = hwndPage;
   return pBlock->ulPageId;
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT ULONG ztLoadGenGetObjDlg(PCOMPONENTSBLOCK pBlock, HWND hwndOwner) {
+ZTEXPORT ULONG ztLoadGenGetObjDlg(PCOMPONENTSBLOCK pBlock, HWND hwndOwner) try {
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   ComponentsBlock copy = *pBlock;
@@ -399,4 +403,6 @@ ZTEXPORT ULONG ztLoadGenGetObjDlg(PCOMPONENTSBLOCK pBlock, HWND hwndOwner) {
   if (rc == DID_ERROR) return 0;
   if (rc != 0) *pBlock = copy;
   return rc;
+} catch (...) {
+  return 0;
 }

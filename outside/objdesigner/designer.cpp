@@ -7,7 +7,6 @@
 // linkage letter, "#" and the saved file's full path) or 0.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -92,10 +91,10 @@ void showMessage(const Designer& d, HWND owner, const std::string& text) {
   WinMessageBox(HWND_DESKTOP, owner, text.c_str(), caption.c_str(), 0, MB_OK | MB_WARNING | MB_MOVEABLE);
 }
 
+// The text after the last backslash or drive colon.
 std::string fileNamePart(const std::string& path) {
-  char part[CCHMAXPATH] = {};
-  ztsFileNamePart(part, path.c_str());
-  return part;
+  auto cut = path.find_last_of("\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string windowText(HWND hwnd) {
@@ -123,26 +122,10 @@ bool sameName(const std::string& a, const std::string& b) {
 // ---------------------------------------------------------------------------
 // The object file.
 
-// Opens an object file and closes it when it goes out of scope.
-class OpenFile {
- public:
-  OpenFile(const std::string& path, ULONG mode) : handle_(dblOpen(path.c_str(), mode, 0)) {}
-  ~OpenFile() { close(); }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  DBLHANDLE handle() const { return handle_; }
-  bool close() {
-    bool closed = !handle_ || dblClose(handle_) != 0;
-    handle_ = 0;
-    return closed;
-  }
-
- private:
-  DBLHANDLE handle_;
-};
+using objdsn::OpenObject;
 
 std::optional<Content> readContent(const Designer& d) {
-  OpenFile file(d.workFile, DBL_MODE_READONLY);
+  OpenObject file(d.workFile, DBL_MODE_READONLY);
   ObjHead head{};
   if (!file.handle() || !dblReadHeader(&head, sizeof head, file.handle())) return std::nullopt;
   Content content;
@@ -153,7 +136,7 @@ std::optional<Content> readContent(const Designer& d) {
 }
 
 bool createWorkFile(const Designer& d) {
-  OpenFile file(d.workFile, DBL_MODE_CREATE);
+  OpenObject file(d.workFile, DBL_MODE_CREATE);
   if (!file.handle() || dblAttachSchema(d.hmod, file.handle()) != 0) {
     zteShowError(NULLHANDLE, "Error dblOpen");
     return false;
@@ -180,7 +163,7 @@ std::string objectLabel(const Designer& d) {
 
 // Writes the content into the work file.
 bool writeWorkFile(Designer& d, const Content& content) {
-  OpenFile file(d.workFile, DBL_MODE_EXISTING);
+  OpenObject file(d.workFile, DBL_MODE_EXISTING);
   ObjHead head{};
   if (!file.handle() || dblAttachSchema(d.hmod, file.handle()) != 0 ||
       !dblReadHeader(&head, sizeof head, file.handle())) {
@@ -475,7 +458,7 @@ void initDialog(HWND hwnd, Designer* d) {
   updateTitle(*d);
 }
 
-MRESULT DesignerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+MRESULT DesignerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) try {
   Designer* d = designerOf(hwnd);
   switch (msg) {
     case WM_INITDLG:
@@ -517,6 +500,8 @@ MRESULT DesignerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return nullptr;
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);
+} catch (...) {
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -567,7 +552,7 @@ bool start(Designer& d) {
   return true;
 }
 
-void runDesigner(void* p) {
+void runDesigner(void* p) try {
   std::unique_ptr<Designer> d(static_cast<Designer*>(p));
   HAB hab = d->launch.hab;
   bool ownAnchor = hab == NULLHANDLE;
@@ -591,11 +576,13 @@ void runDesigner(void* p) {
   WinSendMsg(notify, UM_DESIGNER_END, MPFROMLONG(atom), nullptr);
   WinDestroyMsgQueue(hmq);
   if (ownAnchor) WinTerminate(hab);
+} catch (...) {
+  // Nothing may leave the thread; its window and queue are gone with it.
 }
 
 }  // namespace
 
-void objdsn::invokeDesigner(const void* pLaunchBlock, const ModuleKind& kind) {
+void objdsn::invokeDesigner(const void* pLaunchBlock, const ModuleKind& kind) try {
   if (!pLaunchBlock) return;
   auto d = std::make_unique<Designer>();
   std::memcpy(&d->launch, pLaunchBlock, sizeof d->launch);
@@ -608,4 +595,7 @@ void objdsn::invokeDesigner(const void* pLaunchBlock, const ModuleKind& kind) {
     return;
   }
   WinSendMsg(notify, UM_DESIGNER_END, nullptr, nullptr);
+} catch (...) {
+  // No memory for the instance: the designer does not start, as when its
+  // thread cannot be made, and nothing is reported.
 }

@@ -4,6 +4,8 @@
 
 #include "dbl.h"
 #include "objdesigner.h"
+#include "tree/node_header.h"
+#include "tree/zttree.h"
 #include "zts.h"
 
 namespace {
@@ -11,21 +13,6 @@ namespace {
 constexpr USHORT kStructureList = offsetof(ObjHead, lChildList);
 constexpr USHORT kMemberList = offsetof(DobStructure, lMemberList);
 constexpr std::size_t kPieceChars = sizeof(TextPiece::szText) - 1;
-
-// Closes the object file when it goes out of scope.
-class ReadOnlyObject {
- public:
-  explicit ReadOnlyObject(const std::string& path) : handle_(dblOpen(path.c_str(), DBL_MODE_READONLY, 0)) {}
-  ~ReadOnlyObject() {
-    if (handle_) dblClose(handle_);
-  }
-  ReadOnlyObject(const ReadOnlyObject&) = delete;
-  ReadOnlyObject& operator=(const ReadOnlyObject&) = delete;
-  DBLHANDLE handle() const { return handle_; }
-
- private:
-  DBLHANDLE handle_;
-};
 
 // Room for any record a list may hold beside the designer's own.
 struct AnyRecord {
@@ -50,6 +37,25 @@ void forEach(const void* owner, USHORT list, SHORT type, Visit visit) {
 }
 
 }  // namespace
+
+objdsn::OpenObject::OpenObject(const std::string& path, ULONG mode) : handle_(dblOpen(path.c_str(), mode, 0)) {}
+
+bool objdsn::OpenObject::close() {
+  bool closed = !handle_ || dblClose(handle_) != 0;
+  handle_ = 0;
+  return closed;
+}
+
+SHORT objdsn::buildChildTree(GenTreeNode* pNode, LONG) try {
+  if (!pNode) return 1;
+  OpenObject file(pNode->szPath, DBL_MODE_READONLY);
+  ObjHead head{};
+  if (!file.handle() || !dblReadHeader(&head, sizeof head, file.handle())) return 1;
+  CopyHeaderIntoNode(pNode, head);
+  return 0;
+} catch (...) {
+  return 1;
+}
 
 std::string objdsn::readText(const ObjHead& head, USHORT textType) {
   std::string text;
@@ -110,7 +116,7 @@ bool objdsn::writeStructures(ObjHead& head, const std::vector<Structure>& struct
 }
 
 std::optional<std::vector<objdsn::Structure>> objdsn::readDataObject(const std::string& objectFile) {
-  ReadOnlyObject file(objectFile);
+  OpenObject file(objectFile, DBL_MODE_READONLY);
   if (!file.handle()) return std::nullopt;
   ObjHead head{};
   if (!dblReadHeader(&head, sizeof head, file.handle())) return std::nullopt;

@@ -11,8 +11,6 @@
 #include "pm/modules.h"
 #include "records/records.h"
 #include "records/schema.h"
-#include "tree/node_header.h"
-#include "tree/zttree.h"
 #include "zts.h"
 
 namespace {
@@ -26,23 +24,7 @@ const std::vector<std::byte>& schemaBlob() {
   return blob;
 }
 
-// Closes the object file when it goes out of scope.
-class OpenObject {
- public:
-  OpenObject(const char* path, ULONG mode) : handle_(dblOpen(path, mode, 0)) {}
-  ~OpenObject() { close(); }
-  OpenObject(const OpenObject&) = delete;
-  OpenObject& operator=(const OpenObject&) = delete;
-  DBLHANDLE handle() const { return handle_; }
-  bool close() {
-    bool closed = !handle_ || dblClose(handle_) != 0;
-    handle_ = 0;
-    return closed;
-  }
-
- private:
-  DBLHANDLE handle_;
-};
+using objdsn::OpenObject;
 
 bool attachSchema(DBLHANDLE file) {
   const auto& blob = schemaBlob();
@@ -120,25 +102,10 @@ namespace {
 // Entry 1: the designer window, with the code as its text.
 void invokeUdcDesigner(void* pLaunchBlock) { objdsn::invokeDesigner(pLaunchBlock, {"ZTUDC", UDC_TYPE_TEXT}); }
 
-// A user-code object uses no other object: its node gets the header fields.
-// Published only through the export table (entry 4): a global symbol of this
-// name would stand in for the entry of every designer library loaded later.
-SHORT buildChildTree(PGENTREENODE pNode, LONG) try {
-  if (!pNode) return 1;
-  OpenObject file(pNode->szPath, DBL_MODE_READONLY);
-  if (!file.handle()) return 1;
-  ObjHead head{};
-  if (!dblReadHeader(&head, sizeof head, file.handle())) return 1;
-  CopyHeaderIntoNode(pNode, head);
-  return 0;
-} catch (...) {
-  return 1;
-}
-
 }  // namespace
 
 ZT_MODULE_EXPORTS(::pm::modules::ExportEntry{"invokeUdcDesigner", 1, reinterpret_cast<void*>(&invokeUdcDesigner)},
-                  ::pm::modules::ExportEntry{"ztBuildChildTree", 4, reinterpret_cast<void*>(&buildChildTree)},
+                  ::pm::modules::ExportEntry{"ztBuildChildTree", 4, reinterpret_cast<void*>(&objdsn::buildChildTree)},
                   ZT_ENTRY(ztUdcStoreCode, 5), ZT_ENTRY(ztUdcQueryCode, 6), ZT_ENTRY(ztUdcCreateObject, 7))
 
 // The designer window's resources and RCDATA 1, the record schema of

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <map>
 #include <string>
@@ -521,6 +523,88 @@ TEST_F(BrowserTest, APageStoresWhenTheDesignerAsksAndCleansUpWhenClosed) {
   auto records = stored();
   ASSERT_EQ(records.size(), 2u);
   for (const auto& r : records) EXPECT_NE(+r.as<Browser>()->nLinkType, ZT_LINK_NONE);
+}
+
+TEST_F(BrowserTest, HelpComesFromItsOwnInstanceOrABoxSaysThereIsNone) {
+  BrowserBlock b = openMain();
+  run(b, [](Window& dlg) {
+    dlg.click(IDB_BROWSER_HELP);
+    auto help = pm::driver::helpRequests();
+    ASSERT_FALSE(help.empty());
+    EXPECT_EQ(help.back().panel, HLP_BROWSER_PAGE);
+    EXPECT_EQ(help.back().title, "Message Definition Help");
+    EXPECT_EQ(help.back().library, "ZTCMN.HLP");
+    dlg.click(IDB_BROWSER_CANCEL);
+  });
+  pm::driver::clearJournal();
+  pm::win::failHelpInstances(1, HMERR_OPEN_LIB_FILE);
+  b = openMain();
+  pm::driver::answerMessageBox(MBID_OK);
+  run(b, [](Window& dlg) {
+    dlg.click(IDB_BROWSER_HELP);
+    EXPECT_TRUE(pm::driver::helpRequests().empty()) << "no instance";
+    dlg.click(IDB_BROWSER_CANCEL);
+  });
+  pm::win::failHelpInstances(0, 0);
+  ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
+  EXPECT_EQ(pm::driver::messageBoxes()[0].text, "No help is available.");
+  EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "Message Definition Help");
+}
+
+// The page in a notebook, with objects the object-designer stand-in makes:
+// linked, appended, loaded again and appended a second time.
+TEST_F(BrowserTest, APageLinksObjectsTheStandInMadeThroughTwoSaves) {
+  closeMain();
+  reopen(1, "ZTOBJ");
+  std::filesystem::create_directories(hostFolder() / "BIN");
+  writeMain({});
+  auto pagePass = [this](bool link) {
+    BrowserBlock b = openMain();
+    b.hwndNotebook = notebook();
+    HWND page = NULLHANDLE;
+    ULONG pageId = ztsInsertPage(book_, book_, book_, BrowserMsgProc, b.hmodPage, DLG_BROWSER_PAGE, &b, 321,
+                                 ZTS_PAGE_LAST, "Messages", "Messages", &page);
+    EXPECT_NE(pageId, 0u);
+    Window w(page);
+    if (link) {
+      pm::driver::onDialog(DLG_LINK, [](Window& dlg) {
+        pm::driver::chooseItem(dlg, IDL_LINK_KINDS, "Process");
+        pm::driver::onDialog(
+            7000,
+            [](Window& designer) {
+              designer.typeInto(7004, "INSIDE");
+              pm::driver::onDialog(150, [](Window& prompt) { prompt.click(101); });
+              designer.close();
+            },
+            pm::driver::kAnyThread);
+        dlg.click(IDB_LINK_CREATE);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (dlg.text(IDT_LINK_NAME).empty() && std::chrono::steady_clock::now() < until) {
+          pm::win::dispatchPending();
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        dlg.click(IDB_LINK_OK);
+      });
+      menuOn(w, "WM_CREATE");
+      pm::driver::pickPopupItem(IDM_BROWSER_ADD);
+    }
+    EXPECT_EQ(action(w, "WM_CREATE"), "(Internal PRC)");
+    EXPECT_EQ(tempFiles().size(), 1u);
+    WinSendMsg(page, UM_MSGPAGE_APPEND, nullptr, nullptr);
+    WinSendMsg(page, WM_CLOSE, nullptr, nullptr);
+    WinSendMsg(book_, BKM_DELETEPAGE, MPFROMLONG(pageId), MPFROMSHORT(BKA_SINGLE));
+    WinDestroyWindow(page);
+    EXPECT_TRUE(tempFiles().empty()) << "no temporary file outlives its page";
+    auto records = stored();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(+records[0].as<Browser>()->nLinkType, ZT_LINK_PROCESS);
+    Process p{};
+    ASSERT_TRUE(firstProcess(records[0], p));
+    EXPECT_EQ(+p.cContainment, 'I');
+    EXPECT_STREQ(p.szClassName, "Process");
+  };
+  pagePass(true);
+  pagePass(false);
 }
 
 }  // namespace

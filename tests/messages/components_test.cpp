@@ -210,6 +210,16 @@ TEST_F(ComponentsTest, MissingAndUnreadableObjectsAreReported) {
   EXPECT_EQ(boxes.back().caption, "VORN:C++ Error");
   EXPECT_TRUE(tld::runs().empty()) << "nothing was started";
   EXPECT_NE(ztsDesignerAvailable(ztsClassIndexByExtension("MNU"), nullptr), 0) << "the in-use mark is cleared";
+
+  // A name typed without its extension is completed and located for Edit.
+  retype(w, "menu1");
+  w.click(IDB_COMP_EDIT);
+  ASSERT_TRUE(tld::waitForRuns(1));
+  EXPECT_EQ(tld::runs()[0].block.cLinkage, 'E');
+  EXPECT_EQ(+tld::runs()[0].block.ulOpenMode, 1u);
+  EXPECT_STREQ(tld::runs()[0].block.szFileName, "W:\\OBJ\\MENU1.MNU");
+  EXPECT_EQ(w.text(IDE_COMP_NAME), "MENU1.MNU");
+  EXPECT_EQ(w.text(IDE_COMP_REFERENCE), "E#W:\\OBJ\\MENU1.MNU");
 }
 
 TEST_F(ComponentsTest, AFailedLaunchClearsTheInUseMark) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -274,6 +276,72 @@ TEST_F(LinkDialogTest, APageTellsItsChoicesAndKeepsOrDropsWhatItMade) {
   }
 }
 
+TEST_F(LinkDialogTest, AnEditSavedIntoANewFileIsDroppedWhenThePageIsClosedButTheCallersFileStays) {
+  // The caller's internal object, in a temporary file of its own.
+  tld::setPlan({"original", true});
+  LinkBlock first = linkBlock(owner_);
+  insertPage(first);
+  Window w1(first.hwndPage);
+  pm::driver::chooseItem(w1, IDL_LINK_KINDS, "User Code");
+  w1.click(IDB_LINK_CREATE);
+  ASSERT_TRUE(tld::waitForRuns(1));
+  WinSendMsg(first.hwndPage, UM_PAGE_QUERY, MPFROMP(&first), nullptr);
+  closePage(first);
+  const std::string callers = first.szPath;
+  ASSERT_TRUE(exists(callers));
+
+  LinkBlock b = linkBlock(owner_);
+  b.fHasLink = 1;
+  ztSetField(b.szPath, callers);
+  b.cContainment = 'I';
+  Window w(insertPage(b));
+  EXPECT_EQ(w.text(IDT_LINK_NAME), "(Internal UDC)");
+  tld::setPlan({"edited", true, true});
+  w.click(IDB_LINK_EDIT);
+  ASSERT_TRUE(tld::waitForRuns(2));
+  const std::string edited = tld::runs()[1].path;
+  ASSERT_NE(edited, callers);
+  EXPECT_EQ(w.text(IDE_LINK_DESCRIPTION), "edited");
+  closePage(b);
+  EXPECT_FALSE(exists(edited)) << "the copy the edit made here was given up";
+  EXPECT_TRUE(exists(callers)) << "the caller's object is the caller's";
+  DosDelete(callers.c_str());
+}
+
+TEST_F(LinkDialogTest, CreateOnAPageStartsTheObjectDesignerStandIn) {
+  reopen(1, "ZTOBJ");
+  LinkBlock b = linkBlock(owner_);
+  Window w(insertPage(b));
+  pm::driver::onDialog(
+      7000,
+      [](Window& designer) {
+        designer.focus(7002);
+        designer.press(VK_HOME);
+        designer.press(VK_END, KC_SHIFT);
+        designer.type("Made by the stand-in");
+        designer.typeInto(7004, "TEXT");
+        pm::driver::onDialog(150, [](Window& prompt) { prompt.click(101); });
+        designer.close();
+      },
+      pm::driver::kAnyThread);
+  pm::driver::chooseItem(w, IDL_LINK_KINDS, "Process");
+  w.click(IDB_LINK_CREATE);
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (w.text(IDT_LINK_NAME).empty() && std::chrono::steady_clock::now() < until) {
+    pm::win::dispatchPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(w.text(IDT_LINK_NAME), "(Internal PRC)");
+  EXPECT_EQ(w.text(IDE_LINK_DESCRIPTION), "Made by the stand-in");
+  LinkBlock out = b;
+  WinSendMsg(b.hwndPage, UM_PAGE_QUERY, MPFROMP(&out), nullptr);
+  EXPECT_EQ(out.cContainment, 'I');
+  EXPECT_TRUE(std::string(out.szPath).starts_with("T:\\"));
+  EXPECT_TRUE(exists(out.szPath));
+  closePage(b);
+  EXPECT_TRUE(exists(out.szPath)) << "handed over by the query";
+}
+
 TEST_F(LinkDialogTest, AFileFoundOnAPageIsNeverDeleted) {
   LinkBlock b = linkBlock(owner_);
   b.ulKindSource = LINK_KINDS_CALLER;
@@ -390,6 +458,45 @@ TEST_F(UserMessageTest, AnEventNameStandsAsTyped) {
   });
   EXPECT_EQ(rc, 1u);
   EXPECT_EQ(name, "MYMSG");
+}
+
+}  // namespace
+
+namespace {
+
+class LinkHelpTest : public msgtest::MessageTest {};
+
+TEST_F(LinkHelpTest, TheModalDialogShowsItsPanelOnlyFromItsHelpButton) {
+  HMODULE common = NULLHANDLE;
+  DosQueryModuleHandle("ZTCOMMON", &common);
+  HELPINIT init{};
+  init.cb = sizeof init;
+  init.idHelpTable = 9000;
+  init.hmodHelpTableModule = common;
+  char library[] = "ZTCMN.HLP";
+  char title[] = "Help";
+  init.pszHelpLibraryName = library;
+  init.pszHelpWindowTitle = title;
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  ASSERT_NE(help, NULLHANDLE);
+  LinkBlock b{};
+  b.hwndWorkbench = owner_;
+  b.fModal = 1;
+  b.hwndHelp = help;
+  b.ulHelpPanel = 4242;
+  pm::driver::onDialog(DLG_LINK, [](Window& dlg) {
+    dlg.focus(IDL_LINK_KINDS);
+    dlg.help();
+    for (const auto& r : pm::driver::helpRequests()) EXPECT_NE(r.panel, 4242u) << "not from the list";
+    dlg.click(IDB_LINK_HELP);
+    ASSERT_FALSE(pm::driver::helpRequests().empty());
+    EXPECT_EQ(pm::driver::helpRequests().back().panel, 4242u);
+    EXPECT_EQ(pm::driver::helpRequests().back().kind, pm::driver::HelpKind::DisplayPanel);
+    dlg.escape();
+  });
+  InvokeGenericObjectLinkDialog(owner_, &b);
+  EXPECT_EQ(+b.usResult, LINK_RESULT_CANCEL);
+  WinDestroyHelpInstance(help);
 }
 
 }  // namespace

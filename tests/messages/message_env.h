@@ -20,10 +20,10 @@ std::span<const std::byte> testMessageStrings();
 
 namespace msgtest {
 
-inline std::string ini(int targetKind = 1) {
+inline std::string ini(int targetKind = 1, const std::string& processModule = "ZTTLNK") {
   return "[Workbench]\nDrive=W\nTempDrive=T\nEdition=5\nWorkingDir=W:\\WORK\\\nTargetKind=" +
          std::to_string(targetKind) +
-         "\n\n[Class Process]\nDisplay=~Process\nModule=ZTTLNK\nExtension=PRC\nDirectories=W:\\OBJ\n"
+         "\n\n[Class Process]\nDisplay=~Process\nModule=" + processModule + "\nExtension=PRC\nDirectories=W:\\OBJ\n"
          "Knowledgebase=PRCKB\nOpenAction=1\n"
          "\n[Class Menu]\nDisplay=~Menu\nModule=ZTTLNK\nExtension=MNU\nDirectories=W:\\OBJ\nKnowledgebase=MNUKB\n"
          "OpenAction=1\n"
@@ -42,8 +42,8 @@ class MessageTest : public dlgtest::DialogTest {
  protected:
   void SetUp() override { reopen(1); }
 
-  void reopen(int targetKind) {
-    open(ini(targetKind));
+  void reopen(int targetKind, const std::string& processModule = "ZTTLNK") {
+    open(ini(targetKind, processModule));
     std::filesystem::create_directories(hostFolder() / "OBJ");
     zttest::ObjectSpec menu;
     menu.description = "The first menu";

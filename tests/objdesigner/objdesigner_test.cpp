@@ -152,6 +152,10 @@ class ObjectDesignerTest : public ::testing::Test {
   // Starts the designer and serves the windows until it has ended.
   void run(const DesignerLaunch& b) {
     ASSERT_NE(ztsnLaunchDesigner(b.sClassIndex, &b, nullptr), 0);
+    waitForEnd();
+  }
+
+  void waitForEnd() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     QMSG qmsg{};
     while (!received_.end && std::chrono::steady_clock::now() < deadline) {
@@ -208,6 +212,7 @@ TEST_F(ObjectDesignerTest, AProcessEditedAndSavedStandAloneKeepsItsOtherRecords)
     EXPECT_EQ(dlg.title(), "Process Designer - (REPORT.PRC)");
     EXPECT_EQ(dlg.text(IDE_DSN_DESCRIPTION), "Order report program");
     EXPECT_FALSE(dlg.visible(IDL_DSN_MEMBERS)) << "structures belong to data objects";
+    EXPECT_EQ(ztsDesignerAvailable(ztsClassIndexByExtension("PRC"), nullptr), 0) << "marked in use while it runs";
     auto items = pm::driver::menuItems(WinWindowFromID(dlg.hwnd(), FID_MENU));
     for (const auto& item : items) EXPECT_NE(item.id, IDM_DSN_LINKAGE) << "no Linkage menu stand-alone";
     replaceText(dlg, IDE_DSN_DESCRIPTION, "Daily order report");
@@ -432,6 +437,34 @@ TEST_F(ObjectDesignerTest, ASaveThatCannotWriteTheFileIsReportedAndTheChangesSta
   ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
   EXPECT_EQ(pm::driver::messageBoxes()[0].text, "The object could not be saved to W:\\OBJECTS\\REPORT.PRC.");
   EXPECT_EQ(received_.end, "") << "the close still asked, and the changes were discarded";
+}
+
+}  // namespace
+
+namespace {
+
+// A logic page calls the user-code designer's entry 1 itself and lets the
+// module go at once: the window keeps its own load of the module.
+TEST_F(ObjectDesignerTest, EntryOneCalledDirectlyReturnsAtOnceAndTheWindowKeepsItsModule) {
+  HMODULE udc = NULLHANDLE;
+  char fail[64] = {};
+  ASSERT_EQ(DosLoadModule(fail, sizeof fail, "ZTUDC", &udc), NO_ERROR);
+  PFN entry = nullptr;
+  ASSERT_EQ(DosQueryProcAddr(udc, ZTSN_ORD_INVOKE, nullptr, &entry), NO_ERROR);
+  DesignerLaunch b = block("UDC", "", true, 'I');
+  b.hmod = udc;
+  onDesigner([](Window& dlg) {
+    EXPECT_EQ(dlg.title(), "User Code Designer - (Internal Object)");
+    dlg.typeInto(IDM_DSN_TEXT, "Beep();");
+    onClosePrompt(DLG_CLOSE_LINKAGE, IDB_CLOSE_SAVE);
+    dlg.close();
+  });
+  reinterpret_cast<PFN_ZTINVOKE>(entry)(&b);
+  std::memset(&b, 0, sizeof b);  // the caller may reuse its block at once
+  DosFreeModule(udc);
+  waitForEnd();
+  ASSERT_EQ(received_.end->substr(0, 2), "I#");
+  EXPECT_EQ(read(received_.end->substr(2), ZT_TYPE_UDCTEXT).text, "Beep();");
 }
 
 }  // namespace

@@ -162,4 +162,46 @@ TEST_F(Search, FailuresGiveThePlatformsErrorNumbers) {
   EXPECT_EQ(DosFindClose(12345), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(Search, OpenSearchesAreCountedUpToThePlatformsLimit) {
+  const std::size_t before = pm::dos::openSearches();
+  std::vector<HDIR> open;
+  FILEFINDBUF3 buf;
+  APIRET rc = NO_ERROR;
+  while (rc == NO_ERROR && open.size() <= pm::dos::kSearchLimit) {
+    HDIR h = HDIR_CREATE;
+    ULONG count = 1;
+    rc = DosFindFirst("D:\\PROJ\\*", &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD);
+    if (rc == NO_ERROR) open.push_back(h);
+  }
+  EXPECT_EQ(rc, ERROR_NO_MORE_SEARCH_HANDLES);
+  EXPECT_EQ(pm::dos::openSearches(), pm::dos::kSearchLimit);
+  EXPECT_EQ(open.size() + before, pm::dos::kSearchLimit);
+  ASSERT_EQ(DosFindClose(open.back()), NO_ERROR);
+  open.pop_back();
+  HDIR h = HDIR_CREATE;
+  ULONG count = 1;
+  EXPECT_EQ(DosFindFirst("D:\\PROJ\\*", &h, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD), NO_ERROR)
+      << "a closed search frees its handle";
+  open.push_back(h);
+  for (HDIR each : open) EXPECT_EQ(DosFindClose(each), NO_ERROR);
+  EXPECT_EQ(pm::dos::openSearches(), before);
+}
+
+TEST_F(Search, ADriveThatIsNotReadyRefusesSearchesAndBecomingCurrent) {
+  ASSERT_EQ(DosSetDefaultDisk(4), NO_ERROR);
+  ASSERT_EQ(pm::dos::setDriveReady('E', false), NO_ERROR);
+  APIRET rc = NO_ERROR;
+  find("E:\\*", FILE_DIRECTORY, &rc);
+  EXPECT_EQ(rc, ERROR_NOT_READY);
+  EXPECT_EQ(DosSetDefaultDisk(5), ERROR_NOT_READY);
+  EXPECT_EQ(DosSetCurrentDir("E:\\"), ERROR_NOT_READY);
+  ULONG disk = 0, present = 0;
+  ASSERT_EQ(DosQueryCurrentDisk(&disk, &present), NO_ERROR);
+  EXPECT_EQ(disk, 4u) << "the previous drive stays current";
+  EXPECT_TRUE(present & (1u << 4)) << "the drive is still there";
+  ASSERT_EQ(pm::dos::setDriveReady('E', true), NO_ERROR);
+  EXPECT_EQ(DosSetDefaultDisk(5), NO_ERROR);
+  EXPECT_EQ(pm::dos::setDriveReady('Q', false), ERROR_INVALID_DRIVE);
+}
+
 }  // namespace

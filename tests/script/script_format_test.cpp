@@ -26,10 +26,14 @@ Action parseOne(const std::string& line) {
 
 std::string describe(const Target& t) {
   switch (t.kind) {
-    case Target::Kind::None: return "-";
-    case Target::Kind::Id: return std::to_string(t.id);
-    case Target::Kind::Text: return "\"" + t.text + "\"";
-    case Target::Kind::White: return "white";
+    case Target::Kind::None:
+      return "-";
+    case Target::Kind::Id:
+      return std::to_string(t.id);
+    case Target::Kind::Text:
+      return "\"" + t.text + "\"";
+    case Target::Kind::White:
+      return "white";
   }
   return "?";
 }
@@ -37,9 +41,12 @@ std::string describe(const Target& t) {
 // Everything a line says, in one text, so that a table can state it.
 std::string summary(const Action& a) {
   std::string s = pm::script::verbName(a.verb) + " " + describe(a.control) + " " + describe(a.item) + " " +
-                  describe(a.dropControl) + " " + describe(a.dropItem) + " [" + a.text + "] " + (a.mode.empty() ? "-" : a.mode) + " " +
-                  std::to_string(a.values[0]) + " " + std::to_string(a.values[1]);
-  if (a.verb == Verb::Key) s += " key " + std::to_string(a.key) + "/" + std::to_string(a.modifiers) + "/" + (a.keyChar ? std::string(1, a.keyChar) : "");
+                  describe(a.dropControl) + " " + describe(a.dropItem) + " [" + a.text + "] " +
+                  (a.mode.empty() ? "-" : a.mode) + " " + std::to_string(a.values[0]) + " " +
+                  std::to_string(a.values[1]);
+  if (a.verb == Verb::Key)
+    s += " key " + std::to_string(a.key) + "/" + std::to_string(a.modifiers) + "/" +
+         (a.keyChar ? std::string(1, a.keyChar) : "");
   if (a.verb == Verb::Box) s += " answer " + std::to_string(a.answer);
   return s;
 }
@@ -95,7 +102,7 @@ TEST(ScriptFormat, EveryVerbReadsAsWritten) {
 TEST(ScriptFormat, TextsCarryTheirEscapesAndCommentsAndBlankLinesAreSkipped) {
   EXPECT_EQ(parseOne(R"(type 5 "say \"hi\"\\ \n\tend" # a comment with "quotes")").text, "say \"hi\"\\ \n\tend");
   EXPECT_EQ(parseOne(R"(type 5 "# not a comment")").text, "# not a comment");
-  auto parsed = pm::script::parse("# heading\n\n   \ndialog 1050\r\n  click 1   # OK\n");
+  auto parsed = pm::script::parse("\xEF\xBB\xBF# heading\n\n   \ndialog 1050\r\n  click 1   # OK\n");
   ASSERT_TRUE(std::holds_alternative<pm::script::Script>(parsed));
   const auto& s = std::get<pm::script::Script>(parsed);
   ASSERT_EQ(s.actions.size(), 2u);

@@ -97,7 +97,7 @@ TEST_F(ScriptPlayer, WhatNoLineAnswersOrNeverComesIsAFailureOfItsLine) {
   {
     pm::script::Player player(script("wait-end\nexpect box \"Second\"\n"), quick());
     player.start();
-    ask("First?", MB_OK);   // unanswered: wait-end is the next line
+    ask("First?", MB_OK);  // unanswered: wait-end is the next line
     player.ended();
     player.finish();
     ASSERT_EQ(player.failures().size(), 1u);

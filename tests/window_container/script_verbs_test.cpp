@@ -19,7 +19,7 @@ class ScriptVerbs : public CnrTest {
  protected:
   // Plays the lines on the form; the failure texts.
   std::vector<std::string> play(const std::string& text) {
-    session_.reset();   // the player arms its own session
+    session_.reset();  // the player arms its own session
     auto parsed = pm::script::parse(text, "V.TXT");
     if (auto* e = std::get_if<pm::script::ParseError>(&parsed)) return {e->describe("V.TXT")};
     pm::script::Player::Options options;
@@ -51,13 +51,14 @@ TEST_F(ScriptVerbs, RecordsAreSelectedOpenedEditedAndDragged) {
   setView(CV_TEXT);
   TestRecord* a = add("Orders");
   add("Customers");
-  auto failures = play("record 10 \"Customers\" select\n"
-                       "expect 10 selected \"Customers\"\n"
-                       "open 10 \"orders\"          # as a person reads it: any case\n"
-                       "record 10 white open\n"
-                       "record 10 \"Customers\" edit \"Clients\"\n"
-                       "drag 10 \"Orders\" -> \"Clients\"\n"
-                       "list 10\n");
+  auto failures = play(
+      "record 10 \"Customers\" select\n"
+      "expect 10 selected \"Customers\"\n"
+      "open 10 \"orders\"          # as a person reads it: any case\n"
+      "record 10 white open\n"
+      "record 10 \"Customers\" edit \"Clients\"\n"
+      "drag 10 \"Orders\" -> \"Clients\"\n"
+      "list 10\n");
   EXPECT_THAT(failures, IsEmpty());
   auto events = take();
   EXPECT_THAT(events, testing::Contains("enter Orders mouse"));
@@ -65,6 +66,37 @@ TEST_F(ScriptVerbs, RecordsAreSelectedOpenedEditedAndDragged) {
   EXPECT_THAT(events, testing::Contains("endedit Clients"));
   EXPECT_THAT(events, testing::Contains("drop Clients item " + std::to_string(a->number)));
   EXPECT_THAT(listed(), ElementsAre("items:Orders", "items:Clients", "emphasis:selected cursored", "emphasis:"));
+}
+
+// The form's owner as a designer page answers a record's context menu: a
+// popup with two items; the command chosen is kept.
+PFNWP formProc = nullptr;
+USHORT chosen = 0;
+MRESULT popupOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == CN_CONTEXTMENU) {
+    HWND menu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, hwnd, HWND_TOP, 700, nullptr, nullptr);
+    for (USHORT id : {701, 702}) {
+      MENUITEM mi{MIT_END, MIS_TEXT, 0, id, 0, 0};
+      WinSendMsg(menu, MM_INSERTITEM, &mi, MPFROMP(id == 701 ? "~Edit" : "~Delete"));
+    }
+    WinPopupMenu(hwnd, hwnd, menu, 10, 10, 0, PU_KEYBOARD | PU_MOUSEBUTTON1);
+    return nullptr;
+  }
+  if (msg == WM_COMMAND && SHORT1FROMMP(mp2) == CMDSRC_MENU) chosen = SHORT1FROMMP(mp1);
+  return formProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(ScriptVerbs, ARecordsContextMenuIsChosenFrom) {
+  setView(CV_TEXT);
+  add("Orders");
+  formProc = WinSubclassWindow(dlg_, popupOwner);
+  chosen = 0;
+  EXPECT_THAT(play("popup 10 \"Orders\" 702\n"), IsEmpty());
+  EXPECT_EQ(chosen, 702);
+  chosen = 0;
+  EXPECT_THAT(play("record 10 \"Orders\" select\ncontext-menu 10\nmenu \"Edit\"\n"), IsEmpty());
+  EXPECT_EQ(chosen, 701);
+  EXPECT_THAT(play("popup 10 white 703\n"), testing::Contains(HasSubstr("the context menu has no item 703")));
 }
 
 TEST_F(ScriptVerbs, ValueSetItemsAndSpinButtonsAndTheirFailures) {
@@ -87,7 +119,9 @@ TEST_F(ScriptVerbs, ValueSetItemsAndSpinButtonsAndTheirFailures) {
 
 TEST_F(ScriptVerbs, TheFontDialogIsAnsweredByItsLine) {
   session_.reset();
-  auto parsed = pm::script::parse("font \"Courier\" 12\n", "F.TXT");
+  // A size that is no whole number from 1 to 999 sounds the error alarm and
+  // keeps the dialog open for the next line.
+  auto parsed = pm::script::parse("font \"Courier\" 0\nexpect alarm 0\nfont \"Courier\" 12\n", "F.TXT");
   pm::script::Player player(std::get<pm::script::Script>(parsed));
   player.start();
   FONTDLG fd{};

@@ -49,21 +49,22 @@ TEST_F(ScriptVerbs, MenusTabsListsAndKeysReachTheFormAsAPersonsInput) {
     WinSendMsg(book, BKM_SETPAGEWINDOWHWND, MPFROMLONG(page),
                MPFROMLONG(WinLoadDlg(book, book, WinDefDlgProc, module(), CT_DLG_PAGE, nullptr)));
   }
-  auto failures = play("menu \"Open\"          # the item \"~Open...\" as a person reads it\n"
-                       "menu 214\n"
-                       "tab \"Styles\"\n"
-                       "choose 40 \"Beta\"\n"
-                       "expect 40 selected \"Beta\"\n"
-                       "open 40 \"Gamma\"\n"
-                       "choose 50 \"*.NBK\"\n"
-                       "expect 50 text \"*.NBK\"\n"
-                       "type 10 \"ab\"\n"
-                       "key Home\n"
-                       "type \"X\"\n"
-                       "expect 10 text \"Xab\"\n"
-                       "expect 10 focus\n"
-                       "click 20\n"
-                       "expect 20 checked\n");
+  auto failures = play(
+      "menu \"Open\"          # the item \"~Open...\" as a person reads it\n"
+      "menu 214\n"
+      "tab \"Styles\"\n"
+      "choose 40 \"Beta\"\n"
+      "expect 40 selected \"Beta\"\n"
+      "open 40 \"Gamma\"\n"
+      "choose 50 \"*.NBK\"\n"
+      "expect 50 text \"*.NBK\"\n"
+      "type 10 \"ab\"\n"
+      "key Home\n"
+      "type \"X\"\n"
+      "expect 10 text \"Xab\"\n"
+      "expect 10 focus\n"
+      "click 20\n"
+      "expect 20 checked\n");
   EXPECT_THAT(failures, IsEmpty());
   auto events = take();
   EXPECT_THAT(events, Contains(cmd(CT_CMD_OPEN, CMDSRC_MENU)));

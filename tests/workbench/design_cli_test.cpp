@@ -60,6 +60,8 @@ TEST_F(DesignCli, EachClassIsEditedSavedAndExported) {
       {"W:\\OBJECTS\\ORDER.DOB", "Data Object Designer - (ORDER.DOB)",
        "type 7011 \"ORDER\"\ntype 7013 \"AMOUNT\"\nclick 7014\nclick 7015\nlist 7016\n",
        "\"type\": \"DobMember\""},
+      {"W:\\OBJECTS\\INIT.UDC", "User Code Designer - (INIT.UDC)", "",
+       "TEXT OF INIT.UDC/* Fill the container when the window opens. */"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);
@@ -70,7 +72,7 @@ TEST_F(DesignCli, EachClassIsEditedSavedAndExported) {
     EXPECT_THAT(o.out, HasSubstr("saved " + c.object + "\n"));
     EXPECT_THAT(o.out, HasSubstr("the designer ended without a completion atom"));
     EXPECT_THAT(o.out, HasSubstr("\"szDescription\": \"Edited by a script\""));
-    EXPECT_THAT(o.out, HasSubstr("\"szText\": \"TEXT OF " + c.object.substr(11) + "\""));
+    EXPECT_THAT(o.out, HasSubstr("\"szText\": \"TEXT OF " + c.object.substr(11)));
     EXPECT_THAT(o.out, HasSubstr(c.shows)) << "records the designer keeps or adds";
     EXPECT_THAT(exported(c.object), HasSubstr("\"szDescription\": \"Edited by a script\""));
   }

@@ -24,9 +24,10 @@ TEST(HostAtoms, TheMainWindowJournalsAndDeletesTheAtomsItReceives) {
 
   WinPostMsg(host->mainWindow(), wb::kFileSaved, MPFROMLONG(saved), nullptr);
   WinSendMsg(host->mainWindow(), wb::kDesignerEnd, MPFROMLONG(ended), nullptr);
-  WinSendMsg(host->mainWindow(), wb::kDesignerEnd, nullptr, nullptr);   // ended without saving
+  WinSendMsg(host->mainWindow(), wb::kDesignerEnd, nullptr, nullptr);  // ended without saving
   QMSG qmsg{};
-  while (WinPeekMsg(host->anchorBlock(), &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(host->anchorBlock(), &qmsg);
+  while (WinPeekMsg(host->anchorBlock(), &qmsg, NULLHANDLE, 0, 0, PM_REMOVE))
+    WinDispatchMsg(host->anchorBlock(), &qmsg);
 
   const auto& got = host->atomMessages();
   ASSERT_EQ(got.size(), 3u);

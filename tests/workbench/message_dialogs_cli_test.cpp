@@ -62,6 +62,21 @@ TEST_F(MessageDialogsCli, TheBrowserLinksAMessageAndWritesTheObjectOnOk) {
   EXPECT_THAT(missing.err, HasSubstr("NO_SUCH"));
 }
 
+TEST_F(MessageDialogsCli, TheBrowserPageIsWrittenWhenTheCommandAsksForItsState) {
+  auto [o, printed] = dialog({"browser", "--page", "--object", "W:\\OBJECTS\\MAIN.CNR"},
+                             "popup 1104 \"WM_CLOSE\" 1121\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(printed["block"]["fChanged"], 1);
+  auto object = json::parse(exported("W:\\OBJECTS\\MAIN.CNR"));
+  bool found = false;
+  for (const auto& b : object["lChildList"][0]["lMessageList"])
+    if (b["szMessage"] == "WM_CLOSE") {
+      found = true;
+      EXPECT_EQ(b["lReserved1"], 1);
+    }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(MessageDialogsCli, TheComponentsDialogCompletesATypedName) {
   auto [o, printed] = dialog({"components", "--object", "W:\\OBJECTS\\MAINPOP.MNU"},
                              "dialog 1600\n"

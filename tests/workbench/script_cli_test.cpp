@@ -63,7 +63,9 @@ class ScriptCli : public testing::Test {
     return {o, printed};
   }
 
-  std::string generated(const std::string& file) const { return wbtest::withoutCR(wbtest::readFile(sample_.objects() / file)); }
+  std::string generated(const std::string& file) const {
+    return wbtest::withoutCR(wbtest::readFile(sample_.objects() / file));
+  }
   void editInitBlock() const {
     std::string edited = generated("MAIN.CPP");
     edited.insert(edited.find("    //$$UDC:INIT.UDC: END $$"), "    ShowTotals(hwndCnr);\n");
@@ -111,8 +113,7 @@ TEST_F(ScriptCli, TheGenerationDialogIsWorkedByItsScript) {
   // Plain generation (refresh off) drops the edit.
   Outcome plain = sample_.run({"generate", kMain, "--script", script("dialog 1000\nclick 1009\nclick 1005\n")});
   ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_THAT(generated("MAIN.CPP"), HasSubstr("ShowTotals"))
-      << "the object kept the code refreshed into it before";
+  EXPECT_THAT(generated("MAIN.CPP"), HasSubstr("ShowTotals")) << "the object kept the code refreshed into it before";
   EXPECT_THAT(plain.out, HasSubstr("W:\\OBJECTS\\MAIN.CPP"));
 }
 
@@ -140,8 +141,9 @@ TEST_F(ScriptCli, TheKnowledgebaseQuestionOnItsOwnListsItsTextAndAnswersGenerate
   EXPECT_EQ(printed["result"], 10);
   auto lists = journal("list");
   ASSERT_EQ(lists.size(), 1u);
-  EXPECT_EQ(lists[0]["items"][0], "Code was previously generated with DYL knowledgebases, current generation attempt "
-                                  "requested C++ knowledgebases.");
+  EXPECT_EQ(lists[0]["items"][0],
+            "Code was previously generated with DYL knowledgebases, current generation attempt "
+            "requested C++ knowledgebases.");
 }
 
 // ---- the file picker -----------------------------------------------------------------
@@ -194,8 +196,8 @@ TEST_F(ScriptCli, TheProfilePageIsTypedIntoResetAndDefaultedAndQueriedAtTheEnd) 
   EXPECT_EQ(page["block"]["szAuthor"], "Sample and Bob");
   EXPECT_EQ(page["block"]["fChanged"], 1);
 
-  auto [reset, again] = dialog({"profile", "--page", "--object", kMain},
-                               "type 907 \"!\"\nclick 915\nexpect 907 text \"Sample\"\n");
+  auto [reset, again] =
+      dialog({"profile", "--page", "--object", kMain}, "type 907 \"!\"\nclick 915\nexpect 907 text \"Sample\"\n");
   ASSERT_EQ(reset.status, 0) << reset.err;
   EXPECT_EQ(again["block"]["szAuthor"], "Sample");
   EXPECT_EQ(again["block"]["fChanged"], 0);
@@ -210,20 +212,22 @@ TEST_F(ScriptCli, TheProfilePageIsTypedIntoResetAndDefaultedAndQueriedAtTheEnd) 
 
 TEST_F(ScriptCli, EachAnswerOfTheClosePromptIsReturned) {
   const std::pair<const char*, int> cases[] = {
-      {"click 101", 101}, {"click 102", 102}, {"click 103", 103}, {"click 104", 104}, {"key Esc", 104},
+      {"click 101", 101}, {"click 102", 102}, {"click 103", 103}, {"click 104", 104}, {"key Esc", 104}, {"close", 104},
   };
   for (const auto& [line, answer] : cases) {
-    auto [o, printed] = dialog({"close", "--object", kMain},
-                               std::string("dialog 100\n"
-                                           "expect title \"Closing MAIN.CNR\"\n"
-                                           "expect 107 text \"Object data has changed.  Select an action to continue...\"\n") +
-                                   line + "\n");
+    auto [o, printed] =
+        dialog({"close", "--object", kMain},
+               std::string("dialog 100\n"
+                           "expect title \"Closing MAIN.CNR\"\n"
+                           "expect 107 text \"Object data has changed.  Select an action to continue...\"\n") +
+                   line + "\n");
     ASSERT_EQ(o.status, 0) << line << o.err;
     EXPECT_EQ(printed["result"], answer) << line;
   }
   // Internalizing: dialog 150, whose Continue answers 106.
-  auto [linkage, printed] = dialog({"close", "--block", script("{\"flClose\": 69648, \"szTitle\": \"ORDERS.CNR\"}", "B.JSON")},
-                                   "dialog 150\nclick 101\n");
+  auto [linkage, printed] =
+      dialog({"close", "--block", script("{\"flClose\": 69648, \"szTitle\": \"ORDERS.CNR\"}", "B.JSON")},
+             "dialog 150\nclick 101\n");
   ASSERT_EQ(linkage.status, 0) << linkage.err;
   EXPECT_EQ(printed["result"], 106);
 }
@@ -250,8 +254,10 @@ TEST_F(ScriptCli, AFailedExpectationEndsWith3AndNamesItsLine) {
 TEST_F(ScriptCli, ABoxNoLineAnswersEndsWith3AndIsNotAnsweredByAGuess) {
   auto [o, printed] = dialog({"picker", "--object", kMain}, "dialog 1350\ntype 1351 \".X\"\nclick 1371\n");
   EXPECT_EQ(o.status, wb::kExitIncomplete);
-  EXPECT_THAT(o.err, HasSubstr("S.TXT line 3 (click 1371): message box \"File name .X is invalid.  File names can not start with a "
-                               "period.\" is modal and waits for input, and no script is queued"));
+  EXPECT_THAT(
+      o.err,
+      HasSubstr("S.TXT line 3 (click 1371): message box \"File name .X is invalid.  File names can not start with a "
+                "period.\" is modal and waits for input, and no script is queued"));
   auto boxes = journal("message-box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0]["answer"], "none (no line answered it)");
@@ -266,13 +272,19 @@ TEST_F(ScriptCli, ABoxNoLineAnswersEndsWith3AndIsNotAnsweredByAGuess) {
 TEST_F(ScriptCli, BadScriptsBlocksAndObjectsAreRefusedBeforeAnythingRuns) {
   Outcome malformed = sample_.run({"dialog", "about", "--script", script("dialog 1050\nclick one\n")});
   EXPECT_EQ(malformed.status, wb::kExitFailure);
-  EXPECT_THAT(malformed.err, HasSubstr("S.TXT line 2: expected a control id (a number from 0 to 65535), found \"one\""));
+  EXPECT_THAT(malformed.err,
+              HasSubstr("S.TXT line 2: expected a control id (a number from 0 to 65535), found \"one\""));
 
   Outcome badField = sample_.run({"dialog", "about", "--block", script("{\"szName\": \"x\"}", "B.JSON")});
   EXPECT_EQ(badField.status, wb::kExitFailure);
   EXPECT_THAT(badField.err, HasSubstr("the about block has no field \"szName\""));
-  Outcome tooLong = sample_.run({"dialog", "close", "--block", script("{\"szTitle\": \"" + std::string(300, 'x') + "\"}", "B.JSON")});
+  Outcome tooLong =
+      sample_.run({"dialog", "close", "--block", script("{\"szTitle\": \"" + std::string(300, 'x') + "\"}", "B.JSON")});
   EXPECT_THAT(tooLong.err, HasSubstr("is longer than its 255 characters"));
+
+  Outcome noJournal = sample_.run({"dialog", "about", "--journal", (sample_.folder() / "NO" / "J.JSON").string()});
+  EXPECT_EQ(noJournal.status, wb::kExitFailure);
+  EXPECT_THAT(noJournal.err, HasSubstr("cannot write the journal"));
 
   Outcome missing = sample_.run({"dialog", "profile", "--object", "W:\\OBJECTS\\GHOST.CNR"});
   EXPECT_EQ(missing.status, wb::kExitFailure);

@@ -21,22 +21,18 @@ DialogEntry closeDialog() {
   e.blockSize = sizeof(CloseBlock);
   using FK = FieldKind;
   e.fields = {
-      WB_BLOCK_FIELD(CloseBlock, hwndObject, FK::Number),
-      WB_BLOCK_FIELD(CloseBlock, flClose, FK::Number),
-      WB_BLOCK_FIELD(CloseBlock, szTitle, FK::Text),
-      WB_BLOCK_FIELD(CloseBlock, fCustomText, FK::Number),
-      WB_BLOCK_FIELD(CloseBlock, szCustomText, FK::Text),
-      WB_BLOCK_FIELD(CloseBlock, fNoSave, FK::Number),
-      WB_BLOCK_FIELD(CloseBlock, fNoSaveAs, FK::Number),
-      WB_BLOCK_FIELD(CloseBlock, hwndHelp, FK::Number),
-      WB_BLOCK_FIELD(CloseBlock, ulHelpPanel, FK::Number),
-      WB_BLOCK_FIELD(CloseBlock, szHelpLibrary, FK::Text),
+      WB_BLOCK_FIELD(CloseBlock, hwndObject, FK::Number),  WB_BLOCK_FIELD(CloseBlock, flClose, FK::Number),
+      WB_BLOCK_FIELD(CloseBlock, szTitle, FK::Text),       WB_BLOCK_FIELD(CloseBlock, fCustomText, FK::Number),
+      WB_BLOCK_FIELD(CloseBlock, szCustomText, FK::Text),  WB_BLOCK_FIELD(CloseBlock, fNoSave, FK::Number),
+      WB_BLOCK_FIELD(CloseBlock, fNoSaveAs, FK::Number),   WB_BLOCK_FIELD(CloseBlock, hwndHelp, FK::Number),
+      WB_BLOCK_FIELD(CloseBlock, ulHelpPanel, FK::Number), WB_BLOCK_FIELD(CloseBlock, szHelpLibrary, FK::Text),
   };
   e.prepare = [](DialogContext& ctx, std::byte* block, std::string*) {
     auto* b = reinterpret_cast<CloseBlock*>(block);
     b->hwndObject = ctx.host.mainWindow();
     b->flClose = CLOSE_SAVE_QUESTION | CLOSE_DATA_CHANGED | CLOSE_NAMED;
-    std::snprintf(b->szTitle, sizeof b->szTitle, "%s", ctx.object.empty() ? "untitled" : fileNameOf(ctx.object).c_str());
+    std::snprintf(b->szTitle, sizeof b->szTitle, "%s",
+                  ctx.object.empty() ? "untitled" : fileNameOf(ctx.object).c_str());
     if (ctx.object.empty()) b->flClose = CLOSE_SAVE_QUESTION | CLOSE_DATA_CHANGED | CLOSE_UNTITLED;
     return true;
   };

@@ -21,10 +21,10 @@
 namespace wb {
 
 enum class FieldKind {
-  Text,          // a fixed-width zero-terminated text
-  Number,        // a little-endian whole number of 1, 2 or 4 bytes (unsigned, or signed when written negative)
-  TextPointer,   // a pointer to a zero-terminated text the command keeps
-  ArenaText,     // a 32-bit arena reference to a zero-terminated text (DosAllocMem), 0 = null
+  Text,         // a fixed-width zero-terminated text
+  Number,       // a little-endian whole number of 1, 2 or 4 bytes (unsigned, or signed when written negative)
+  TextPointer,  // a pointer to a zero-terminated text the command keeps
+  ArenaText,    // a 32-bit arena reference to a zero-terminated text (DosAllocMem), 0 = null
 };
 
 struct BlockField {
@@ -35,14 +35,14 @@ struct BlockField {
 };
 
 #define WB_BLOCK_FIELD(T, field, kind) \
-  ::wb::BlockField { #field, kind, offsetof(T, field), sizeof(static_cast<T*>(nullptr)->field) }
+  ::wb::BlockField { #field, kind, offsetof(T, field), sizeof(static_cast <T*>(nullptr)->field) }
 
 struct DialogContext {
   Host& host;
-  const Module& common;        // ZTCOMMON, loaded by module name
-  std::string object;          // the platform path of --object, "" when none
-  std::deque<std::string> texts;   // storage of the TextPointer fields (they stay in place)
-  std::string variant;             // the dialog's variant ("pre", "post"), "" when it has none
+  const Module& common;           // ZTCOMMON, loaded by module name
+  std::string object;             // the platform path of --object, "" when none
+  std::deque<std::string> texts;  // storage of the TextPointer fields (they stay in place)
+  std::string variant;            // the dialog's variant ("pre", "post"), "" when it has none
 };
 
 struct DialogEntry {
@@ -58,6 +58,9 @@ struct DialogEntry {
   // The page form (empty when the dialog has none): inserts the page into
   // the notebook and returns its window (0 when it cannot be inserted).
   std::function<HWND(DialogContext&, std::byte* block, HWND notebook)> insertPage;
+  // Asks the page for its state at the end, into `block` (a copy of the
+  // block it was inserted with). Empty: UM_PAGE_QUERY (8397) with the block.
+  std::function<void(DialogContext&, std::byte* block, HWND page)> queryPage;
   // The dialog starts designers, which run on threads of their own: the
   // script's lines are played on whichever thread shows their dialog.
   bool startsDesigners = false;
@@ -75,6 +78,10 @@ DialogEntry generateDialog();
 DialogEntry linkDialog();
 DialogEntry componentsDialog();
 DialogEntry browserDialog();
+DialogEntry bitmapPickerDialog();
+DialogEntry iconPickerDialog();
+DialogEntry extractBitmapDialog();
+DialogEntry extractIconDialog();
 DialogEntry fileSelectorDialog();
 DialogEntry dirSelectorDialog();
 DialogEntry dirFinderDialog();

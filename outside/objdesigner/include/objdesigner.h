@@ -21,6 +21,8 @@
 #include "records/records.h"
 #include "records/schema.h"
 
+struct GenTreeNode;
+
 #define ZT_TYPE_UDCTEXT        50
 #define ZT_TYPE_OBJTEXT        51
 #define ZT_TYPE_DOBSTRUCTURE   52
@@ -95,6 +97,26 @@ bool writeStructures(ObjHead& head, const std::vector<Structure>& structures);
 // The structures of a data object file; nothing when it cannot be read.
 __attribute__((visibility("default"))) std::optional<std::vector<Structure>> readDataObject(
     const std::string& objectFile);
+
+// An object file opened through the record store, closed when it goes out
+// of scope.
+class OpenObject {
+ public:
+  OpenObject(const std::string& path, ULONG mode);
+  ~OpenObject() { close(); }
+  OpenObject(const OpenObject&) = delete;
+  OpenObject& operator=(const OpenObject&) = delete;
+  ULONG handle() const { return handle_; }
+  // Commits and closes; false when that failed.
+  bool close();
+
+ private:
+  ULONG handle_;
+};
+
+// Entry 4 of the designer modules: the objects use no other objects, so the
+// node only gets the header fields of its file. 0 = done, 1 = unreadable.
+SHORT buildChildTree(GenTreeNode* pNode, LONG fRecurse);
 
 // What a designer module tells the window about itself.
 struct ModuleKind {

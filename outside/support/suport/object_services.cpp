@@ -70,32 +70,42 @@ bool badCharacter(unsigned char c) {
 
 }  // namespace
 
-ZTEXPORT LONG ztsStripMnemonic(PCSZ pszIn, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsStripMnemonic(PCSZ pszIn, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return 0;
   std::string text = withoutMnemonic(pszIn ? pszIn : "");
   if (text.size() >= cb) text.resize(cb - 1);
   zts::copyField(pszOut, cb, text);
   return static_cast<LONG>(text.size());
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT LONG ztsClassDisplayNameOfExtension(PCSZ pszExtension, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsClassDisplayNameOfExtension(PCSZ pszExtension, PSZ pszOut, ULONG cb) try {
   return copyResult(withClass(byExtension(pszExtension), displayOf), pszOut, cb);
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsClassFileFlagByExtension(PCSZ pszExtension) {
+ZTEXPORT LONG ztsClassFileFlagByExtension(PCSZ pszExtension) try {
   return withClass(byExtension(pszExtension), [](const ClassConfig& c) -> LONG { return c.file ? 1 : 0; }).value_or(0);
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT LONG ztsClassFileFlagByText(PCSZ pszText) {
+ZTEXPORT LONG ztsClassFileFlagByText(PCSZ pszText) try {
   return withClass(byText(pszText), [](const ClassConfig& c) -> LONG { return c.file ? 1 : 0; }).value_or(0);
+} catch (...) {
+  return 0;
 }
 
-ZTEXPORT LONG ztsClassExtensionOfText(PCSZ pszText, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsClassExtensionOfText(PCSZ pszText, PSZ pszOut, ULONG cb) try {
   return copyResult(withClass(byText(pszText), [](const ClassConfig& c) { return zts::upperText(c.extension); }),
                     pszOut, cb);
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsAnalyzePath(PCSZ pszName) {
+ZTEXPORT LONG ztsAnalyzePath(PCSZ pszName) try {
   if (!pszName || !*pszName) return ZTS_PATH_EMPTY;
   std::string_view name(pszName);
   if (name.size() > kPathMax) return ZTS_PATH_TOO_LONG;
@@ -124,9 +134,11 @@ ZTEXPORT LONG ztsAnalyzePath(PCSZ pszName) {
     name.remove_prefix(cut + 1);
   }
   return qualified ? ZTS_PATH_QUALIFIED : ZTS_PATH_BARE;
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT LONG ztsMakeObjectPath(PCSZ pszName, PCSZ pszExtension, PSZ pszOut, ULONG cb) {
+ZTEXPORT LONG ztsMakeObjectPath(PCSZ pszName, PCSZ pszExtension, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return -1;
   pszOut[0] = '\0';
   if (ztsAnalyzePath(pszName) != ZTS_PATH_BARE) return -1;
@@ -155,9 +167,11 @@ ZTEXPORT LONG ztsMakeObjectPath(PCSZ pszName, PCSZ pszExtension, PSZ pszOut, ULO
   if (!folder) return -1;
   if (folder->back() != '\\') *folder += '\\';
   return copyResult(*folder + pszName, pszOut, cb);
+} catch (...) {
+  return -1;
 }
 
-ZTEXPORT BOOL ztsMakeConditionalCascade(HWND hwndMenu, USHORT idSubmenu, USHORT idDefault) {
+ZTEXPORT BOOL ztsMakeConditionalCascade(HWND hwndMenu, USHORT idSubmenu, USHORT idDefault) try {
   MENUITEM item{};
   if (!WinSendMsg(hwndMenu, MM_QUERYITEM, MPFROM2SHORT(idSubmenu, TRUE), MPFROMP(&item)) || !item.hwndSubMenu)
     return FALSE;
@@ -166,4 +180,6 @@ ZTEXPORT BOOL ztsMakeConditionalCascade(HWND hwndMenu, USHORT idSubmenu, USHORT 
   WinSetWindowBits(item.hwndSubMenu, QWL_STYLE, MS_CONDITIONALCASCADE, MS_CONDITIONALCASCADE);
   WinSendMsg(item.hwndSubMenu, MM_SETDEFAULTITEMID, MPFROMSHORT(idDefault), nullptr);
   return TRUE;
+} catch (...) {
+  return FALSE;
 }

@@ -46,6 +46,7 @@ inline constexpr APIRET ERROR_INVALID_DRIVE = 15;
 inline constexpr APIRET ERROR_CURRENT_DIRECTORY = 16;
 inline constexpr APIRET ERROR_NOT_SAME_DEVICE = 17;
 inline constexpr APIRET ERROR_NO_MORE_FILES = 18;
+inline constexpr APIRET ERROR_NOT_READY = 21;
 inline constexpr APIRET ERROR_WRITE_FAULT = 29;
 inline constexpr APIRET ERROR_READ_FAULT = 30;
 inline constexpr APIRET ERROR_SHARING_VIOLATION = 32;
@@ -53,6 +54,7 @@ inline constexpr APIRET ERROR_FILE_EXISTS = 80;
 inline constexpr APIRET ERROR_OPEN_FAILED = 110;
 inline constexpr APIRET ERROR_BUFFER_OVERFLOW = 111;
 inline constexpr APIRET ERROR_DISK_FULL = 112;
+inline constexpr APIRET ERROR_NO_MORE_SEARCH_HANDLES = 113;
 inline constexpr APIRET ERROR_INVALID_NAME = 123;
 inline constexpr APIRET ERROR_INVALID_LEVEL = 124;
 inline constexpr APIRET ERROR_NEGATIVE_SEEK = 131;
@@ -169,7 +171,9 @@ APIRET DosSetDefaultDisk(ULONG disknum);
 APIRET DosQueryCurrentDir(ULONG disknum, PSZ pBuf, ULONG* pcbBuf);  // disknum 0 = current drive
 APIRET DosSetCurrentDir(PCSZ pszDir);
 
-// Directory search.
+// Directory search. At most pm::dos::kSearchLimit searches are open at once in
+// a process; DosFindFirst with HDIR_CREATE beyond that fails with
+// ERROR_NO_MORE_SEARCH_HANDLES until a search is closed (DosFindClose).
 APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf,
                     ULONG cbBuf, ULONG* pcFileNames, ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, ULONG* pcFilenames);
@@ -287,8 +291,19 @@ APIRET unmapDrive(char letter);
 // Leaves no drive mapped (tests map what they need); the current drive becomes none.
 void resetDrives();
 std::optional<std::filesystem::path> driveRoot(char letter);
+// A mapped drive marked not ready (a diskette drive without a diskette) stays
+// present in DosQueryCurrentDisk's map, but cannot become current and refuses
+// every path on it (searches, files, directories) with ERROR_NOT_READY.
+// Mapping a drive makes it ready.
+APIRET setDriveReady(char letter, bool ready);
+
 // The map as kDriveMapVariable carries it.
 std::string driveMapText();
+
+// ---- directory search -------------------------------------------------------
+inline constexpr std::size_t kSearchLimit = 256;
+// Searches open now (DosFindFirst without its DosFindClose), so a leak shows.
+std::size_t openSearches();
 
 // ---- paths ------------------------------------------------------------------
 // The fully qualified platform path ("D:\PROJ\MAIN.CNR") of a path relative to
@@ -328,6 +343,13 @@ APIRET writeFileBytes(std::string_view platformPath, std::string_view bytes);
 // Host-side helper used by every atomic writer of the stand-in: temporary
 // sibling, flush to disk, rename over the target.
 APIRET writeHostFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Fault injection for tests: after `skip` more calls, the next `count` calls
+// of DosOpen fail with ERROR_ACCESS_DENIED (failFileOpens), or of DosWrite
+// write half of what they are given and report that count, as a full disk
+// does (shortenFileWrites). (0, 0) switches it off.
+void failFileOpens(std::uint32_t skip, std::uint32_t count);
+void shortenFileWrites(std::uint32_t skip, std::uint32_t count);
 
 // ---- processes ----------------------------------------------------------------
 // The running program's own path as a platform path ("C:\...\ZTWB"), empty when

@@ -231,6 +231,10 @@ std::vector<TracedMessage> traced(HWND hwnd, std::initializer_list<ULONG> filter
 // Description of a message for failure texts ("WM_COMMAND(1, 0)").
 std::string describe(const TracedMessage& m);
 
+// The mouse moves over a window (to its middle): WM_MOUSEMOVE, through which
+// the window (or a handler of it) sets the pointer shown.
+void moveMouseOver(HWND hwnd);
+
 }  // namespace pm::driver
 
 // Hooks the loops of the core call (for the driver's own implementation).

@@ -27,8 +27,30 @@
 namespace pm::script {
 
 enum class Verb {
-  Dialog, Tab, Click, DoubleClick, ContextMenu, Focus, Type, Key, Choose, Open, Menu, Record, Popup, Drag,
-  PickItem, DragItem, Spin, Font, Pick, Box, Close, List, WaitEnd, Expect
+  Dialog,
+  Tab,
+  Click,
+  DoubleClick,
+  ContextMenu,
+  Focus,
+  Type,
+  Key,
+  Choose,
+  Open,
+  Menu,
+  Record,
+  Popup,
+  Drag,
+  PickItem,
+  DragItem,
+  Spin,
+  Font,
+  Pick,
+  Box,
+  Close,
+  List,
+  WaitEnd,
+  Expect
 };
 
 // What a line names: a control or menu item by id, a dialog, tab, item or
@@ -41,25 +63,25 @@ struct Target {
 };
 
 struct Action {
-  int line = 0;            // 1-based line of the script
-  std::string source;      // the line as written, without its comment
+  int line = 0;        // 1-based line of the script
+  std::string source;  // the line as written, without its comment
   Verb verb = Verb::Close;
-  Target control;          // the control acted on; dialog ID|"TITLE"; menu ID|"TEXT"; expect ID
-  Target item;             // record / popup / drag source: "RECORD"|white
-  Target dropControl;      // drag: the control dropped on (None: the same control)
-  Target dropItem;         // drag: "RECORD"|white dropped on
-  std::string text;        // tab, type, choose, open, font face, pick path, expect value, record's new text
-  std::string mode;        // record: select|open|edit; drag: move|copy|link; expect: the property; box: the answer
-  bool hasText = false;    // an optional text was given (record edit "NEW", expect ... "VALUE")
-  long values[2] = {0, 0}; // pick-item / drag-item ROW COL, spin N, font SIZE, popup ITEM-ID, expect alarm N
-  USHORT key = 0;          // key: the virtual key (0 for a character key)
-  char keyChar = 0;        // key: the character of Ctrl+C and the like
-  USHORT modifiers = 0;    // key: KC_SHIFT | KC_CTRL | KC_ALT
-  ULONG answer = 0;        // box: the MBID_* answer
+  Target control;           // the control acted on; dialog ID|"TITLE"; menu ID|"TEXT"; expect ID
+  Target item;              // record / popup / drag source: "RECORD"|white
+  Target dropControl;       // drag: the control dropped on (None: the same control)
+  Target dropItem;          // drag: "RECORD"|white dropped on
+  std::string text;         // tab, type, choose, open, font face, pick path, expect value, record's new text
+  std::string mode;         // record: select|open|edit; drag: move|copy|link; expect: the property; box: the answer
+  bool hasText = false;     // an optional text was given (record edit "NEW", expect ... "VALUE")
+  long values[2] = {0, 0};  // pick-item / drag-item ROW COL, spin N, font SIZE, popup ITEM-ID, expect alarm N
+  USHORT key = 0;           // key: the virtual key (0 for a character key)
+  char keyChar = 0;         // key: the character of Ctrl+C and the like
+  USHORT modifiers = 0;     // key: KC_SHIFT | KC_CTRL | KC_ALT
+  ULONG answer = 0;         // box: the MBID_* answer
 };
 
 struct Script {
-  std::string name;        // for failure texts: the file name
+  std::string name;  // for failure texts: the file name
   std::vector<Action> actions;
 };
 
@@ -68,7 +90,7 @@ struct Script {
 struct ParseError {
   int line = 0;
   std::string message;
-  std::string describe(const std::string& scriptName) const;   // "S.TXT line 4: ..."
+  std::string describe(const std::string& scriptName) const;  // "S.TXT line 4: ..."
 };
 
 std::variant<Script, ParseError> parse(std::string_view text, std::string name = "script");
@@ -101,7 +123,8 @@ class Player {
     std::thread::id thread = std::this_thread::get_id();
     std::chrono::milliseconds idleTimeout{3000};
     // The window the lines act on until the first `dialog` line: a page in a
-    // window that is not modal. 0: the innermost modal dialog.
+    // window that is not modal, of the thread that constructs the player.
+    // 0: the innermost modal dialog.
     HWND context = 0;
   };
 
@@ -123,7 +146,7 @@ class Player {
   // Called (on the playing thread) once the last line has been played.
   void onDone(std::function<void()> done);
   bool done() const;
-  bool succeeded() const;   // no failure so far
+  bool succeeded() const;  // no failure so far
   std::vector<Failure> failures() const;
   // "S.TXT line 4: ..." for each failure.
   std::vector<std::string> failureTexts() const;

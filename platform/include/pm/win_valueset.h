@@ -5,13 +5,16 @@
 //
 // The grid comes from the creation data (VSCDATA). A value set of a dialog
 // template, which has no creation data, reads it from its text "<rows>x<columns>"
-// (e.g. "9x2"); without either it has one row and one column.
+// (e.g. "9x2"); without either it has one row and one column. Creation data
+// with no rows or no columns makes the creation fail.
 //
 // Headless layout: the window is divided into equal cells, row 1 at the top.
 //
 // Also here: the colour presentation parameters by index that the core's
 // list leaves out.
 #pragma once
+
+#include <cstdint>
 
 #include "pm/win.h"
 
@@ -101,3 +104,11 @@ struct VSDRAGINFO {
   USHORT usRow;
   USHORT usColumn;
 };
+
+namespace pm::win::valueset {
+
+// Fault injection: after `skip` more VM_SETITEM messages that succeed, the
+// next `count` are refused (FALSE). (0, 0) switches it off.
+void failSetItems(std::uint32_t skip, std::uint32_t count);
+
+}  // namespace pm::win::valueset

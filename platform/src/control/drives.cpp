@@ -20,6 +20,7 @@ constexpr int kNoDrive = -1;
 struct DriveState {
   std::array<std::optional<fs::path>, kDrives> roots;   // canonical host folders
   std::array<std::vector<std::string>, kDrives> currentDirs;
+  std::array<bool, kDrives> notReady{};
   int currentDrive = kNoDrive;
 };
 
@@ -197,6 +198,7 @@ APIRET resolve(std::string_view input, Resolved& out, Wildcards wildcards) {
       rest.remove_prefix(2);
     }
     if (d == kNoDrive || !drives.state.roots[d]) return ERROR_INVALID_DRIVE;
+    if (drives.state.notReady[d]) return ERROR_NOT_READY;
     out.drive = d;
     root = *drives.state.roots[d];
     if (rest.empty() || rest[0] != '\\') parts = drives.state.currentDirs[d];
@@ -277,6 +279,7 @@ APIRET mapDrive(char letter, const fs::path& hostFolder) {
   std::lock_guard lock(drives.mutex);
   drives.state.roots[d] = canonicalFolder(hostFolder);
   drives.state.currentDirs[d].clear();
+  drives.state.notReady[d] = false;
   if (drives.state.currentDrive == kNoDrive) drives.state.currentDrive = d;
   return NO_ERROR;
 }
@@ -288,6 +291,7 @@ APIRET unmapDrive(char letter) {
   if (d == kNoDrive || !drives.state.roots[d]) return ERROR_INVALID_DRIVE;
   drives.state.roots[d].reset();
   drives.state.currentDirs[d].clear();
+  drives.state.notReady[d] = false;
   if (drives.state.currentDrive == d) {
     drives.state.currentDrive = kNoDrive;
     for (int i = 0; i < kDrives && drives.state.currentDrive == kNoDrive; ++i)
@@ -308,6 +312,15 @@ std::optional<fs::path> driveRoot(char letter) {
   Drives& drives = Drives::instance();
   std::lock_guard lock(drives.mutex);
   return drives.state.roots[d];
+}
+
+APIRET setDriveReady(char letter, bool ready) {
+  const int d = driveIndex(letter);
+  Drives& drives = Drives::instance();
+  std::lock_guard lock(drives.mutex);
+  if (d == kNoDrive || !drives.state.roots[d]) return ERROR_INVALID_DRIVE;
+  drives.state.notReady[d] = !ready;
+  return NO_ERROR;
 }
 
 std::string driveMapText() {
@@ -405,6 +418,7 @@ APIRET DosSetDefaultDisk(ULONG disknum) {
   auto& drives = pm::dos::Drives::instance();
   std::lock_guard lock(drives.mutex);
   if (disknum < 1 || disknum > 26 || !drives.state.roots[disknum - 1]) return ERROR_INVALID_DRIVE;
+  if (drives.state.notReady[disknum - 1]) return ERROR_NOT_READY;
   drives.state.currentDrive = static_cast<int>(disknum - 1);
   return NO_ERROR;
 }

@@ -147,6 +147,10 @@ APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfin
     const HDIR h = *phdir;
     if (h != HDIR_CREATE && h != HDIR_SYSTEM && !searches.open.contains(h)) return ERROR_INVALID_HANDLE;
     if (h != HDIR_CREATE) searches.open.erase(h);  // a handle given again starts a new search
+    if (h == HDIR_CREATE && searches.open.size() >= pm::dos::kSearchLimit) {
+      *pcFileNames = 0;
+      return ERROR_NO_MORE_SEARCH_HANDLES;
+    }
   }
   Search search;
   if (APIRET rc = collect(pszFileSpec, flAttribute, search.entries)) {
@@ -155,6 +159,10 @@ APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfin
   }
   if (APIRET rc = fill(search, pfindbuf, cbBuf, pcFileNames)) return rc;
   std::lock_guard lock(searches.mutex);
+  if (*phdir == HDIR_CREATE && searches.open.size() >= pm::dos::kSearchLimit) {
+    *pcFileNames = 0;
+    return ERROR_NO_MORE_SEARCH_HANDLES;
+  }
   const HDIR h = *phdir == HDIR_CREATE ? searches.nextHandle++ : *phdir;
   searches.open[h] = std::move(search);
   *phdir = h;
@@ -168,6 +176,12 @@ APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, ULONG* pcFilename
   auto it = searches.open.find(hDir);
   if (it == searches.open.end()) return ERROR_INVALID_HANDLE;
   return fill(it->second, pfindbuf, cbfindbuf, pcFilenames);
+}
+
+std::size_t pm::dos::openSearches() {
+  auto& searches = Searches::instance();
+  std::lock_guard lock(searches.mutex);
+  return searches.open.size();
 }
 
 APIRET DosFindClose(HDIR hDir) {

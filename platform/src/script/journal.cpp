@@ -15,11 +15,21 @@ std::string jsonText(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char buf[8];
@@ -39,38 +49,55 @@ std::string jsonText(const std::string& s) {
 
 std::string answerName(ULONG answer) {
   switch (answer) {
-    case MBID_OK: return "ok";
-    case MBID_CANCEL: return "cancel";
-    case MBID_ABORT: return "abort";
-    case MBID_RETRY: return "retry";
-    case MBID_IGNORE: return "ignore";
-    case MBID_YES: return "yes";
-    case MBID_NO: return "no";
-    case MBID_HELP: return "help";
-    case MBID_ENTER: return "enter";
-    case MBID_ERROR: return "none (no line answered it)";
-    default: return std::to_string(answer);
+    case MBID_OK:
+      return "ok";
+    case MBID_CANCEL:
+      return "cancel";
+    case MBID_ABORT:
+      return "abort";
+    case MBID_RETRY:
+      return "retry";
+    case MBID_IGNORE:
+      return "ignore";
+    case MBID_YES:
+      return "yes";
+    case MBID_NO:
+      return "no";
+    case MBID_HELP:
+      return "help";
+    case MBID_ENTER:
+      return "enter";
+    case MBID_ERROR:
+      return "none (no line answered it)";
+    default:
+      return std::to_string(answer);
   }
 }
 
 std::string helpKindName(pm::driver::HelpKind kind) {
   switch (kind) {
-    case pm::driver::HelpKind::DisplayPanel: return "display-panel";
-    case pm::driver::HelpKind::Index: return "index";
-    case pm::driver::HelpKind::Extended: return "extended";
-    case pm::driver::HelpKind::Contents: return "contents";
-    case pm::driver::HelpKind::Keys: return "keys";
-    case pm::driver::HelpKind::Contextual: return "contextual";
-    case pm::driver::HelpKind::Error: return "error";
+    case pm::driver::HelpKind::DisplayPanel:
+      return "display-panel";
+    case pm::driver::HelpKind::Index:
+      return "index";
+    case pm::driver::HelpKind::Extended:
+      return "extended";
+    case pm::driver::HelpKind::Contents:
+      return "contents";
+    case pm::driver::HelpKind::Keys:
+      return "keys";
+    case pm::driver::HelpKind::Contextual:
+      return "contextual";
+    case pm::driver::HelpKind::Error:
+      return "error";
   }
   return "help";
 }
 
 std::string pointerName(HPOINTER hptr) {
   if (!hptr) return "none";
-  static const std::pair<LONG, const char*> known[] = {{SPTR_ARROW, "arrow"}, {SPTR_WAIT, "wait"},
-                                                       {SPTR_TEXT, "text"},   {SPTR_MOVE, "move"},
-                                                       {SPTR_ILLEGAL, "illegal"}};
+  static const std::pair<LONG, const char*> known[] = {
+      {SPTR_ARROW, "arrow"}, {SPTR_WAIT, "wait"}, {SPTR_TEXT, "text"}, {SPTR_MOVE, "move"}, {SPTR_ILLEGAL, "illegal"}};
   for (const auto& [id, name] : known)
     if (WinQuerySysPointer(HWND_DESKTOP, id, FALSE) == hptr) return name;
   return "own";
@@ -140,7 +167,9 @@ void writeJournal(std::ostream& out, JournalFormat format) {
         const auto& b = boxes[i];
         if (json) {
           Entry e("message-box");
-          e.field("text", b.text).field("caption", b.caption).field("style", static_cast<long long>(b.style))
+          e.field("text", b.text)
+              .field("caption", b.caption)
+              .field("style", static_cast<long long>(b.style))
               .field("answer", answerName(b.answer));
           out << e.json.str() << "}\n";
         } else {
@@ -154,8 +183,10 @@ void writeJournal(std::ostream& out, JournalFormat format) {
         const auto& h = help[i];
         if (json) {
           Entry e("help");
-          e.field("request", helpKindName(h.kind)).field("panel", static_cast<long long>(h.panel))
-              .field("library", h.library).field("title", h.title);
+          e.field("request", helpKindName(h.kind))
+              .field("panel", static_cast<long long>(h.panel))
+              .field("library", h.library)
+              .field("title", h.title);
           out << e.json.str() << "}\n";
         } else {
           out << "help " << helpKindName(h.kind) << " panel " << h.panel << " of " << jsonText(h.library) << " ("

@@ -58,16 +58,26 @@ std::variant<std::vector<Token>, LineError> tokenize(std::string_view line, std:
         }
         if (i >= line.size()) break;
         switch (const char e = line[i++]) {
-          case '"': t.text += '"'; break;
-          case '\\': t.text += '\\'; break;
-          case 'n': t.text += '\n'; break;
-          case 't': t.text += '\t'; break;
-          default: return LineError{std::string("unknown escape \\") + e + " in a text (known: \\\" \\\\ \\n \\t)"};
+          case '"':
+            t.text += '"';
+            break;
+          case '\\':
+            t.text += '\\';
+            break;
+          case 'n':
+            t.text += '\n';
+            break;
+          case 't':
+            t.text += '\t';
+            break;
+          default:
+            return LineError{std::string("unknown escape \\") + e + " in a text (known: \\\" \\\\ \\n \\t)"};
         }
       }
       if (!closed) return LineError{"the text \"" + t.text + "\" has no closing double quote"};
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"') t.text += line[i++];
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"')
+        t.text += line[i++];
     }
     tokens.push_back(std::move(t));
   }
@@ -99,23 +109,44 @@ std::optional<long> number(const std::string& s) {
 
 const std::map<std::string, USHORT>& keyNames() {
   static const std::map<std::string, USHORT> names = {
-      {"enter", VK_NEWLINE}, {"esc", VK_ESC},         {"escape", VK_ESC},     {"tab", VK_TAB},
-      {"backtab", VK_BACKTAB}, {"up", VK_UP},         {"down", VK_DOWN},      {"left", VK_LEFT},
-      {"right", VK_RIGHT},   {"home", VK_HOME},       {"end", VK_END},        {"pageup", VK_PAGEUP},
-      {"pagedown", VK_PAGEDOWN}, {"insert", VK_INSERT}, {"delete", VK_DELETE}, {"backspace", VK_BACKSPACE},
-      {"space", VK_SPACE},   {"padenter", VK_ENTER},  {"f1", VK_F1},          {"f2", VK_F2},
-      {"f3", VK_F3},         {"f4", VK_F4},           {"f5", VK_F5},          {"f6", VK_F6},
-      {"f7", VK_F7},         {"f8", VK_F8},           {"f9", VK_F9},          {"f10", VK_F10},
-      {"f11", VK_F11},       {"f12", VK_F12},
+      {"enter", VK_NEWLINE},
+      {"esc", VK_ESC},
+      {"escape", VK_ESC},
+      {"tab", VK_TAB},
+      {"backtab", VK_BACKTAB},
+      {"up", VK_UP},
+      {"down", VK_DOWN},
+      {"left", VK_LEFT},
+      {"right", VK_RIGHT},
+      {"home", VK_HOME},
+      {"end", VK_END},
+      {"pageup", VK_PAGEUP},
+      {"pagedown", VK_PAGEDOWN},
+      {"insert", VK_INSERT},
+      {"delete", VK_DELETE},
+      {"backspace", VK_BACKSPACE},
+      {"space", VK_SPACE},
+      {"padenter", VK_ENTER},
+      {"f1", VK_F1},
+      {"f2", VK_F2},
+      {"f3", VK_F3},
+      {"f4", VK_F4},
+      {"f5", VK_F5},
+      {"f6", VK_F6},
+      {"f7", VK_F7},
+      {"f8", VK_F8},
+      {"f9", VK_F9},
+      {"f10", VK_F10},
+      {"f11", VK_F11},
+      {"f12", VK_F12},
   };
   return names;
 }
 
 const std::map<std::string, ULONG>& answerNames() {
   static const std::map<std::string, ULONG> names = {
-      {"ok", MBID_OK},       {"cancel", MBID_CANCEL}, {"yes", MBID_YES},     {"no", MBID_NO},
-      {"retry", MBID_RETRY}, {"abort", MBID_ABORT},   {"ignore", MBID_IGNORE}, {"enter", MBID_ENTER},
-      {"help", MBID_HELP},
+      {"ok", MBID_OK},       {"cancel", MBID_CANCEL}, {"yes", MBID_YES},     {"no", MBID_NO},     {"retry", MBID_RETRY},
+      {"abort", MBID_ABORT}, {"ignore", MBID_IGNORE}, {"enter", MBID_ENTER}, {"help", MBID_HELP},
   };
   return names;
 }
@@ -236,7 +267,7 @@ class Reader {
 
  private:
   const std::vector<Token>& tokens_;
-  std::size_t at_ = 1;   // behind the verb
+  std::size_t at_ = 1;  // behind the verb
 };
 
 bool parseKey(Reader& r, Action& a) {
@@ -265,8 +296,9 @@ bool parseKey(Reader& r, Action& a) {
   } else if (rest.size() == 1 && std::isprint(static_cast<unsigned char>(rest[0])) && modifiers) {
     a.keyChar = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
   } else {
-    return r.failWith("a key name (Enter, Esc, Tab, Backtab, arrows Up Down Left Right, Home, End, PageUp, "
-                      "PageDown, Insert, Delete, Backspace, Space, F1 to F12, or Ctrl+ a character)");
+    return r.failWith(
+        "a key name (Enter, Esc, Tab, Backtab, arrows Up Down Left Right, Home, End, PageUp, "
+        "PageDown, Insert, Delete, Backspace, Space, F1 to F12, or Ctrl+ a character)");
   }
   r.skip();
   return true;
@@ -313,9 +345,11 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
     a.verb = Verb::Tab;
     return r.text(a.text, "the tab's text in double quotes") && r.end();
   }
-  static const std::map<std::string, Verb> plain = {
-      {"click", Verb::Click}, {"double-click", Verb::DoubleClick}, {"context-menu", Verb::ContextMenu},
-      {"focus", Verb::Focus}, {"list", Verb::List}};
+  static const std::map<std::string, Verb> plain = {{"click", Verb::Click},
+                                                    {"double-click", Verb::DoubleClick},
+                                                    {"context-menu", Verb::ContextMenu},
+                                                    {"focus", Verb::Focus},
+                                                    {"list", Verb::List}};
   if (auto it = plain.find(verb); it != plain.end()) {
     a.verb = it->second;
     return r.id(a.control.id) && (a.control.kind = Target::Kind::Id, r.end());
@@ -440,9 +474,9 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
 
 const std::vector<std::string>& verbs() {
   static const std::vector<std::string> names = {
-      "dialog", "tab",  "click", "double-click", "context-menu", "focus", "type",   "key",
+      "dialog", "tab",  "click", "double-click", "context-menu", "focus", "type",      "key",
       "choose", "open", "menu",  "record",       "popup",        "drag",  "pick-item", "drag-item",
-      "spin",   "font", "pick",  "box",          "close",        "list",  "wait-end", "expect"};
+      "spin",   "font", "pick",  "box",          "close",        "list",  "wait-end",  "expect"};
   return names;
 }
 
@@ -455,6 +489,8 @@ std::string ParseError::describe(const std::string& scriptName) const {
 std::variant<Script, ParseError> parse(std::string_view text, std::string name) {
   Script script;
   script.name = std::move(name);
+  // A text saved by an editor may begin with the UTF-8 byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   int lineNo = 0;
   while (!text.empty()) {
     ++lineNo;

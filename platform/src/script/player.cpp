@@ -123,16 +123,35 @@ std::vector<std::string> recordTexts(const std::vector<pm::driver::RecordView>& 
 std::vector<ULONG> buttonsOf(ULONG style) {
   std::vector<ULONG> b;
   switch (style & MB_BUTTONMASK) {
-    case MB_OK: b = {MBID_OK}; break;
-    case MB_OKCANCEL: b = {MBID_OK, MBID_CANCEL}; break;
-    case MB_RETRYCANCEL: b = {MBID_RETRY, MBID_CANCEL}; break;
-    case MB_ABORTRETRYIGNORE: b = {MBID_ABORT, MBID_RETRY, MBID_IGNORE}; break;
-    case MB_YESNO: b = {MBID_YES, MBID_NO}; break;
-    case MB_YESNOCANCEL: b = {MBID_YES, MBID_NO, MBID_CANCEL}; break;
-    case MB_CANCEL: b = {MBID_CANCEL}; break;
-    case MB_ENTER: b = {MBID_ENTER}; break;
-    case MB_ENTERCANCEL: b = {MBID_ENTER, MBID_CANCEL}; break;
-    default: break;
+    case MB_OK:
+      b = {MBID_OK};
+      break;
+    case MB_OKCANCEL:
+      b = {MBID_OK, MBID_CANCEL};
+      break;
+    case MB_RETRYCANCEL:
+      b = {MBID_RETRY, MBID_CANCEL};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      b = {MBID_ABORT, MBID_RETRY, MBID_IGNORE};
+      break;
+    case MB_YESNO:
+      b = {MBID_YES, MBID_NO};
+      break;
+    case MB_YESNOCANCEL:
+      b = {MBID_YES, MBID_NO, MBID_CANCEL};
+      break;
+    case MB_CANCEL:
+      b = {MBID_CANCEL};
+      break;
+    case MB_ENTER:
+      b = {MBID_ENTER};
+      break;
+    case MB_ENTERCANCEL:
+      b = {MBID_ENTER, MBID_CANCEL};
+      break;
+    default:
+      break;
   }
   if (style & MB_HELP) b.push_back(MBID_HELP);
   return b;
@@ -151,9 +170,9 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
 
   mutable std::mutex m;
   std::vector<Failure> failures;
-  std::vector<int> running;           // lines acting now, innermost last
-  std::size_t pendingIndex = 0;       // the line queued and not yet started
-  std::string pendingWait;            // what it waits for, as the driver names it
+  std::vector<int> running;      // lines acting now, innermost last
+  std::size_t pendingIndex = 0;  // the line queued and not yet started
+  std::string pendingWait;       // what it waits for, as the driver names it
   bool finished = false;
   bool isDone = false;
   std::function<void()> onDone;
@@ -166,11 +185,12 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   struct Context {
     HWND hwnd;
     bool modeless;
+    std::thread::id thread{};  // a page: the thread it belongs to
   };
   std::vector<Context> contexts;
   std::atomic<bool> hasEnded{false};
   bool playingAfterEnd = false;
-  HWND context = 0;                   // the window the running line acts on
+  HWND context = 0;  // the window the running line acts on
 
   const Action& action(std::size_t i) const { return script.actions[i]; }
 
@@ -183,11 +203,16 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
         return where(a) + " waits for " +
                (a.control.kind == Target::Kind::Id ? "dialog " + std::to_string(a.control.id)
                                                    : "the dialog titled " + quoted(a.control.text));
-      case Verb::Box: return "a script waiting for a message box";
-      case Verb::Font: return where(a) + " waits for the font dialog";
-      case Verb::Pick: return where(a) + " waits for the file picker (dialog 1350)";
-      case Verb::WaitEnd: return where(a) + " waits for the end";
-      default: break;
+      case Verb::Box:
+        return "a script waiting for a message box";
+      case Verb::Font:
+        return where(a) + " waits for the font dialog";
+      case Verb::Pick:
+        return where(a) + " waits for the file picker (dialog 1350)";
+      case Verb::WaitEnd:
+        return where(a) + " waits for the end";
+      default:
+        break;
     }
     if (answersWithoutWindow(a)) return where(a) + " waits for the message box to close";
     return where(a) + " waits for its dialog";
@@ -214,7 +239,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
           auto s = state();
           return s && s->hasEnded.load();
         };
-      default: break;
+      default:
+        break;
     }
     if (answersWithoutWindow(a)) return [](const pm::driver::ModalView& v) { return !v.messageBox; };
     return [state](const pm::driver::ModalView& v) {
@@ -222,10 +248,15 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       if (!s) return false;
       std::lock_guard lock(s->m);
       if (s->contexts.empty()) return v.hwnd && !v.messageBox;
-      return std::any_of(s->contexts.begin(), s->contexts.end(), [&v](const Context& c) {
-        return c.modeless ? v.hwnd == 0 : v.hwnd == c.hwnd;
-      });
+      return std::any_of(s->contexts.begin(), s->contexts.end(),
+                         [&v](const Context& c) { return c.modeless ? isPageReady(c, v) : v.hwnd == c.hwnd; });
     };
+  }
+
+  // A page is ready on its own thread while nothing is modal there (the test
+  // runs on the thread whose loop asks).
+  static bool isPageReady(const Context& c, const pm::driver::ModalView& v) {
+    return v.hwnd == 0 && c.thread == std::this_thread::get_id();
   }
 
   void markDone() {
@@ -269,9 +300,12 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
           options.thread);
       return;
     }
-    pm::driver::onCondition(readiness(a), [weak, i] {
-      if (auto s = weak.lock()) s->play(i);
-    }, waitText(a), options.thread);
+    pm::driver::onCondition(
+        readiness(a),
+        [weak, i] {
+          if (auto s = weak.lock()) s->play(i);
+        },
+        waitText(a), options.thread);
   }
 
   void begin(std::size_t i) {
@@ -299,7 +333,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
 
   void enterContext(HWND modal) {
     std::lock_guard lock(m);
-    contexts.push_back({modal, false});
+    contexts.push_back({modal, false, {}});
     context = modal;
   }
 
@@ -310,13 +344,13 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     std::lock_guard lock(m);
     for (std::size_t n = contexts.size(); n > 0; --n) {
       const Context& c = contexts[n - 1];
-      if (c.modeless ? modal == 0 : modal == c.hwnd) {
+      if (c.modeless ? modal == 0 && c.thread == std::this_thread::get_id() : modal == c.hwnd) {
         contexts.resize(n);
         context = c.hwnd;
         return;
       }
     }
-    contexts.push_back({modal, false});
+    contexts.push_back({modal, false, {}});
     context = modal;
   }
 
@@ -386,30 +420,50 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
 
   void act(const Action& a) {
     switch (a.verb) {
-      case Verb::Dialog: return;
-      case Verb::WaitEnd: return;
-      case Verb::Tab: return turnTab(a);
+      case Verb::Dialog:
+        return;
+      case Verb::WaitEnd:
+        return;
+      case Verb::Tab:
+        return turnTab(a);
       case Verb::Click:
       case Verb::DoubleClick:
       case Verb::ContextMenu:
-      case Verb::Focus: return mouse(a);
-      case Verb::Type: return type(a);
-      case Verb::Key: return key(a);
+      case Verb::Focus:
+        return mouse(a);
+      case Verb::Type:
+        return type(a);
+      case Verb::Key:
+        return key(a);
       case Verb::Choose:
-      case Verb::Open: return chooseOrOpen(a);
-      case Verb::Menu: return menu(a);
-      case Verb::Record: return recordAction(a);
-      case Verb::Popup: return popup(a);
-      case Verb::Drag: return drag(a);
-      case Verb::PickItem: return pickItem(a);
-      case Verb::DragItem: return dragItem(a);
-      case Verb::Spin: return spin(a);
-      case Verb::Font: return font(a);
-      case Verb::Pick: return pick(a);
-      case Verb::Box: return;
-      case Verb::Close: return pm::driver::Window(context).close();
-      case Verb::List: return list(a);
-      case Verb::Expect: return expect(a);
+      case Verb::Open:
+        return chooseOrOpen(a);
+      case Verb::Menu:
+        return menu(a);
+      case Verb::Record:
+        return recordAction(a);
+      case Verb::Popup:
+        return popup(a);
+      case Verb::Drag:
+        return drag(a);
+      case Verb::PickItem:
+        return pickItem(a);
+      case Verb::DragItem:
+        return dragItem(a);
+      case Verb::Spin:
+        return spin(a);
+      case Verb::Font:
+        return font(a);
+      case Verb::Pick:
+        return pick(a);
+      case Verb::Box:
+        return;
+      case Verb::Close:
+        return pm::driver::Window(context).close();
+      case Verb::List:
+        return list(a);
+      case Verb::Expect:
+        return expect(a);
     }
   }
 
@@ -431,10 +485,14 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     if (!h) return;
     pm::driver::Window parent(parentOf(h));
     switch (a.verb) {
-      case Verb::Click: return parent.click(a.control.id);
-      case Verb::DoubleClick: return parent.doubleClick(a.control.id);
-      case Verb::ContextMenu: return parent.contextMenu(a.control.id);
-      default: return parent.focus(a.control.id);
+      case Verb::Click:
+        return parent.click(a.control.id);
+      case Verb::DoubleClick:
+        return parent.doubleClick(a.control.id);
+      case Verb::ContextMenu:
+        return parent.contextMenu(a.control.id);
+      default:
+        return parent.focus(a.control.id);
     }
   }
 
@@ -485,7 +543,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   }
 
   void menu(const Action& a) {
-    const std::string named = a.control.kind == Target::Kind::Id ? std::to_string(a.control.id) : quoted(a.control.text);
+    const std::string named =
+        a.control.kind == Target::Kind::Id ? std::to_string(a.control.id) : quoted(a.control.text);
     if (pm::driver::popupShown()) {
       if (auto id = menuItem(pm::driver::popupItems(), a.control)) return pm::driver::pickPopupItem(*id);
       return fail(a, "the context menu has no item " + named);
@@ -600,7 +659,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     const auto slash = a.text.find_last_of('\\');
     if (a.text.size() < 3 || a.text[1] != ':' || slash == std::string::npos)
       return fail(a, "expected a full path such as \"W:\\OBJECTS\\MAIN.CNR\", found " + quoted(a.text));
-    const std::string folder = a.text.substr(0, slash);   // "W:" or "W:\OBJECTS"
+    const std::string folder = a.text.substr(0, slash);  // "W:" or "W:\OBJECTS"
     const std::string name = a.text.substr(slash + 1);
     auto sameFolder = [&](std::string shown) {
       if (!shown.empty() && shown.back() == '\\') shown.pop_back();
@@ -677,9 +736,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       items = parent.items(a.control.id);
       const auto selected = parent.selections(a.control.id);
       for (std::size_t i = 0; i < items.size(); ++i)
-        emphasis.push_back(std::find(selected.begin(), selected.end(), static_cast<LONG>(i)) != selected.end()
-                               ? "selected"
-                               : "");
+        emphasis.push_back(
+            std::find(selected.begin(), selected.end(), static_cast<LONG>(i)) != selected.end() ? "selected" : "");
     }
     pm::driver::journalNote({"list",
                              {{"line", static_cast<long long>(a.line)},
@@ -720,7 +778,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       for (std::size_t i = from; i < alarms.size(); ++i)
         if (alarms[i] == static_cast<ULONG>(a.values[0])) return;
       std::string heard;
-      for (std::size_t i = from; i < alarms.size(); ++i) heard += (heard.empty() ? "" : ", ") + std::to_string(alarms[i]);
+      for (std::size_t i = from; i < alarms.size(); ++i)
+        heard += (heard.empty() ? "" : ", ") + std::to_string(alarms[i]);
       fail(a, "expected alarm " + std::to_string(a.values[0]) + ", heard " + (heard.empty() ? "none" : heard));
       return;
     }
@@ -749,18 +808,21 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
                     " selected, found " + (now.empty() ? std::string("nothing selected") : quoted(now)));
     } else if (a.mode == "enabled" || a.mode == "disabled") {
       const bool on = WinIsWindowEnabled(h);
-      if (on != (a.mode == "enabled")) fail(a, "expected " + name + " to be " + a.mode + ", found it " + (on ? "enabled" : "disabled"));
+      if (on != (a.mode == "enabled"))
+        fail(a, "expected " + name + " to be " + a.mode + ", found it " + (on ? "enabled" : "disabled"));
     } else if (a.mode == "visible" || a.mode == "hidden") {
       const bool on = WinIsWindowVisible(h);
-      if (on != (a.mode == "visible")) fail(a, "expected " + name + " to be " + a.mode + ", found it " + (on ? "visible" : "hidden"));
+      if (on != (a.mode == "visible"))
+        fail(a, "expected " + name + " to be " + a.mode + ", found it " + (on ? "visible" : "hidden"));
     } else if (a.mode == "focus") {
       HWND focus = WinQueryFocus(HWND_DESKTOP);
       bool inside = false;
       for (HWND f = focus; f && f != HWND_DESKTOP; f = WinQueryWindow(f, QW_PARENT))
         if (f == h) inside = true;
       if (!inside)
-        fail(a, "expected " + name + " to have the focus, found it on " +
-                    (focus ? "control " + std::to_string(WinQueryWindowUShort(focus, QWS_ID)) : std::string("no window")));
+        fail(a,
+             "expected " + name + " to have the focus, found it on " +
+                 (focus ? "control " + std::to_string(WinQueryWindowUShort(focus, QWS_ID)) : std::string("no window")));
     }
     (void)a.hasText;
   }
@@ -771,7 +833,7 @@ Player::Player(Script script) : Player(std::move(script), Options{}) {}
 Player::Player(Script script, Options options) : state_(std::make_shared<State>()) {
   state_->script = std::move(script);
   state_->options = options;
-  if (options.context) state_->contexts.push_back({options.context, true});
+  if (options.context) state_->contexts.push_back({options.context, true, std::this_thread::get_id()});
 }
 
 Player::~Player() {
@@ -859,7 +921,7 @@ std::vector<std::string> Player::failureTexts() const {
         if (a.line == f.line) where = state_->where(a) + ": ";
       text = where + text;
     }
-    out.push_back(state_->script.name + " " + text);
+    out.push_back(state_->script.name + (f.line > 0 ? " " : ": ") + text);
   }
   return out;
 }

@@ -76,7 +76,12 @@ void design(tld::Run run, tld::Plan plan) {
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   const DesignerLaunch& b = run.block;
   std::string extension = classExtension(b.sClassIndex);
-  if (b.ulOpenMode == 1) {
+  if (b.ulOpenMode == 1 && plan.newFile && b.cLinkage == 'I') {
+    char szTemp[260] = {};
+    if (ztsMakeTempFileName(szTemp, ("." + extension).c_str(), 0, nullptr) == 0 &&
+        dblCopyFile(szTemp, b.szFileName) == 0 && rewriteDescription(szTemp, plan.description))
+      run.path = szTemp;
+  } else if (b.ulOpenMode == 1) {
     if (rewriteDescription(b.szFileName, plan.description)) run.path = b.szFileName;
   } else if (b.szFileName[0]) {
     if (writeNew(b.szFileName, extension, plan.description)) run.path = b.szFileName;

@@ -16,6 +16,7 @@ namespace tld {
 struct Plan {
   std::string description = "made by the designer";
   bool report = true;            // false: UM_DESIGNER_END with atom 0
+  bool newFile = false;          // an internal object opened is saved into a new temporary file
 };
 
 struct Run {

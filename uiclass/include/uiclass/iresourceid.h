@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "pm/base.h"
+#include "uiclass/ihandle.h"
 #include "uiclass/istring.h"
 
 class IResourceLibrary {
@@ -17,6 +18,15 @@ class IResourceLibrary {
   std::optional<IString> tryLoadString(unsigned long id) const;
   // The string with `id`; throws IResourceNotFound when there is none.
   IString loadString(unsigned long id) const;
+
+  // A new bitmap made from the library's bitmap `id` (the caller deletes it),
+  // or nothing when the library has no such bitmap.
+  std::optional<IBitmapHandle> tryLoadBitmap(unsigned long id) const;
+  IBitmapHandle loadBitmap(unsigned long id) const;  // throws IResourceNotFound
+  // A new pointer made from the library's pointer (or icon) `id` (the caller
+  // destroys it), or nothing when there is none.
+  std::optional<IPointerHandle> tryLoadPointer(unsigned long id) const;
+  IPointerHandle loadPointer(unsigned long id) const;  // throws IResourceNotFound
 
  private:
   HMODULE module_;

@@ -27,19 +27,7 @@ using pm::controls::windowStyle;
 
 constexpr std::size_t kMaxText = 4096;   // longest text read through a record's pointer slot
 
-struct Fault {
-  std::atomic<std::uint32_t> skip{0};
-  std::atomic<std::uint32_t> count{0};
-  bool fire() {
-    if (count.load() == 0) return false;
-    if (skip.load() > 0) {
-      --skip;
-      return false;
-    }
-    --count;
-    return true;
-  }
-};
+using pm::controls::Fault;
 Fault insertFault;
 Fault createFault;
 

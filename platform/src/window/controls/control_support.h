@@ -2,6 +2,8 @@
 // through WNDPARAMS, and the style word.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,5 +93,25 @@ inline SHORT sshort1(MPARAM mp) { return static_cast<SHORT>(SHORT1FROMMP(mp)); }
 inline SHORT sshort2(MPARAM mp) { return static_cast<SHORT>(SHORT2FROMMP(mp)); }
 inline MRESULT mrLong(LONG v) { return MRFROMLONG(static_cast<std::uintptr_t>(static_cast<ULONG>(v))); }
 inline MRESULT mrBool(bool v) { return MRFROMLONG(v ? 1 : 0); }
+
+// Fault injection for tests: after `skip` more calls of fire() that answer
+// false, the next `count` answer true.
+struct Fault {
+  std::atomic<std::uint32_t> skip{0};
+  std::atomic<std::uint32_t> count{0};
+  void arm(std::uint32_t skipFirst, std::uint32_t failures) {
+    skip = skipFirst;
+    count = failures;
+  }
+  bool fire() {
+    if (count.load() == 0) return false;
+    if (skip.load() > 0) {
+      --skip;
+      return false;
+    }
+    --count;
+    return true;
+  }
+};
 
 }  // namespace pm::controls

@@ -384,6 +384,15 @@ void Window::contextMenu(USHORT id) const {
   pump();
 }
 
+void moveMouseOver(HWND h) {
+  if (!WinIsWindow(0, h) || !WinIsWindowVisible(h)) {
+    fail("move the mouse over: the window is not shown");
+    return;
+  }
+  WinSendMsg(h, WM_MOUSEMOVE, centre(h), nullptr);
+  pump();
+}
+
 void Window::focus(USHORT id) const {
   HWND h = item(id);
   if (!canReach(h, "focus")) return;

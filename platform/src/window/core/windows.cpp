@@ -959,6 +959,10 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
       WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
       return nullptr;
+    case WM_MOUSEMOVE:
+      // A window that sets no pointer of its own shows the arrow.
+      WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+      return MRFROMLONG(TRUE);
     case WM_QUERYDLGCODE:
     case WM_MATCHMNEMONIC:
     case WM_TRANSLATEACCEL:

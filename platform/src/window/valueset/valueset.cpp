@@ -83,9 +83,11 @@ void pick(State& s, USHORT row, USHORT col) {
   if (it && !(it->attr & VIA_DISABLED)) select(s, row, col);
 }
 
+pm::controls::Fault setItemFault;
+
 MRESULT setItem(State& s, MPARAM mp1, MPARAM mp2) {
   Item* it = itemAt(s, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
-  if (!it) return mrBool(false);
+  if (!it || setItemFault.fire()) return mrBool(false);
   if (it->attr & VIA_TEXT) {
     const char* p = static_cast<const char*>(PVOIDFROMMP(mp2));
     it->text = p ? std::string(p, strnlen(p, 4096)) : std::string();
@@ -165,6 +167,10 @@ MRESULT dragMessage(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT onCreate(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+  // A grid without rows or columns holds no item: the creation is refused.
+  const auto* given = static_cast<const VSCDATA*>(PVOIDFROMMP(mp1));
+  if (given && given->cbSize >= sizeof(VSCDATA) && (given->usRowCount == 0 || given->usColumnCount == 0))
+    return mrBool(true);
   State& s = states.create(hwnd);
   s.hwnd = hwnd;
   USHORT rows = 1, columns = 1;
@@ -290,3 +296,9 @@ std::optional<POINTL> pointOf(HWND hwnd, USHORT row, USHORT column) {
 }
 
 }  // namespace pm::valueset
+
+namespace pm::win::valueset {
+
+void failSetItems(std::uint32_t skip, std::uint32_t count) { pm::valueset::setItemFault.arm(skip, count); }
+
+}  // namespace pm::win::valueset
