@@ -53,11 +53,16 @@ TEST_F(GetFileTest, EnterChoosesAFileAndASecondChoiceKeepsTheFirstOutOfTheList) 
                   EXPECT_EQ(dlg.text(IDT_GETF_CHOSEN), "W:\\WORK\\WORK.CNR");
                   EXPECT_EQ(dlg.items(IDL_GETF_AVAILABLE), (Strings{"W:\\CNR\\A.B.CNR", "W:\\CNR\\BROKEN.CNR"}))
                       << "the first choice does not return";
+                  // Enter on the list takes the selected file and leaves the dialog open.
+                  pm::driver::chooseItem(dlg, IDL_GETF_AVAILABLE, "W:\\CNR\\BROKEN.CNR");
+                  dlg.enter();
+                  EXPECT_EQ(dlg.text(IDT_GETF_CHOSEN), "W:\\CNR\\BROKEN.CNR");
+                  EXPECT_TRUE(dlg.visible(IDL_GETF_AVAILABLE));
                   dlg.click(1);
                 }),
             1);
   EXPECT_EQ(b.usResult, 1);
-  EXPECT_STREQ(b.szFileName, "W:\\WORK\\WORK.CNR");
+  EXPECT_STREQ(b.szFileName, "W:\\CNR\\BROKEN.CNR");
   EXPECT_FALSE(b.pDllInfo);
 }
 
