@@ -7,6 +7,7 @@
 #pragma once
 
 #include "pm/base.h"
+#include "pages/shared_ids.h"
 #include "pm/layout.h"
 
 #pragma pack(push, 1)
@@ -55,15 +56,9 @@ using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 #define GENRESULT_REGENERATE_REFRESH  13
 
 // Strings of ZTCOMMON.
-#define IDS_ERROR_CAPTION_DYL     97
-#define IDS_ERROR_CAPTION_MODYL   98
-#define IDS_ERROR_CAPTION_LUM     99
-#define IDS_ERROR_CAPTION_COBOL   100
 #define IDS_SPAWN_FAILED          102
 #define IDS_GENERATOR_NOT_STARTED 103
-#define IDS_NO_HELP               104
 #define IDS_KB_CHANGED            170
-#define IDS_ERROR_CAPTION_CPP     234
 #define IDS_EVENT_REGEN_TEXT      240
 #define IDS_EVENT_GEN_TEXT        241
 #define IDS_REFRESH_FAILED        242

@@ -36,10 +36,6 @@ void copyField(char* field, std::size_t width, std::string_view text) {
   std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
-namespace {
-
-thread_local std::string lastConfigError;
-
 std::string withoutMnemonic(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -52,6 +48,10 @@ std::string_view bareExtension(std::string_view s) {
   if (s.starts_with(".")) s.remove_prefix(1);
   return s;
 }
+
+namespace {
+
+thread_local std::string lastConfigError;
 
 template <typename Match>
 LONG findClass(Match match) {

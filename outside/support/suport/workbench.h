@@ -50,5 +50,9 @@ std::string upperText(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 // Copies text into a fixed field of width bytes, zero-filled behind it.
 void copyField(char* field, std::size_t width, std::string_view text);
+// A display text without its mnemonic marks ("~").
+std::string withoutMnemonic(std::string_view s);
+// An extension without a leading "*" and ".".
+std::string_view bareExtension(std::string_view s);
 
 }  // namespace zts
