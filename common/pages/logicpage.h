@@ -7,6 +7,7 @@
 #include "pm/layout.h"
 #include "pm/memory.h"
 #include "pm/win.h"
+#include "pickers/imagepicker.h"
 
 typedef struct _EditorBlock {
   ULONG aulReserved[2];              // not read
@@ -47,8 +48,10 @@ typedef EditorBlock* PEDITORBLOCK;
 #define IDT_LOGIC_LABEL   461
 
 // Strings of ZTCOMMON.
-#define IDS_LOGIC_ERROR_TITLE  62  // "Error"
-#define IDS_LOGIC_START_FAILED 63  // the editor could not be started
+// The editor's start failure uses the box of the icon editor's: string 63
+// under string 62 "Error".
+#define IDS_LOGIC_ERROR_TITLE  IDS_ERROR_TITLE
+#define IDS_LOGIC_START_FAILED IDS_ICONEDIT_FAILED
 #define IDS_PRE_LABEL          77
 #define IDS_PRE_GROUP          78
 #define IDS_PRE_FILTER         79

@@ -97,6 +97,19 @@ TEST_F(DirSelectorTest, MovesResetDrivesAndAnEmptyList) {
   EXPECT_EQ(b.ulDirsReserved, 0u);
 }
 
+TEST_F(DirSelectorTest, ADirectoryRemovedMeanwhileLeavesTheListAsItWas) {
+  DirSelectorBlock b{};
+  run(b, [this](Window& dlg) {
+    std::filesystem::remove(hostFolder() / "OTHER" / "DEEP");
+    pm::driver::enterItem(dlg, IDL_DSEL_DIRS, 2);
+    EXPECT_EQ(dlg.items(IDL_DSEL_DIRS), (Strings{"W:\\", "  OTHER\\", "    DEEP"}));
+    EXPECT_EQ(dlg.text(IDT_DSEL_CURRENT), "W:\\OTHER");
+    dlg.click(IDB_DSEL_CANCEL);
+  });
+  EXPECT_EQ(b.usResult, 0);
+  EXPECT_FALSE(b.pszDirs);
+}
+
 TEST_F(DirSelectorTest, WithoutMemoryOkKeepsTheTextAndTheDialog) {
   DirSelectorBlock b{};
   char* old = arenaText("W:\\A;");

@@ -180,6 +180,14 @@ TEST_F(LogicPageTest, WithoutAUserCodeClassTheEditorGetsTheFieldAsOneArgument) {
   retype(page, "W:\\CODE\\INIT.UDC");
   page.click(IDB_LOGIC_EDIT);
   EXPECT_EQ(editorLog(), "1 []\n1 [W:\\CODE\\INIT.UDC]\n");
+
+  // An editor program that cannot be started is reported.
+  std::filesystem::remove(hostFolder() / "BIN" / "editor");
+  pm::driver::answerMessageBox(MBID_OK);
+  page.click(IDB_LOGIC_CREATE);
+  ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
+  EXPECT_EQ(pm::driver::messageBoxes()[0].text, "Unable to start the icon editor.");
+  EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "Error");
 }
 
 TEST_F(LogicPageTest, EditWithTheUserCodeDesignerTakesItsAnswer) {
