@@ -7,6 +7,7 @@
 
 #include "pickers/filepicker.h"
 #include "pickers/selectors.h"
+#include "pm/modules.h"
 #include "selector_env.h"
 
 namespace {
@@ -243,6 +244,36 @@ TEST_F(FileSelectorTest, FindUsesTheShownKindOrTheTypeListAndNeverOverflowsTheFi
   ASSERT_EQ(pm::driver::messageBoxes().size(), 1u);
   EXPECT_EQ(pm::driver::messageBoxes()[0].text, "Unable to allocate memory");
   EXPECT_EQ(pm::driver::messageBoxes()[0].caption, "VORN:C++ Error");
+}
+
+TEST_F(FileSelectorTest, HelpShowsTheCallersPanelThroughTheCallersInstance) {
+  HMODULE common = NULLHANDLE;
+  ASSERT_EQ(DosQueryModuleHandle("ZTCOMMON", &common), NO_ERROR);
+  char title[] = "Designer Help", library[] = "ZTCMN.HLP";
+  HELPINIT init{};
+  init.cb = sizeof init;
+  init.idHelpTable = HLP_GETD_TABLE;
+  init.hmodHelpTableModule = common;
+  init.pszHelpWindowTitle = title;
+  init.pszHelpLibraryName = library;
+  HWND help = WinCreateHelpInstance(hab_, &init);
+  ASSERT_NE(help, 0u);
+  auto b = block("*.CNR;");
+  b.hwndHelp = help;
+  b.ulHelpPanel = 4242;
+  run(b, [](Window& dlg) {
+    dlg.click(IDB_FSEL_HELP);
+    dlg.focus(IDL_FSEL_AVAILABLE);
+    dlg.help();
+    dlg.click(IDB_FSEL_CANCEL);
+  });
+  auto requests = pm::driver::helpRequests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.instance, help);
+    EXPECT_EQ(r.panel, 4242u);
+  }
+  WinDestroyHelpInstance(help);
 }
 
 TEST_F(FileSelectorTest, WithoutMemoryOkKeepsTheDialogAndTheOldText) {
