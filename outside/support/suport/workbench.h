@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/base.h"
 #include "pm/host_temp.h"
 #include "workbench_config.h"
 
@@ -19,6 +20,7 @@ struct WorkbenchState {
   pm::host::CreatorLock hostTempDirLock;  // held while the folder is in use
   WorkbenchConfig config;
   std::vector<char> inUse;            // one mark per class
+  std::vector<HMODULE> modules;       // the loaded designer module of each class, 0 = none
   std::vector<char> mappedDrives;     // drives mapped by ztsOpenWorkbench
   // What the drives that the workbench maps or drops showed before it was
   // opened, and the current directory then: given back when it closes.
