@@ -154,6 +154,10 @@ int runDesign(Host& host, const DesignOptions& options, Streams io) {
   const std::size_t from = host.atomMessages().size();
   io.out << "designing " << (path.empty() ? "a new " + className + " object" : path) << " with "
          << ztFieldText(entry.szModuleName) << (parent ? " from a parent object" : "") << "\n";
+  // The designer's window runs on a thread of its own and this one only
+  // waits: lines before the script's first `dialog` line go to whichever
+  // thread shows a dialog, and each `dialog` line binds the lines after it to
+  // its dialog's thread.
   run->start(0, pm::driver::kAnyThread);
   if (!ztsnLaunchDesigner(index, &block, sysInfo.get())) {
     run->ended();

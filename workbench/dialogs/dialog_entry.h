@@ -59,9 +59,6 @@ struct DialogEntry {
   // Asks the page for its state at the end, into `block` (a copy of the
   // block it was inserted with). Empty: UM_PAGE_QUERY (8397) with the block.
   std::function<void(DialogContext&, std::byte* block, HWND page)> queryPage;
-  // The dialog starts designers, which run on threads of their own: the
-  // script's lines are played on whichever thread shows their dialog.
-  bool startsDesigners = false;
 };
 
 // Entries, one file each.
