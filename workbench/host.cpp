@@ -96,7 +96,7 @@ bool Host::start(const std::string& workbenchFolder, std::string* reason) {
 MRESULT Host::mainFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* host = static_cast<Host*>(WinQueryWindowPtr(hwnd, QWL_USER));
   if (!host || !host->previousFrameProc_) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  if (msg == kDesignerEnd || msg == kFileSaved) {
+  if (msg == UM_DESIGNER_END || msg == UM_FILE_SAVED) {
     host->receiveAtom(msg, mp1);
     return nullptr;
   }
