@@ -1,0 +1,6 @@
+// The export table of ZTNBK, with the ordinals by which the workbench finds
+// its entries.
+#include "notebook/tree/nbk_tree.h"
+#include "pm/modules.h"
+
+ZT_MODULE_EXPORTS(ZT_ENTRY(ztBuildChildTree, 4))
