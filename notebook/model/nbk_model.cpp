@@ -86,8 +86,7 @@ void showMissingClass(HMODULE hmod, PCSZ pszClassName) {
   if (pMark == nullptr) {
     ztSetField(szText, szFormat);
   } else {
-    snprintf(szText, sizeof szText, "%.*s%s%s", static_cast<int>(pMark - szFormat), szFormat, pszClassName,
-             pMark + 2);
+    snprintf(szText, sizeof szText, "%.*s%s%s", static_cast<int>(pMark - szFormat), szFormat, pszClassName, pMark + 2);
   }
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, szText, szTitle, 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 }
@@ -107,15 +106,25 @@ void NbkResetDefaults(HMODULE hmod, ObjHead* pHead, Notebook* pNbk) {
   pNbk->nTabJustification = 2;
   pNbk->nSize = 1;
   loadString(hmod, NBK_STR_DEFAULT_FONT, "10.Helv", pNbk->szFontName, sizeof pNbk->szFontName);
-  for (ULONG i = 0; i < NBK_COLOR_COUNT; ++i) *NbkColorField(pNbk, i) = NBK_COLOR_DEFAULT;
+  for (ULONG i = 0; i < NBK_COLOR_COUNT; ++i) NbkSetColor(pNbk, i, NBK_COLOR_DEFAULT);
 }
 
-LONG* NbkColorField(Notebook* pNbk, ULONG i) {
-  LONG* aFields[NBK_COLOR_COUNT] = {
-      &pNbk->lNoteBookOutLineColor, &pNbk->lNoteBookWinBackColor, &pNbk->lSelectionCursorColor,
-      &pNbk->lStatusLineTextColor,  &pNbk->lMajorTabBackColor,    &pNbk->lMajorTabTextColor,
-      &pNbk->lMinorTabBackColor,    &pNbk->lMinorTabTextColor,    &pNbk->lNoteBookPageBackColor};
-  return aFields[i < NBK_COLOR_COUNT ? i : 0];
+// The colour fields are packed: they are reached by offset, not by pointer.
+static const size_t aColorOffsets[NBK_COLOR_COUNT] = {
+    offsetof(Notebook, lNoteBookOutLineColor), offsetof(Notebook, lNoteBookWinBackColor),
+    offsetof(Notebook, lSelectionCursorColor), offsetof(Notebook, lStatusLineTextColor),
+    offsetof(Notebook, lMajorTabBackColor),    offsetof(Notebook, lMajorTabTextColor),
+    offsetof(Notebook, lMinorTabBackColor),    offsetof(Notebook, lMinorTabTextColor),
+    offsetof(Notebook, lNoteBookPageBackColor)};
+
+LONG NbkGetColor(const Notebook* pNbk, ULONG i) {
+  LONG lColor = 0;
+  if (i < NBK_COLOR_COUNT) memcpy(&lColor, reinterpret_cast<const char*>(pNbk) + aColorOffsets[i], sizeof lColor);
+  return lColor;
+}
+
+void NbkSetColor(Notebook* pNbk, ULONG i, LONG lColor) {
+  if (i < NBK_COLOR_COUNT) memcpy(reinterpret_cast<char*>(pNbk) + aColorOffsets[i], &lColor, sizeof lColor);
 }
 
 ULONG NbkStyleWord(const Notebook* pNbk) {

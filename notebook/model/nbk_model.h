@@ -44,8 +44,9 @@ void NbkResetDefaults(HMODULE hmod, ObjHead* pHead, Notebook* pNbk);
 // The notebook style bits the record's style fields stand for.
 ULONG NbkStyleWord(const Notebook* pNbk);
 
-// The address of the i-th colour field (0 to 8) of a Notebook.
-LONG* NbkColorField(Notebook* pNbk, ULONG i);
+// The i-th colour field (0 to 8, in the order of the record) of a Notebook.
+LONG NbkGetColor(const Notebook* pNbk, ULONG i);
+void NbkSetColor(Notebook* pNbk, ULONG i, LONG lColor);
 
 // Reads the header and the Notebook of an open notebook object file. pNbk is
 // zero-filled unless a Notebook was found.
