@@ -14,8 +14,9 @@ namespace {
 // An object display that closed tells its number (to the owner, or to the
 // owner's parent: the frame journals it too).
 void journalDisplayClosed(MPARAM mp1) {
-  pm::driver::journalNote({"display-closed", {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
-                                              {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
+  pm::driver::journalNote({"display-closed",
+                           {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
+                            {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
 }
 
 MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -104,6 +105,14 @@ MRESULT Host::mainFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     journalDisplayClosed(mp1);
     return nullptr;
   }
+  if (msg == kDesignerOpened || msg == kDesignerClosed) {
+    // mp1: the three words {designer window, window to notify, queue}, or the window.
+    const auto window =
+        msg == kDesignerOpened && mp1 ? static_cast<const ULONG*>(PVOIDFROMMP(mp1))[0] : LONGFROMMP(mp1);
+    pm::driver::journalNote(
+        {"designer", {{"message", static_cast<long long>(msg)}, {"window", static_cast<long long>(window)}}});
+    return nullptr;
+  }
   return host->previousFrameProc_(hwnd, msg, mp1, mp2);
 }
 
@@ -117,10 +126,8 @@ void Host::receiveAtom(ULONG msg, MPARAM mp1) {
     text = name;
     WinDeleteAtom(table, atom);
   }
-  pm::driver::journalNote({"atom",
-                           {{"message", static_cast<long long>(msg)},
-                            {"atom", static_cast<long long>(atom)},
-                            {"text", text}}});
+  pm::driver::journalNote(
+      {"atom", {{"message", static_cast<long long>(msg)}, {"atom", static_cast<long long>(atom)}, {"text", text}}});
   atomMessages_.push_back({msg, atom, text});
 }
 
