@@ -14,9 +14,8 @@ namespace {
 // An object display that closed tells its number (to the owner, or to the
 // owner's parent: the frame journals it too).
 void journalDisplayClosed(MPARAM mp1) {
-  pm::driver::journalNote({"display-closed",
-                           {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
-                            {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
+  pm::driver::journalNote({"display-closed", {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
+                                              {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
 }
 
 MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -126,8 +125,10 @@ void Host::receiveAtom(ULONG msg, MPARAM mp1) {
     text = name;
     WinDeleteAtom(table, atom);
   }
-  pm::driver::journalNote(
-      {"atom", {{"message", static_cast<long long>(msg)}, {"atom", static_cast<long long>(atom)}, {"text", text}}});
+  pm::driver::journalNote({"atom",
+                           {{"message", static_cast<long long>(msg)},
+                            {"atom", static_cast<long long>(atom)},
+                            {"text", text}}});
   atomMessages_.push_back({msg, atom, text});
 }
 
