@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "dialogs/dialog_entry.h"
 #include "object_paths.h"
+#include "pm/driver.h"
 #include "pm/win_controls.h"
 #include "script_run.h"
 
@@ -223,7 +224,7 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
 
   Json result;
   if (!options.page) {
-    run->start();
+    run->start(0, entry->startsDesigners ? pm::driver::kAnyThread : std::this_thread::get_id());
     const long rc = entry->run(ctx, block.data());
     run->ended();
     result["result"] = rc;
@@ -234,7 +235,7 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     HWND page = entry->insertPage(ctx, block.data(), pages.notebook());
     if (!page) return fail(io, "the page " + entry->name + " could not be inserted");
     // The lines act on the page; when they are done the host ends its loop.
-    run->start(page);
+    run->start(page, entry->startsDesigners ? pm::driver::kAnyThread : std::this_thread::get_id());
     const HWND frame = pages.frame();
     run->player().onDone([frame] { WinPostMsg(frame, WM_QUIT, nullptr, nullptr); });
     if (run->player().done()) WinPostMsg(frame, WM_QUIT, nullptr, nullptr);
@@ -242,7 +243,12 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     while (WinGetMsg(host.anchorBlock(), &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(host.anchorBlock(), &qmsg);
     run->ended();
     std::vector<std::byte> queried = block;
-    if (WinIsWindow(host.anchorBlock(), page)) WinSendMsg(page, kPageQuery, MPFROMP(queried.data()), nullptr);
+    if (WinIsWindow(host.anchorBlock(), page)) {
+      if (entry->queryPage)
+        entry->queryPage(ctx, queried.data(), page);
+      else
+        WinSendMsg(page, kPageQuery, MPFROMP(queried.data()), nullptr);
+    }
     result["block"] = blockToJson(*entry, queried.data());
   }
   io.out << result.dump(2) << "\n";

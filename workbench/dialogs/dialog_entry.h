@@ -56,6 +56,12 @@ struct DialogEntry {
   // The page form (empty when the dialog has none): inserts the page into
   // the notebook and returns its window (0 when it cannot be inserted).
   std::function<HWND(DialogContext&, std::byte* block, HWND notebook)> insertPage;
+  // Asks the page for its state at the end, into `block` (a copy of the
+  // block it was inserted with). Empty: UM_PAGE_QUERY (8397) with the block.
+  std::function<void(DialogContext&, std::byte* block, HWND page)> queryPage;
+  // The dialog starts designers, which run on threads of their own: the
+  // script's lines are played on whichever thread shows their dialog.
+  bool startsDesigners = false;
 };
 
 // Entries, one file each.
@@ -64,6 +70,13 @@ DialogEntry profileDialog();
 DialogEntry closeDialog();
 DialogEntry aboutDialog();
 DialogEntry generateDialog();
+DialogEntry linkDialog();
+DialogEntry componentsDialog();
+DialogEntry browserDialog();
+DialogEntry bitmapPickerDialog();
+DialogEntry iconPickerDialog();
+DialogEntry extractBitmapDialog();
+DialogEntry extractIconDialog();
 
 // Every dialog `workbench dialog` opens, in the order `--help` lists them.
 const std::vector<DialogEntry>& dialogEntries();
