@@ -5,7 +5,9 @@
 
 #include "dbl.h"
 #include "notebook/model/nbk_model.h"
+#include "messages/browser.h"
 #include "pages/profile.h"
+#include "pickers/components.h"
 #include "zts.h"
 
 // Private messages of the designer window and its pages.
@@ -58,8 +60,11 @@ typedef struct _NBKSTATE {
   HWND hwndHelp;
   PZTSDLLINFO pDllInfo;
   PZTSSYSINFO pSysInfo;
-  ProfileBlock profile;    // the profile page's block
-  ULONG fMessagesChanged;  // the message page's change flag
+  ProfileBlock profile;      // the profile page's block
+  ULONG fMessagesChanged;    // the message page's change flag
+  PBROWSERBLOCK pBrowser;    // the message page's block (shared arena), or 0
+  Notebook* pBrowserRecord;  // the copy of the notebook buffer the message page works on
+  PCOMPONENTSBLOCK pData;    // the data page's block (shared arena), or 0
   HWND ahwndPages[NBK_PAGE_COUNT];
   ULONG ulProfilePageId;
   ULONG ulPagesPageId;
@@ -98,6 +103,8 @@ void NbkReleaseDataTemp(BOOL fAlways);
 
 // Sends a message to a designer page, when the page exists.
 MRESULT NbkSendPage(ULONG ulPage, ULONG msg, MPARAM mp1, MPARAM mp2);
+// The message and data pages refresh from the designer state (4399).
+void NbkRefreshSharedPages();
 // The profile page's fields from the header, and its refresh.
 void NbkProfileFromHeader();
 

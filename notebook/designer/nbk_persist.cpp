@@ -35,11 +35,52 @@ void closeWorkFile() {
   s.hdbl = 0;
 }
 
+// The message page works on a copy of the notebook buffer in the shared
+// arena: the copy names the stored record, so its list is the record's.
+void messagesToPage() {
+  if (s.pBrowserRecord != nullptr) memcpy(s.pBrowserRecord, &s.nbk, sizeof s.nbk);
+}
+
+void messagesFromPage() {
+  if (s.pBrowserRecord != nullptr) memcpy(&s.nbk, s.pBrowserRecord, sizeof s.nbk);
+}
+
+void dataToPage() {
+  if (s.pData == nullptr) return;
+  ztSetField(s.pData->szName, s.data.szName);
+  ztSetField(s.pData->szPath, s.data.szPath);
+  ztSetField(s.pData->szDescription, s.data.szDescription);
+  s.pData->usLinkage = s.data.usLinkage == 'I' ? 'I' : 'E';
+  s.pData->usChanged = 0;
+}
+
+// Asks the data page for its link; TRUE when the page is there. *pfChanged
+// receives its change mark.
+BOOL dataFromPage(BOOL fTake, ULONG* pfChanged) {
+  if (s.pData == nullptr || s.ahwndPages[NBK_PAGE_DATA] == 0) return FALSE;
+  ComponentsBlock out;
+  memcpy(&out, s.pData, sizeof out);
+  NbkSendPage(NBK_PAGE_DATA, UM_PAGE_QUERY, MPFROMP(&out), 0);
+  if (pfChanged != nullptr) *pfChanged = out.usChanged;
+  if (!fTake) return TRUE;
+  const BOOL fOther = strcmp(ztFieldText(out.szPath).data(), s.data.szPath) != 0 ||
+                      strcmp(ztFieldText(out.szName).data(), s.data.szName) != 0;
+  ztSetField(s.data.szName, ztFieldText(out.szName));
+  ztSetField(s.data.szPath, ztFieldText(out.szPath));
+  ztSetField(s.data.szDescription, ztFieldText(out.szDescription));
+  s.data.usLinkage = out.usLinkage == 'I' ? 'I' : 'E';
+  if (fOther) s.data.fKeepStored = 0;  // another object was chosen: the stored link goes
+  ztSetField(s.pData->szName, s.data.szName);
+  ztSetField(s.pData->szPath, s.data.szPath);
+  ztSetField(s.pData->szDescription, s.data.szDescription);
+  s.pData->usLinkage = s.data.usLinkage;
+  return TRUE;
+}
+
 void refreshPages() {
   for (ULONG i = 0; i < NBK_PAGE_COUNT; ++i)
     if (i != NBK_PAGE_DATA && i != NBK_PAGE_MESSAGES) NbkSendPage(i, UM_NBK_REFRESH, 0, 0);
-  NbkSendPage(NBK_PAGE_MESSAGES, UM_PAGE_REFRESH, 0, 0);
-  NbkSendPage(NBK_PAGE_DATA, UM_PAGE_REFRESH, 0, 0);
+  NbkRefreshSharedPages();
 }
 
 void loadDataLink() {
@@ -73,6 +114,14 @@ MRESULT NbkSendPage(ULONG ulPage, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return WinSendMsg(s.ahwndPages[ulPage], msg, mp1, mp2);
 }
 
+void NbkRefreshSharedPages() {
+  messagesToPage();
+  if (s.pBrowser != nullptr) s.pBrowser->fChanged = 0;
+  NbkSendPage(NBK_PAGE_MESSAGES, UM_PAGE_REFRESH, 0, 0);
+  dataToPage();
+  NbkSendPage(NBK_PAGE_DATA, UM_PAGE_REFRESH, 0, 0);
+}
+
 void NbkTakeSnapshots() {
   memcpy(&s.nbkSnapshot, &s.nbk, sizeof s.nbk);
   memcpy(&s.headSnapshot, &s.head, sizeof s.head);
@@ -86,7 +135,10 @@ void NbkReset() {
 BOOL NbkBufferChanged() { return memcmp(&s.nbk, &s.nbkSnapshot, sizeof s.nbk) != 0; }
 
 void NbkFoldPageFlags() {
-  if (s.profile.fChanged || s.fMessagesChanged) s.fModified = 1;
+  if (s.pBrowser != nullptr && s.pBrowser->fChanged) s.fMessagesChanged = 1;
+  ULONG fDataChanged = 0;
+  dataFromPage(FALSE, &fDataChanged);
+  if (s.profile.fChanged || s.fMessagesChanged || fDataChanged) s.fModified = 1;
   // Pages that recompute the flag from the buffer: an edit they have not
   // reported yet (a title not yet left, a reset) still counts.
   NbkSendPage(NBK_PAGE_GENERAL, UM_NBK_STORETITLE, 0, 0);
@@ -177,16 +229,18 @@ BOOL NbkSave(BOOL fForceExternal) {
   // 3: the pages store their parts.
   NbkSendPage(NBK_PAGE_PAGES, UM_NBK_STOREPAGES, 0, 0);
   NbkSendPage(NBK_PAGE_GENERAL, UM_NBK_STORETITLE, 0, 0);
-  NbkSendPage(NBK_PAGE_DATA, UM_PAGE_QUERY, 0, 0);
+  dataFromPage(TRUE, nullptr);
 
   // 4: the data-object link; an internal object's file stays for the next save.
   NbkWriteDataLink(s.hmod, &s.nbk, &s.data);
   NbkReleaseDataTemp(FALSE);
 
   // 5: the message links, only when the message page is there to give them.
-  if (s.ahwndPages[NBK_PAGE_MESSAGES] != 0) {
+  if (s.ahwndPages[NBK_PAGE_MESSAGES] != 0 && s.pBrowserRecord != nullptr) {
     clearPageMessages();
+    messagesToPage();
     NbkSendPage(NBK_PAGE_MESSAGES, UM_MSGPAGE_APPEND, 0, 0);
+    messagesFromPage();
   }
 
   // 6: the records.
@@ -212,7 +266,9 @@ BOOL NbkSave(BOOL fForceExternal) {
     s.fModified = 0;
     s.profile.fChanged = 0;
     s.fMessagesChanged = 0;
+    if (s.pBrowser != nullptr) s.pBrowser->fChanged = 0;
     if (s.profile.hwndPage != 0) WinSendMsg(s.profile.hwndPage, UM_PROFILE_CLEARMODIFIED, 0, 0);
+    NbkSendPage(NBK_PAGE_DATA, UM_COMPONENT_SAVED, 0, 0);
   } else if (!fWritten || !fReopened) {
     s.fModified = 1;
   }

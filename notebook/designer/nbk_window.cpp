@@ -12,6 +12,7 @@
 #include "pages/closeprompt.h"
 #include "pickers/filepicker.h"
 #include "pm/dos.h"
+#include "pm/modules.h"
 #include "pm/memory.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"
@@ -90,6 +91,89 @@ void sendLinkageCommand() {
 
 // --- pages ---------------------------------------------------------------------
 
+template <typename T>
+T* arenaBlock() {
+  PVOID pv = nullptr;
+  if (DosAllocMem(&pv, sizeof(T), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return nullptr;
+  memset(pv, 0, sizeof(T));
+  return static_cast<T*>(pv);
+}
+
+void insertMessagePage() {
+  char szCommon[32];
+  loadString(IDS_NBK_COMMON, szCommon, sizeof szCommon);
+  HMODULE hmodCommon = 0;
+  if (DosQueryModuleHandle(szCommon, &hmodCommon) != NO_ERROR || hmodCommon == 0) {
+    char szText[160];
+    char szTitle[64];
+    loadString(IDS_NBK_NO_BROWSER, szText, sizeof szText);
+    loadString(IDS_NBK_ERROR_TITLE, szTitle, sizeof szTitle);
+    WinMessageBox(HWND_DESKTOP, s.hwndDlg, szText, szTitle, 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+    return;
+  }
+  s.pBrowser = arenaBlock<BrowserBlock>();
+  s.pBrowserRecord = arenaBlock<Notebook>();
+  if (s.pBrowser == nullptr || s.pBrowserRecord == nullptr) return;
+  memcpy(s.pBrowserRecord, &s.nbk, sizeof s.nbk);
+  BrowserBlock& b = *s.pBrowser;
+  b.pRecord.set(reinterpret_cast<BYTE*>(s.pBrowserRecord));
+  b.usListOffset = offsetof(Notebook, lMessageList);
+  SHORT sKind = 0;
+  ztsQueryTargetKind(&sKind);
+  const BOOL fEvents = sKind == 2;
+  b.usFirstBase = fEvents ? 900 : 250;
+  b.usFirstCount = fEvents ? 8 : 4;
+  b.usFirstDescBase = fEvents ? 1001 : 261;
+  b.usSecondBase = fEvents ? 1101 : 301;
+  b.usSecondCount = fEvents ? 7 : 105;
+  b.usSecondDescBase = fEvents ? 1201 : 501;
+  b.hwndNotebook = s.hwndNotebook;
+  b.hwndWorkbench = s.hwndWorkbench;
+  b.hmodStrings = s.hmod;
+  b.hmodPage = hmodCommon;
+  b.fModal = 0;
+  b.fReportChanges = 1;
+  ztsInsertPage(s.hwndNotebook, s.hwndNotebook, s.hwndDlg, BrowserMsgProc, hmodCommon, DLG_BROWSER_PAGE, s.pBrowser,
+                static_cast<USHORT>(kPageStyleMajor), BKA_LAST,
+                fEvents ? "Notebook events" : "Notebook Message Support", fEvents ? "Events" : "Messages",
+                &s.ahwndPages[NBK_PAGE_MESSAGES]);
+}
+
+void insertDataPage() {
+  s.pData = arenaBlock<ComponentsBlock>();
+  if (s.pData == nullptr) return;
+  ComponentsBlock& c = *s.pData;
+  c.hwndHelp = s.hwndHelp;
+  c.ulHelpPanel = 2022;
+  loadString(IDS_NBK_DATA_GROUP, c.szGroupText, sizeof c.szGroupText);
+  loadString(IDS_NBK_DATA_NAME, c.szNameLabel, sizeof c.szNameLabel);
+  loadString(IDS_NBK_DATA_FIND, c.szFindTitle, sizeof c.szFindTitle);
+  loadString(IDS_NBK_DATA_DESC, c.szDescLabel, sizeof c.szDescLabel);
+  loadString(IDS_NBK_DATA_FILTER, c.szFilter, sizeof c.szFilter);
+  c.hab = s.hab;
+  c.hwndWorkbench = s.hwndWorkbench;
+  c.hmod = s.hmod;
+  c.hwndNotebook = s.hwndNotebook;
+  c.pSysInfo.set(s.pSysInfo);
+  ztSetField(c.szName, s.data.szName);
+  ztSetField(c.szPath, s.data.szPath);
+  ztSetField(c.szDescription, s.data.szDescription);
+  c.usLinkage = s.data.usLinkage == 'I' ? 'I' : 'E';
+  char szStatus[] = "Notebook Data Object";
+  char szTab[] = "Data";
+  ztLoadGenGetObjPage(s.pData, s.hwndNotebook, s.hwndNotebook, s.hwndDlg, static_cast<USHORT>(kPageStyleMajor),
+                      BKA_LAST, szStatus, szTab);
+  s.ahwndPages[NBK_PAGE_DATA] = c.hwndPage;
+}
+
+void freePageBlocks() {
+  for (PVOID pv : {static_cast<PVOID>(s.pBrowser), static_cast<PVOID>(s.pBrowserRecord), static_cast<PVOID>(s.pData)})
+    if (pv != nullptr) DosFreeMem(pv);
+  s.pBrowser = nullptr;
+  s.pBrowserRecord = nullptr;
+  s.pData = nullptr;
+}
+
 void insertPages() {
   memset(&s.profile, 0, sizeof s.profile);
   s.profile.hwndNotebook = s.hwndNotebook;
@@ -102,6 +186,8 @@ void insertPages() {
 
   // The pages of the styles, tabs, pages, fonts and colours come with their
   // own work; until then those parts of the record stay as loaded.
+  insertMessagePage();
+  insertDataPage();
   ztsInsertPage(s.hwndNotebook, s.hwndNotebook, s.hwndDlg, TITLEMsgProc, s.hmod, DLG_NBK_GENERAL, nullptr,
                 static_cast<USHORT>(kPageStyleMajor), BKA_LAST, "Notebook Frame Window Title Definition", "General",
                 &s.ahwndPages[NBK_PAGE_GENERAL]);
@@ -191,6 +277,7 @@ void cmdNew(BOOL fPrompt) {
   s.fMessagesChanged = 0;
   if (s.profile.hwndPage != 0) WinSendMsg(s.profile.hwndPage, UM_PAGE_REFRESH, 0, 0);
   NbkCreateNew();
+  NbkRefreshSharedPages();
   setTitleFromString(IDS_NBK_UNTITLED);
   turnTo(s.ulProfilePageId);
   s.fModified = 0;
@@ -205,6 +292,7 @@ void cmdOpen() {
   if (!pickFile(PICKER_MODE_OPEN, szPath, sizeof szPath)) return;
   cmdNew(FALSE);
   NbkOpenObject(szPath);
+  NbkRefreshSharedPages();
   setTitleFromFile();
   s.fModified = 0;
   s.fUntitled = 0;
@@ -388,8 +476,8 @@ void initDialog(HWND hwnd, const DesignerLaunch* pLaunch) {
   WinSendMsg(hwnd, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), 0);
 
   for (ULONG i = 0; i < NBK_PAGE_COUNT; ++i)
-    if (i != NBK_PAGE_DATA) NbkSendPage(i, UM_NBK_REFRESH, 0, 0);
-  NbkSendPage(NBK_PAGE_DATA, UM_PAGE_REFRESH, 0, 0);
+    if (i != NBK_PAGE_DATA && i != NBK_PAGE_MESSAGES) NbkSendPage(i, UM_NBK_REFRESH, 0, 0);
+  NbkRefreshSharedPages();
   WinSetPointer(HWND_DESKTOP, w.hptrArrow);
   WinShowWindow(hwnd, TRUE);
   s.fModified = 0;
@@ -595,6 +683,7 @@ void InvokeNBK(void* pLaunchBlock) {
   }
   NbkDiscardWorkFile();
   NbkReleaseDataTemp(TRUE);
+  freePageBlocks();
 
   // 8: the completion atom, when edition 2 or the close went through.
   const USHORT usEdition = s.pDllInfo != nullptr ? s.pDllInfo->usEdition : 0;
