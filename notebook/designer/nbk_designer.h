@@ -33,10 +33,6 @@
 #define NBK_PAGE_DATA     7
 #define NBK_PAGE_COUNT    8
 
-// Browser records of this message type are not the message page's: they
-// survive every save.
-#define NBK_MESSAGE_TYPE_KEPT 2
-
 typedef struct _NBKSTATE {
   ObjHead head;          // the header in memory
   Notebook nbk;          // the notebook record in memory

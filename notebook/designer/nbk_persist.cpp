@@ -94,19 +94,6 @@ void postFileSaved(PCSZ pszFile) {
   if (atom != 0) WinPostMsg(s.hwndWorkbench, UM_FILE_SAVED, MPFROMLONG(atom), 0);
 }
 
-// The Browser records the message page shows leave the list; those of the
-// kept message type stay, so that the page's append replaces only its own.
-void clearPageMessages() {
-  Browser browser;
-  DBLCURSOR cur = dblFirst(&s.nbk, offsetof(Notebook, lMessageList));
-  while (cur != 0) {
-    memset(&browser, 0, sizeof browser);
-    cur = dblNext(&browser, sizeof browser, cur);
-    if (cur == 0) break;
-    if (browser.nMessageType != NBK_MESSAGE_TYPE_KEPT) dblDeleteRecord(&browser);
-  }
-}
-
 }  // namespace
 
 MRESULT NbkSendPage(ULONG ulPage, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -235,9 +222,10 @@ BOOL NbkSave(BOOL fForceExternal) {
   NbkWriteDataLink(s.hmod, &s.nbk, &s.data);
   NbkReleaseDataTemp(FALSE);
 
-  // 5: the message links, only when the message page is there to give them.
+  // 5: the message links, only when the message page is there to give them;
+  // without it every link stays as loaded.
   if (s.ahwndPages[NBK_PAGE_MESSAGES] != 0 && s.pBrowserRecord != nullptr) {
-    clearPageMessages();
+    // The page replaces the links it shows; those of a kept type stay.
     messagesToPage();
     NbkSendPage(NBK_PAGE_MESSAGES, UM_MSGPAGE_APPEND, 0, 0);
     messagesFromPage();

@@ -47,8 +47,8 @@ class NotebookDesign : public testing::Test {
 
   void setEdition(int edition) {
     const fs::path ini = sample_.folder() / "VORN.INI";
-    wbtest::writeFile(ini, std::regex_replace(wbtest::readFile(ini), std::regex("Edition=5"),
-                                              "Edition=" + std::to_string(edition)));
+    wbtest::writeFile(
+        ini, std::regex_replace(wbtest::readFile(ini), std::regex("Edition=5"), "Edition=" + std::to_string(edition)));
   }
 
   SampleWorkbench sample_;
@@ -59,10 +59,11 @@ class NotebookDesign : public testing::Test {
 // the file saved and the designer's end.
 TEST_F(NotebookDesign, TheSampleNotebooksTitleIsEditedAndSaved) {
   const std::string before = exported(kBook);
-  Outcome o = design("dialog 5400\nexpect title \"Notebook Designer - (ORDERBOOK.NBK)\"\n"
-                     "tab \"General\"\nexpect 5953 text \"Order Book\"\n" +
-                         retitle("Orders") + "menu 5003\nclose\nwait-end\n",
-                     {kBook});
+  Outcome o = design(
+      "dialog 5400\nexpect title \"Notebook Designer - (ORDERBOOK.NBK)\"\n"
+      "tab \"General\"\nexpect 5953 text \"Order Book\"\n" +
+          retitle("Orders") + "menu 5003\nclose\nwait-end\n",
+      {kBook});
   EXPECT_EQ(o.status, 0) << o.err;
   const auto opened = o.out.find("designer message=4410");
   const auto saved = o.out.find("atom message=4405");
@@ -95,7 +96,8 @@ TEST_F(NotebookDesign, StandAloneCloseFollowsThePrompt) {
   EXPECT_EQ(discarded.status, 0) << discarded.err;
   EXPECT_THAT(exported(kBook), HasSubstr("\"Order Book\""));
 
-  Outcome kept = design(retitle("Kept") + "close\ndialog 100\nclick 104\n"
+  Outcome kept = design(retitle("Kept") +
+                            "close\ndialog 100\nclick 104\n"
                             "dialog 5400\nexpect 5953 text \"Kept\"\nclose\ndialog 100\nclick 101\nwait-end\n",
                         {kBook});
   EXPECT_EQ(kept.status, 0) << kept.err;
@@ -110,10 +112,11 @@ TEST_F(NotebookDesign, StandAloneCloseFollowsThePrompt) {
 
 // A new notebook saved as a name holds the defaults and no pages.
 TEST_F(NotebookDesign, ANewNotebookIsSavedAsANewName) {
-  Outcome o = design("dialog 5400\nexpect title \"Notebook Designer - (untitled)\"\n"
-                     "menu 5004\npick \"W:\\\\OBJECTS\\\\NEWBOOK.NBK\"\n"
-                     "expect title \"Notebook Designer - (NEWBOOK.NBK)\"\nclose\nwait-end\n",
-                     {"--new", "NBK"});
+  Outcome o = design(
+      "dialog 5400\nexpect title \"Notebook Designer - (untitled)\"\n"
+      "menu 5004\npick \"W:\\\\OBJECTS\\\\NEWBOOK.NBK\"\n"
+      "expect title \"Notebook Designer - (NEWBOOK.NBK)\"\nclose\nwait-end\n",
+      {"--new", "NBK"});
   EXPECT_EQ(o.status, 0) << o.err;
   const std::string text = exported("W:\\OBJECTS\\NEWBOOK.NBK");
   EXPECT_THAT(text, HasSubstr("\"szFontName\": \"10.Helv\""));
@@ -125,19 +128,48 @@ TEST_F(NotebookDesign, ANewNotebookIsSavedAsANewName) {
 // still asks; Continue (106) leaves a temporary copy named by "I#".
 TEST_F(NotebookDesign, FromAParentTheLinkageIsSettledAtClose) {
   const std::string before = exported(kBook);
-  Outcome internal = design("dialog 5400\nmenu 5051\nexpect title \"Notebook Designer - (Internal Object)\"\n"
-                            "close\ndialog 150\nclick 101\nwait-end\n",
-                            {kBook, "--from-parent"});
+  Outcome internal = design(
+      "dialog 5400\nmenu 5051\nexpect title \"Notebook Designer - (Internal Object)\"\n"
+      "close\ndialog 150\nclick 101\nwait-end\n",
+      {kBook, "--from-parent"});
   EXPECT_EQ(internal.status, 0) << internal.err;
   EXPECT_THAT(internal.out, HasSubstr("I#T:\\"));
   EXPECT_EQ(exported(kBook), before);
 
   // External again from an internal start: the picker cancelled keeps the window.
-  Outcome cancelled = design("dialog 5400\nmenu 5052\nclose\ndialog 150\nclick 101\npick cancel\n"
-                             "dialog 5400\nclose\ndialog 150\nclick 103\nwait-end\n",
-                             {kBook, "--linkage", "I", "--from-parent"});
+  Outcome cancelled = design(
+      "dialog 5400\nmenu 5052\nclose\ndialog 150\nclick 101\npick cancel\n"
+      "dialog 5400\nclose\ndialog 150\nclick 103\nwait-end\n",
+      {kBook, "--linkage", "I", "--from-parent"});
   EXPECT_EQ(cancelled.status, 0) << cancelled.err;
   EXPECT_THAT(cancelled.out, HasSubstr("atom message=4401 atom=0"));
+}
+
+// Open replaces the object the message page shows: saving the opened
+// notebook keeps its own links, a link of message type 2 among them.
+TEST_F(NotebookDesign, OpenThenSaveKeepsTheOpenedNotebooksLinks) {
+  std::string text = wbtest::readFile(wbtest::sampleDirectory() / "app" / "ORDERBOOK.NBK.json");
+  text = std::regex_replace(text, std::regex("BKN_PAGESELECTED"), "BKN_NEWPAGESIZE");
+  // A second link, of type 2, beside the first.
+  const std::string kept = "\"nMessageType\": 0,";
+  text.replace(text.find(kept), kept.size(), "\"nMessageType\": 2,");
+  const fs::path textFile = sample_.folder() / "WORK" / "other.json";
+  wbtest::writeFile(textFile, text);
+  ASSERT_EQ(sample_.run({"import", textFile.string(), "W:\\OBJECTS\\OTHER.NBK"}).status, 0);
+  const std::string before = exported(kBook);
+
+  Outcome o = design(
+      "dialog 5400\nmenu 5002\npick \"W:\\\\OBJECTS\\\\OTHER.NBK\"\n"
+      "expect title \"Notebook Designer - (OTHER.NBK)\"\n" +
+          retitle("Other") + "menu 5003\nclose\nwait-end\n",
+      {kBook});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string other = exported("W:\\OBJECTS\\OTHER.NBK");
+  EXPECT_THAT(other, HasSubstr("\"szFrameWindowTitle\": \"Other\""));
+  EXPECT_THAT(other, HasSubstr("BKN_NEWPAGESIZE"));
+  EXPECT_THAT(other, HasSubstr("\"nMessageType\": 2"));
+  EXPECT_THAT(other, Not(HasSubstr("BKN_PAGESELECTED"))) << "the links of the object shown before";
+  EXPECT_EQ(exported(kBook), before);
 }
 
 }  // namespace
