@@ -143,6 +143,19 @@ TEST_F(NotebookDesign, FromAParentTheLinkageIsSettledAtClose) {
       {kBook, "--linkage", "I", "--from-parent"});
   EXPECT_EQ(cancelled.status, 0) << cancelled.err;
   EXPECT_THAT(cancelled.out, HasSubstr("atom message=4401 atom=0"));
+
+  // Discarding the changes of a modified object closes the window.
+  Outcome dropped = design(retitle("Dropped") + "close\ndialog 150\nclick 103\nwait-end\n", {kBook, "--from-parent"});
+  EXPECT_EQ(dropped.status, 0) << dropped.err;
+  EXPECT_THAT(dropped.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_EQ(exported(kBook), before);
+}
+
+// Without its help library the designer says so once and runs without help.
+TEST_F(NotebookDesign, WithoutAHelpLibraryTheDesignerRunsWithoutHelp) {
+  fs::remove(sample_.folder() / "HELP" / "ZTNBK.HLP");
+  Outcome o = design("box ok\nexpect box \"Help not available\"\ndialog 5400\nmenu 5201\nclose\nwait-end\n", {kBook});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
 }
 
 // Open replaces the object the message page shows: saving the opened
