@@ -151,6 +151,18 @@ TEST_F(NotebookDesign, FromAParentTheLinkageIsSettledAtClose) {
   EXPECT_EQ(exported(kBook), before);
 }
 
+// The Data page shows the internal data object; emptying its name drops the
+// link (Process and Step) at the next save.
+TEST_F(NotebookDesign, ADataObjectRemovedOnTheDataPageLeavesTheFile) {
+  Outcome o = design("dialog 5400\ntab \"Data\"\nexpect 1605 text \"Internal (DOB)\"\n"
+                     "focus 1605\nkey Home\nkey Shift+End\nkey Delete\nkey Tab\nmenu 5003\nclose\nwait-end\n",
+                     {kBook});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string after = exported(kBook);
+  EXPECT_THAT(after, Not(HasSubstr("Order book data")));
+  EXPECT_THAT(after, HasSubstr("ONPAGE.UDC")) << "the message link stays";
+}
+
 // Without its help library the designer says so once and runs without help.
 TEST_F(NotebookDesign, WithoutAHelpLibraryTheDesignerRunsWithoutHelp) {
   fs::remove(sample_.folder() / "HELP" / "ZTNBK.HLP");
