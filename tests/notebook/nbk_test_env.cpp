@@ -18,6 +18,7 @@ Drive=W
 TempDrive=T
 WorkingDir=W:\
 ObjectPath=W:\
+HelpPath=W:\
 
 [Class Notebook]
 Display=~Notebook
@@ -93,6 +94,7 @@ void appendLink(void* owner, USHORT list, const std::string& className, const st
 
 void WorkbenchTest::SetUp() {
   workbench_ = std::make_unique<zttest::TestWorkbench>(kVornIni);
+  for (const char* help : {"ZTNBK.HLP", "ZTCMN.HLP"}) zttest::writeFile(workbench_->folder() / help, "help");
   ASSERT_EQ(workbench_->openResult(), 0) << ztsLastConfigError();
   char failName[64] = "";
   ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTNBK", &hmodNbk_), NO_ERROR) << failName;
