@@ -5,6 +5,7 @@
 #include "notebook/tree/nbk_tree.h"
 #include "pm/modules.h"
 #include "pm/resources.h"
+#include "zt_version_ids.h"
 
 namespace {
 
@@ -86,14 +87,19 @@ TEST_F(NbkChildTree, UnreadableFilesGiveZeroAndNoChildren) {
   EXPECT_STREQ(empty.root->szDescription, "header only");
 }
 
-// The library is found by its module name and carries its entries and RCDATA 1.
-TEST_F(NbkChildTree, TheModuleCarriesItsEntriesAndRecordSchema) {
-  PFN pfn = nullptr;
-  EXPECT_EQ(DosQueryProcAddr(hmodNbk_, 4, nullptr, &pfn), NO_ERROR);
-  EXPECT_NE(pfn, nullptr);
-  ULONG cb = 0;
-  EXPECT_EQ(DosQueryResourceSize(hmodNbk_, RT_RCDATA, 1, &cb), NO_ERROR);
-  EXPECT_GT(cb, 0u);
+// The library is found by its module name and carries its entries, RCDATA 1
+// and the version record.
+TEST_F(NbkChildTree, TheModuleCarriesItsEntriesRecordSchemaAndVersion) {
+  for (ULONG ordinal : {1u, 4u, 11u}) {
+    PFN pfn = nullptr;
+    EXPECT_EQ(DosQueryProcAddr(hmodNbk_, ordinal, nullptr, &pfn), NO_ERROR) << ordinal;
+    EXPECT_NE(pfn, nullptr) << ordinal;
+  }
+  for (ULONG id : {1u, static_cast<ULONG>(ZT_VERSION_RESOURCE)}) {
+    ULONG cb = 0;
+    EXPECT_EQ(DosQueryResourceSize(hmodNbk_, RT_RCDATA, id, &cb), NO_ERROR) << id;
+    EXPECT_GT(cb, 0u) << id;
+  }
 }
 
 }  // namespace
