@@ -163,6 +163,23 @@ TEST_F(NotebookDesign, ADataObjectRemovedOnTheDataPageLeavesTheFile) {
   EXPECT_THAT(after, HasSubstr("ONPAGE.UDC")) << "the message link stays";
 }
 
+// The message page's flavour follows the target: events for the C++ target,
+// notifications and window messages otherwise.
+TEST_F(NotebookDesign, TheMessagePageOffersTheTargetsFlavour) {
+  Outcome events = design("dialog 5400\ntab \"Events\"\nlist 1104\nclose\nwait-end\n", {kBook});
+  EXPECT_EQ(events.status, 0) << events.err;
+  EXPECT_THAT(events.out, HasSubstr("\"*constructor\""));
+  EXPECT_THAT(events.out, HasSubstr("\"ZStandardHandler::validateControls\""));
+
+  const fs::path ini = sample_.folder() / "VORN.INI";
+  wbtest::writeFile(ini, std::regex_replace(wbtest::readFile(ini), std::regex("TargetKind=2"), "TargetKind=1"));
+  Outcome messages = design("dialog 5400\ntab \"Messages\"\nlist 1104\nclose\nwait-end\n", {kBook});
+  EXPECT_EQ(messages.status, 0) << messages.err;
+  EXPECT_THAT(messages.out, HasSubstr("\"BKN_PAGESELECTED\""));
+  EXPECT_THAT(messages.out, HasSubstr("\"WM_WINDOWPOSCHANGED\""));
+  EXPECT_THAT(messages.out, Not(HasSubstr("*constructor")));
+}
+
 // Without its help library the designer says so once and runs without help.
 TEST_F(NotebookDesign, WithoutAHelpLibraryTheDesignerRunsWithoutHelp) {
   fs::remove(sample_.folder() / "HELP" / "ZTNBK.HLP");
