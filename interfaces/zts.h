@@ -124,6 +124,14 @@ LONG ztsOpenWorkbench(PCSZ hostFolder);
 void ztsCloseWorkbench();
 // The reason of the last failed ztsOpenWorkbench ("" when none).
 PCSZ ztsLastConfigError();
+// The workbench loads the designer module of every class when it opens and
+// keeps it loaded until it closes; its handle is the class table entry's
+// hmod in every copy of the system information block. This gives the handle
+// of the class at index, loading the module now when it could not be loaded
+// before: 0 = *phmod holds it (the workbench's, never to be freed by the
+// caller); 1 = the class names no designer module; -1 = no such class or no
+// open workbench; -2 = the module cannot be loaded.
+LONG ztsQueryClassModule(LONG index, HMODULE* phmod);
 
 // --- shared blocks ----------------------------------------------------------
 // window: the workbench window, or 1. -1 = failure (no workbench open, no
