@@ -85,6 +85,17 @@ TEST_F(NotebookDesign, TheSampleNotebooksTitleIsEditedAndSaved) {
   EXPECT_THAT(before, Not(HasSubstr("\"Orders\"")));
 }
 
+// The profile page's description goes into the header on Save, and the
+// close after it asks nothing.
+TEST_F(NotebookDesign, TheProfileIsSavedIntoTheHeader) {
+  Outcome o = design(
+      "dialog 5400\ntab \"Profile\"\nfocus 905\nkey Home\nkey Shift+End\ntype \"Edited book\"\n"
+      "menu 5003\nclose\nwait-end\n",
+      {kBook});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_THAT(exported(kBook), HasSubstr("\"szDescription\": \"Edited book\""));
+}
+
 // A stand-alone close: unchanged, the end carries 0 unless the edition is 2;
 // changed, the prompt's Save writes, Discard drops, Cancel keeps the window.
 TEST_F(NotebookDesign, StandAloneCloseFollowsThePrompt) {
@@ -154,9 +165,10 @@ TEST_F(NotebookDesign, FromAParentTheLinkageIsSettledAtClose) {
 // The Data page shows the internal data object; emptying its name drops the
 // link (Process and Step) at the next save.
 TEST_F(NotebookDesign, ADataObjectRemovedOnTheDataPageLeavesTheFile) {
-  Outcome o = design("dialog 5400\ntab \"Data\"\nexpect 1605 text \"Internal (DOB)\"\n"
-                     "focus 1605\nkey Home\nkey Shift+End\nkey Delete\nkey Tab\nmenu 5003\nclose\nwait-end\n",
-                     {kBook});
+  Outcome o = design(
+      "dialog 5400\ntab \"Data\"\nexpect 1605 text \"Internal (DOB)\"\n"
+      "focus 1605\nkey Home\nkey Shift+End\nkey Delete\nkey Tab\nmenu 5003\nclose\nwait-end\n",
+      {kBook});
   EXPECT_EQ(o.status, 0) << o.err;
   const std::string after = exported(kBook);
   EXPECT_THAT(after, Not(HasSubstr("Order book data")));
