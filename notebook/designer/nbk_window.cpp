@@ -236,12 +236,16 @@ void save() {
   if (!NbkSave(FALSE)) saveAs();
 }
 
-// The prompt before New, Open and a stand-alone close. TRUE = go on.
-BOOL unsavedChangePrompt(BOOL fBeepOnOther) {
+// The prompt before New, Open and a stand-alone close. TRUE = go on;
+// *pusAnswer (when given) receives the prompt's answer, 0 without a prompt.
+BOOL unsavedChangePrompt(BOOL fBeepOnOther, USHORT* pusAnswer = nullptr) {
+  if (pusAnswer != nullptr) *pusAnswer = 0;
   NbkFoldPageFlags();
   if (!s.fModified) return TRUE;
   ULONG fl = CLOSE_SAVE_QUESTION | CLOSE_DATA_CHANGED | (s.fUntitled ? CLOSE_UNTITLED : CLOSE_NAMED);
-  switch (runClosePrompt(fl, 0)) {
+  const USHORT usAnswer = runClosePrompt(fl, 0);
+  if (pusAnswer != nullptr) *pusAnswer = usAnswer;
+  switch (usAnswer) {
     case CLOSE_ANSWER_SAVE:
       s.cLinkage = 'E';
       save();
@@ -381,8 +385,9 @@ BOOL closeDesigner() {
       quickEnd(usEdition == 2 && s.szExternalFile[0] != '\0');
       return TRUE;
     }
-    if (!unsavedChangePrompt(TRUE)) return FALSE;
-    finalEnd(s.fModified ? CLOSE_ANSWER_CANCEL : CLOSE_ANSWER_SAVE);
+    USHORT usAnswer = 0;
+    if (!unsavedChangePrompt(TRUE, &usAnswer)) return FALSE;
+    finalEnd(usAnswer);
     return TRUE;
   }
 

@@ -105,6 +105,7 @@ TEST_F(NotebookDesign, StandAloneCloseFollowsThePrompt) {
 
   Outcome discarded = design(retitle("Dropped") + "close\ndialog 100\nclick 103\nwait-end\n", {kBook});
   EXPECT_EQ(discarded.status, 0) << discarded.err;
+  EXPECT_THAT(discarded.out, HasSubstr("atom message=4401 atom=0")) << "dropped changes give no atom";
   EXPECT_THAT(exported(kBook), HasSubstr("\"Order Book\""));
 
   Outcome kept = design(retitle("Kept") +
@@ -112,6 +113,7 @@ TEST_F(NotebookDesign, StandAloneCloseFollowsThePrompt) {
                             "dialog 5400\nexpect 5953 text \"Kept\"\nclose\ndialog 100\nclick 101\nwait-end\n",
                         {kBook});
   EXPECT_EQ(kept.status, 0) << kept.err;
+  EXPECT_THAT(kept.out, HasSubstr("the designer ended: E#")) << "saved at the close: the atom names the file";
   EXPECT_THAT(exported(kBook), HasSubstr("\"szFrameWindowTitle\": \"Kept\""));
 
   setEdition(2);
