@@ -50,7 +50,7 @@ typedef struct _CNRRENDERDLG {
 } CNRRENDERDLG;
 
 typedef struct _CNRDROPINFO {
-  DragDropInfo ddi;              // the record read from or written to the file
+  DragDropInfo ddi;  // the record read from or written to the file
   CHAR szTypeHeader[100];
   CHAR szRenderHeader[200];
   CHAR aszColumnTitle[7][12];
@@ -68,11 +68,11 @@ typedef struct _CNRDROPINFO {
   CNRRENDERDLG render;
   PZTSSYSINFO pSysInfo;
   PZTSDLLINFO pDllInfo;
-  PCNRDROPTYPE pTypes;           // DosAllocMem block, cTypes entries, true type first
+  PCNRDROPTYPE pTypes;  // DosAllocMem block, cTypes entries, true type first
   ULONG cTypes;
-  PCNRDROPPAIR pPairs;           // DosAllocMem block, cPairs entries, native pair first
+  PCNRDROPPAIR pPairs;  // DosAllocMem block, cPairs entries, native pair first
   ULONG cPairs;
-  ULONG fIncomplete;             // a pair's action could not be read: the stored list is kept
+  ULONG fIncomplete;  // a pair's action could not be read: the stored list is kept
   ULONG fChanged;
 } CNRDROPINFO, *PCNRDROPINFO;
 
@@ -99,7 +99,7 @@ void CnrFreeDropLists(PCNRDROPINFO pBlock);
 // ---------------------------------------------------------------------------
 // The instance block.
 
-#define CNR_PAGE_SLOTS 20
+#define CNR_PAGE_SLOTS      20
 #define CNR_SLOT_STYLES     0
 #define CNR_SLOT_VIEWS      1
 #define CNR_SLOT_ICON       2
@@ -153,13 +153,13 @@ typedef struct _CNRINSTANCE {
   Container cnr;
   Container cnrSnapshot;
   BrowserBlock msgPage;
-  ULONG fMessagePage;            // a message page was inserted
+  ULONG fMessagePage;  // a message page was inserted
   HWND ahwndPage[CNR_PAGE_SLOTS];
   ULONG aulPageId[CNR_PAGE_SLOTS];
   ULONG ulProfilePageId;
   HWND hwndProfilePage;
   ProfileBlock profile;
-  BYTE abObjectsState[64];       // the Objects page's state
+  BYTE abObjectsState[64];  // the Objects page's state
   CNRVIEWSTATE iconView;
   CNRVIEWSTATE nameView;
   CNRVIEWSTATE textView;
@@ -169,11 +169,11 @@ typedef struct _CNRINSTANCE {
   ComponentsBlock menuPage;
   ComponentsBlock dataPage;
   CNRDROPINFO drop;
-  BYTE abItemDialogState[64];    // the item dialog's state
+  BYTE abItemDialogState[64];  // the item dialog's state
   // Changes the pages recorded since the last load, new or save.
   ULONG fRecorded;
-  ULONG fMenuUnread;             // the stored menu link could not be read: kept unless its page changed
-  ULONG fDataUnread;             // the same for the data-object link
+  ULONG fMenuUnread;  // the stored menu link could not be read: kept unless its page changed
+  ULONG fDataUnread;  // the same for the data-object link
 } CNRINSTANCE, *PCNRINSTANCE;
 
 extern "C" {

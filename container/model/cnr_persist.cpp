@@ -188,9 +188,7 @@ void CnrInitDefaults(PCNRINSTANCE p) {
   p->drop.ulHelpPanel = CNR_HLP_DROPINFO;
 }
 
-BOOL CnrMakeWorkFileName(PCNRINSTANCE p) {
-  return ztsMakeTempFileName(p->szWorkFile, ".CNR", 0, p->pDllInfo) == 0;
-}
+BOOL CnrMakeWorkFileName(PCNRINSTANCE p) { return ztsMakeTempFileName(p->szWorkFile, ".CNR", 0, p->pDllInfo) == 0; }
 
 void CnrTakeSnapshot(PCNRINSTANCE p) {
   memcpy(&p->cnrSnapshot, &p->cnr, sizeof p->cnr);
@@ -218,8 +216,8 @@ BOOL CnrCreateObject(PCNRINSTANCE p) {
     zteShowError(0, "Error writing structure to data file");
     fOk = FALSE;
   }
-  for (PSZ psz : {p->profile.szDescription, p->profile.szAuthor, p->profile.szUserVersionID,
-                  p->profile.szCreationTime, p->profile.szModificationTime})
+  for (PSZ psz : {p->profile.szDescription, p->profile.szAuthor, p->profile.szUserVersionID, p->profile.szCreationTime,
+                  p->profile.szModificationTime})
     psz[0] = '\0';
   p->profile.szObjectFile[0] = '\0';
   clearPageFlags(p);
@@ -380,14 +378,14 @@ BOOL CnrSaveObject(PCNRINSTANCE p) {
 
   if (page(p, CNR_SLOT_MENU)) WinSendMsg(page(p, CNR_SLOT_MENU), UM_PAGE_QUERY, MPFROMP(&p->menuPage), nullptr);
   if (!p->fMenuUnread || p->menuPage.usChanged)
-    fOk = CnrWriteLink(&p->cnr, offsetof(Container, lMenuObj), CNR_CLASS_MENU, p->menuPage.szName,
-                       p->menuPage.szPath, p->menuPage.szDescription,
-                       static_cast<CHAR>(p->menuPage.usLinkage)) >= 0 && fOk;
+    fOk = CnrWriteLink(&p->cnr, offsetof(Container, lMenuObj), CNR_CLASS_MENU, p->menuPage.szName, p->menuPage.szPath,
+                       p->menuPage.szDescription, static_cast<CHAR>(p->menuPage.usLinkage)) >= 0 &&
+          fOk;
   if (page(p, CNR_SLOT_DATA)) WinSendMsg(page(p, CNR_SLOT_DATA), UM_PAGE_QUERY, MPFROMP(&p->dataPage), nullptr);
   if (!p->fDataUnread || p->dataPage.usChanged)
     fOk = CnrWriteLink(&p->cnr, offsetof(Container, lReservedList1), CNR_CLASS_DATAOBJ, p->dataPage.szName,
-                       p->dataPage.szPath, p->dataPage.szDescription,
-                       static_cast<CHAR>(p->dataPage.usLinkage)) >= 0 && fOk;
+                       p->dataPage.szPath, p->dataPage.szDescription, static_cast<CHAR>(p->dataPage.usLinkage)) >= 0 &&
+          fOk;
 
   // A drop list with an action that could not be read stays as stored
   // while its page holds no change.
