@@ -9,6 +9,7 @@
 #include "messages/browser.h"
 #include "messages/objectlink.h"
 #include "pickers/components.h"
+#include "pickers/imagepicker.h"
 
 ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 161),
                   ZT_ENTRY(ztRefreshUDCComponents, 162), ZT_ENTRY(ztRemoveKNBIndents, 163),
@@ -27,4 +28,11 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(ztGenerateApplication, 160), ZT_ENTRY(GENMSGMsgProc, 
                   ZT_ENTRY(InvokeBrowser, 180), ZT_ENTRY(BrowserMsgProc, 181),
                   ZT_ENTRY(GenericLinkMsgProc, 182), ZT_ENTRY(InvokeGenericObjectLinkDialog, 183),
                   ZT_ENTRY(AddNewMessageMsgProc, 184), ZT_ENTRY(ztLoadGenGetObjPage, 260),
-                  ZT_ENTRY(ztfnComponentsWndProc, 261), ZT_ENTRY(ztLoadGenGetObjDlg, 262))
+                  ZT_ENTRY(ztfnComponentsWndProc, 261), ZT_ENTRY(ztLoadGenGetObjDlg, 262),
+                  ZT_ENTRY(ztGetIconFunc, 1), ZT_ENTRY(ztfnLookIconWndProc, 2), ZT_ENTRY(ztExtractIconFunc, 3),
+                  ZT_ENTRY(ztfnExtractIconWndProc, 4), ZT_ENTRY(IcoEntryFieldProc, 5),
+                  ZT_ENTRY(ManIcoEntryFieldProc, 6), ZT_ENTRY(ztGetInfoFromIconPage, 7),
+                  ZT_ENTRY(ztGetBitmapFunc, 20), ZT_ENTRY(ztfnLookBitmapWndProc, 21),
+                  ZT_ENTRY(ztExtractBitmapFunc, 22), ZT_ENTRY(ztfnExtractBitmapWndProc, 23),
+                  ZT_ENTRY(BmpEntryFieldProc, 24), ZT_ENTRY(ManBmpEntryFieldProc, 25),
+                  ZT_ENTRY(ztGetInfoFromBitmapPage, 26))

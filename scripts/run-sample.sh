@@ -29,6 +29,9 @@ for text in sample/app/*.json; do
   wb import "$text" "W:\\OBJECTS\\$name"
 done
 cp sample/app/icons/*.ICO "$run/WORK/"
+# The icon editor the pickers start (W:\BIN\ICONEDIT.EXE) is the stand-in.
+mkdir -p "$run/BIN"
+cp "$build/bin/iconedit" "$run/BIN/iconedit"
 
 step "Checking the main container"
 wb check 'W:\OBJECTS\MAIN.CNR'

@@ -104,6 +104,14 @@ MRESULT Host::mainFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     journalDisplayClosed(mp1);
     return nullptr;
   }
+  if (msg == kDesignerOpened || msg == kDesignerClosed) {
+    // mp1: the three words {designer window, window to notify, queue}, or the window.
+    const auto window =
+        msg == kDesignerOpened && mp1 ? static_cast<const ULONG*>(PVOIDFROMMP(mp1))[0] : LONGFROMMP(mp1);
+    pm::driver::journalNote(
+        {"designer", {{"message", static_cast<long long>(msg)}, {"window", static_cast<long long>(window)}}});
+    return nullptr;
+  }
   return host->previousFrameProc_(hwnd, msg, mp1, mp2);
 }
 

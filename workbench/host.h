@@ -98,5 +98,7 @@ inline constexpr const char* kMainWindowClass = "ZTWorkbenchMain";
 // Messages the designers send or post to the workbench main window.
 inline constexpr ULONG kDesignerEnd = 4401;   // mp1: the completion atom or 0
 inline constexpr ULONG kFileSaved = 4405;     // mp1: an atom of the saved file's path
+inline constexpr ULONG kDesignerOpened = 4410;  // the Notebook Designer window was created
+inline constexpr ULONG kDesignerClosed = 4411;  // the Notebook Designer window ends
 
 }  // namespace wb

@@ -73,6 +73,10 @@ DialogEntry generateDialog();
 DialogEntry linkDialog();
 DialogEntry componentsDialog();
 DialogEntry browserDialog();
+DialogEntry bitmapPickerDialog();
+DialogEntry iconPickerDialog();
+DialogEntry extractBitmapDialog();
+DialogEntry extractIconDialog();
 
 // Every dialog `workbench dialog` opens, in the order `--help` lists them.
 const std::vector<DialogEntry>& dialogEntries();

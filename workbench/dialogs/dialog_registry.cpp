@@ -7,6 +7,7 @@ const std::vector<DialogEntry>& dialogEntries() {
   static const std::vector<DialogEntry> entries = {
       pickerDialog(), profileDialog(), closeDialog(), aboutDialog(), generateDialog(),
       linkDialog(), componentsDialog(), browserDialog(),
+      bitmapPickerDialog(), iconPickerDialog(), extractBitmapDialog(), extractIconDialog(),
   };
   return entries;
 }

@@ -24,6 +24,7 @@
 #include "pm/dos.h"
 #include "workbench.h"
 #include "zts.h"
+#include "zts_images.h"
 
 namespace zts {
 namespace {
@@ -249,5 +250,36 @@ ZTEXPORT LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb)
   if (!here.empty() && host::fileExists(here)) return copyOut(pszOut, cb, here) ? 0 : -1;
   return -1;
 } catch (...) {
+  return -1;
+}
+
+ZTEXPORT LONG ztsQualifyFile(PCSZ pszName, PSZ pszOut, ULONG cb) try {
+  if (!pszOut || cb == 0) return -1;
+  pszOut[0] = '\0';
+  if (!pszName || !*pszName) return -1;
+  std::string here = qualify(pszName);
+  if (!here.empty() && host::fileExists(here)) return copyOut(pszOut, cb, here) ? 0 : -1;
+  if (isQualified(pszName)) return -1;
+  std::string_view name(pszName);
+  auto dot = name.find_last_of('.');
+  std::string extension = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+  auto lists = Workbench::instance().with([&](std::optional<WorkbenchState>& state) {
+    std::vector<std::string> result;
+    if (!state) return result;
+    const auto& config = state->config;
+    if (!extension.empty()) {
+      for (const auto& c : config.classes)
+        if (equalsNoCase(c.extension, extension)) result.push_back(c.directories);
+      for (const auto& e : config.extensions)
+        if (equalsNoCase(e.extension, extension)) result.push_back(e.directories);
+    }
+    result.push_back(config.workingDir);
+    return result;
+  });
+  for (const auto& list : lists)
+    if (auto found = searchList(list, name)) return copyOut(pszOut, cb, *found) ? 0 : -1;
+  return -1;
+} catch (...) {
+  if (pszOut && cb) pszOut[0] = '\0';
   return -1;
 }

@@ -344,6 +344,13 @@ APIRET writeFileBytes(std::string_view platformPath, std::string_view bytes);
 // sibling, flush to disk, rename over the target.
 APIRET writeHostFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Fault injection for tests: after `skip` more calls, the next `count` calls
+// of DosOpen fail with ERROR_ACCESS_DENIED (failFileOpens), or of DosWrite
+// write half of what they are given and report that count, as a full disk
+// does (shortenFileWrites). (0, 0) switches it off.
+void failFileOpens(std::uint32_t skip, std::uint32_t count);
+void shortenFileWrites(std::uint32_t skip, std::uint32_t count);
+
 // ---- processes ----------------------------------------------------------------
 // The running program's own path as a platform path ("C:\...\ZTWB"), empty when
 // no drive holds it. Tests may set another.
