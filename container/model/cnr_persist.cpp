@@ -220,6 +220,10 @@ BOOL CnrCreateObject(PCNRINSTANCE p) {
                   p->profile.szModificationTime})
     psz[0] = '\0';
   p->profile.szObjectFile[0] = '\0';
+  CnrDeleteDropTempFiles(&p->drop);
+  memset(&p->drop.ddi, 0, sizeof p->drop.ddi);
+  p->drop.ddi.nType = ZT_TYPE_DRAGDROPINFO;
+  CnrBuildDropLists(&p->drop, p->hmod);
   clearPageFlags(p);
   refreshProfile(p);
   CnrTakeSnapshot(p);
