@@ -13,7 +13,10 @@ void showTitle(HWND hwnd, const Container* pCnr) {
   WinSetDlgItemText(hwnd, CNR_ID_GEN_TITLE, szTitle);
 }
 
+// The field is cleared first, so that no byte of a longer former title is
+// left behind the new one.
 void storeTitle(HWND hwnd, PCNRINSTANCE p) {
+  memset(p->cnr.szFrameWindowTitle, 0, sizeof p->cnr.szFrameWindowTitle);
   WinQueryDlgItemText(hwnd, CNR_ID_GEN_TITLE, sizeof p->cnr.szFrameWindowTitle, p->cnr.szFrameWindowTitle);
 }
 

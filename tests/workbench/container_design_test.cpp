@@ -49,15 +49,122 @@ class ContainerDesign : public testing::Test {
 
 TEST_F(ContainerDesign, TheSampleContainersFrameTitleIsEditedAndSaved) {
   const std::string before = exported(kMain);
-  Outcome o = design("dialog 6000\nexpect title \"Container Designer - (MAIN.CNR)\"\n" + retitle("Order Entry") +
-                         "menu 5003\nclose\nwait-end\n",
+  Outcome o = design("dialog 6000\nexpect title \"Container Designer - (MAIN.CNR)\"\n" +
+                         retitle("Orders and Customers") + "menu 5003\nclose\nwait-end\n",
                      {kMain});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
   EXPECT_THAT(o.out, HasSubstr("atom message=4405"));
   EXPECT_THAT(o.out, HasSubstr("atom message=4401 atom=0"));
   const std::string after = exported(kMain);
-  EXPECT_THAT(after, HasSubstr("\"szFrameWindowTitle\": \"Order Entry\""));
+  EXPECT_THAT(after, HasSubstr("\"szFrameWindowTitle\": \"Orders and Customers\""));
   EXPECT_THAT(after, HasSubstr("\"szObjectName\": \"MAIN\""));
+}
+
+}  // namespace
+
+namespace {
+
+// Closing stand-alone: the prompt's Save writes and names the object in the
+// completion atom, Discard leaves the file, Cancel keeps the window.
+TEST_F(ContainerDesign, StandAloneCloseFollowsThePrompt) {
+  struct Case {
+    std::string typed;
+    std::string answers;
+    std::string atom;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"Saved", "dialog 100\nclick 101\n", "E#W:\\\\OBJECTS\\\\MAIN.CNR", "Saved"},
+      {"Dropped", "dialog 100\nclick 103\n", "atom=0", ""},
+      {"Kept", "dialog 100\nclick 104\ndialog 6000\nexpect 5552 text \"Kept\"\nclose\ndialog 100\nclick 103\n",
+       "atom=0", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string before = exported(kMain);
+    Outcome o = design(retitle(c.typed) + "close\n" + c.answers + "wait-end\n", {kMain});
+    EXPECT_EQ(o.status, 0) << o.err << o.out;
+    EXPECT_THAT(o.out, HasSubstr(c.atom)) << c.answers;
+    if (c.title.empty())
+      EXPECT_EQ(exported(kMain), before) << c.answers;
+    else
+      EXPECT_THAT(exported(kMain), HasSubstr("\"szFrameWindowTitle\": \"" + c.title + "\""));
+  }
+}
+
+// What counts as a change: a profile edit stays one when the General title
+// is typed and put back; a Menu page change alone is one; looking is none.
+TEST_F(ContainerDesign, TheCloseAsksExactlyWhenSomethingChanged) {
+  Outcome untouched = design("dialog 6000\ntab \"General\"\ntab \"Menu\"\nclose\nwait-end\n", {kMain});
+  EXPECT_EQ(untouched.status, 0) << untouched.err << untouched.out;
+  EXPECT_THAT(untouched.out, HasSubstr("atom message=4401 atom=0"));
+
+  Outcome restored = design(retitle("Other") + retitle("Order Entry") + "close\nwait-end\n", {kMain});
+  EXPECT_EQ(restored.status, 0) << restored.err << restored.out;
+  EXPECT_THAT(restored.out, HasSubstr("atom message=4401 atom=0"));
+
+  Outcome profile = design("dialog 6000\ntab \"Profile\"\nfocus 905\nkey End\ntype \"!\"\n" + retitle("Other") +
+                               retitle("Order Entry") + "close\ndialog 100\nclick 103\nwait-end\n",
+                           {kMain});
+  EXPECT_EQ(profile.status, 0) << profile.err << profile.out;
+
+  Outcome menu = design(
+      "dialog 6000\ntab \"Menu\"\nfocus 1605\ntype \"POPUP.MNU\"\nclose\ndialog 100\nclick 103\n"
+      "wait-end\n",
+      {kMain});
+  EXPECT_EQ(menu.status, 0) << menu.err << menu.out;
+}
+
+// A title of 255 characters is taken whole; the 256th is refused.
+TEST_F(ContainerDesign, TheFrameTitleHoldsAtMost255Characters) {
+  const std::string longTitle(256, 'x');
+  Outcome o = design(retitle(longTitle) + "menu 5003\nclose\nwait-end\n", {kMain});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(exported(kMain), HasSubstr("\"szFrameWindowTitle\": \"" + std::string(255, 'x') + "\""));
+}
+
+// A new object saved as a name holds the defaults and the C++ flavour's
+// drop pair; the picker cancelled inside New's prompt keeps the edit.
+TEST_F(ContainerDesign, ANewContainerIsSavedAsANewName) {
+  Outcome o = design("dialog 6000\nexpect title \"Container Designer - (untitled)\"\n" + retitle("Kept") +
+                         "menu 5001\ndialog 100\nclick 102\npick cancel\ndialog 6000\nexpect 5552 text \"Kept\"\n"
+                         "menu 5004\npick \"W:\\\\OBJECTS\\\\NEWCNR.CNR\"\n"
+                         "expect title \"Container Designer - (NEWCNR.CNR)\"\nclose\nwait-end\n",
+                     {"--new", "CNR"});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  const std::string text = exported("W:\\OBJECTS\\NEWCNR.CNR");
+  EXPECT_THAT(text, HasSubstr("\"szContTitle\": \"Sample Container\""));
+  EXPECT_THAT(text, HasSubstr("\"szFrameWindowTitle\": \"Kept\""));
+  EXPECT_THAT(text, HasSubstr("\"szMechanism\": \"IDM::rmLibrary\""));
+  EXPECT_THAT(text, HasSubstr("\"szLabel\": \"NEWCNR\""));
+}
+
+// Started from a parent: Internal chosen and closed asks; Continue (106)
+// leaves a temporary copy named by "I#" and the file as it was.
+TEST_F(ContainerDesign, FromAParentTheLinkageIsSettledAtClose) {
+  const std::string before = exported(kMain);
+  Outcome internal = design(
+      "dialog 6000\nmenu 5051\nexpect title \"Container Designer - (Internal Object)\"\n"
+      "close\ndialog 150\nclick 101\nwait-end\n",
+      {kMain, "--from-parent"});
+  EXPECT_EQ(internal.status, 0) << internal.err << internal.out;
+  EXPECT_THAT(internal.out, HasSubstr("I#T:\\"));
+  EXPECT_EQ(exported(kMain), before);
+
+  Outcome cancelled = design(
+      "dialog 6000\nmenu 5052\nclose\ndialog 150\nclick 101\npick cancel\n"
+      "dialog 6000\nclose\ndialog 150\nclick 103\nwait-end\n",
+      {kMain, "--linkage", "I", "--from-parent"});
+  EXPECT_EQ(cancelled.status, 0) << cancelled.err << cancelled.out;
+  EXPECT_THAT(cancelled.out, HasSubstr("atom message=4401 atom=0"));
+}
+
+// The message page offers the container's events for the C++ target.
+TEST_F(ContainerDesign, TheEventsPageListsTheContainersEvents) {
+  Outcome o = design("dialog 6000\ntab \"Events\"\nlist 1104\nclose\nwait-end\n", {kMain});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(o.out, HasSubstr("IFocusHandler::gotFocus"));
+  EXPECT_THAT(o.out, HasSubstr("*destructor"));
+  EXPECT_THAT(o.out, Not(HasSubstr("WM_ACTIVATE")));
 }
 
 }  // namespace
