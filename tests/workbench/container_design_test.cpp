@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "cli_runner.h"
@@ -165,6 +166,51 @@ TEST_F(ContainerDesign, TheEventsPageListsTheContainersEvents) {
   EXPECT_THAT(o.out, HasSubstr("IFocusHandler::gotFocus"));
   EXPECT_THAT(o.out, HasSubstr("*destructor"));
   EXPECT_THAT(o.out, Not(HasSubstr("WM_ACTIVATE")));
+}
+
+}  // namespace
+
+namespace {
+
+// For a C target the page offers the notifications and the window
+// messages; links the browser leaves unchanged (type 2) survive a save.
+TEST_F(ContainerDesign, TheMessagesPageAndTheLinksItLeavesAlone) {
+  const fs::path ini = sample_.folder() / "VORN.INI";
+  wbtest::writeFile(ini, std::regex_replace(wbtest::readFile(ini), std::regex("TargetKind=2"), "TargetKind=0"));
+  std::string text = exported(kMain);
+  const auto at = text.find("\"nMessageType\": 0", text.find("\"WM_CREATE\""));
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 17, "\"nMessageType\": 2");
+  const fs::path json = sample_.folder() / "WORK" / "main.json";
+  wbtest::writeFile(json, text);
+  Outcome imported = sample_.run({"import", json.string(), kMain});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+
+  Outcome o = design("dialog 6000\ntab \"Messages\"\nlist 1104\n" + retitle("Orders") + "menu 5003\nclose\nwait-end\n",
+                     {kMain});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(o.out, HasSubstr("CN_BEGINEDIT"));
+  EXPECT_THAT(o.out, HasSubstr("DEFAULT"));
+  EXPECT_THAT(o.out, HasSubstr("WM_WINDOWPOSCHANGED"));
+  EXPECT_THAT(o.out, Not(HasSubstr("IFocusHandler")));
+  const std::string after = exported(kMain);
+  EXPECT_THAT(after, HasSubstr("\"nMessageType\": 2"));
+  EXPECT_THAT(after, HasSubstr("\"szFrameWindowTitle\": \"Orders\""));
+}
+
+// Open replaces the object: the title names the opened file, and a save
+// writes that file, not the one shown before.
+TEST_F(ContainerDesign, OpenReplacesTheObject) {
+  const std::string main = exported(kMain);
+  Outcome o = design("dialog 6000\nmenu 5002\npick \"W:\\\\OBJECTS\\\\ORDERS.CNR\"\n"
+                     "expect title \"Container Designer - (ORDERS.CNR)\"\n" +
+                         retitle("Order list") + "menu 5003\nclose\nwait-end\n",
+                     {kMain});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(o.out, HasSubstr("saved W:\\OBJECTS\\ORDERS.CNR"));
+  EXPECT_THAT(exported("W:\\OBJECTS\\ORDERS.CNR"), HasSubstr("\"szFrameWindowTitle\": \"Order list\""));
+  EXPECT_THAT(exported("W:\\OBJECTS\\ORDERS.CNR"), HasSubstr("\"szObjectName\": \"ORDERS\""));
+  EXPECT_EQ(exported(kMain), main);
 }
 
 }  // namespace
