@@ -202,10 +202,11 @@ TEST_F(ContainerDesign, TheMessagesPageAndTheLinksItLeavesAlone) {
 // writes that file, not the one shown before.
 TEST_F(ContainerDesign, OpenReplacesTheObject) {
   const std::string main = exported(kMain);
-  Outcome o = design("dialog 6000\nmenu 5002\npick \"W:\\\\OBJECTS\\\\ORDERS.CNR\"\n"
-                     "expect title \"Container Designer - (ORDERS.CNR)\"\n" +
-                         retitle("Order list") + "menu 5003\nclose\nwait-end\n",
-                     {kMain});
+  Outcome o = design(
+      "dialog 6000\nmenu 5002\npick \"W:\\\\OBJECTS\\\\ORDERS.CNR\"\n"
+      "expect title \"Container Designer - (ORDERS.CNR)\"\n" +
+          retitle("Order list") + "menu 5003\nclose\nwait-end\n",
+      {kMain});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
   EXPECT_THAT(o.out, HasSubstr("saved W:\\OBJECTS\\ORDERS.CNR"));
   EXPECT_THAT(exported("W:\\OBJECTS\\ORDERS.CNR"), HasSubstr("\"szFrameWindowTitle\": \"Order list\""));
