@@ -90,6 +90,8 @@ USHORT askClose(PCNRINSTANCE p, HWND hwndObject, ULONG flClose) {
   memset(&block, 0, sizeof block);
   block.hwndObject = hwndObject ? hwndObject : p->hwndDesigner;
   block.flClose = flClose;
+  // An untitled object has nothing to save to but a new name.
+  if (flClose & CLOSE_UNTITLED) block.fNoSave = 1;
   ztSetField(block.szTitle, windowTitle(p));
   return ztCommonCloseFunction(p->hwndDesigner, &block);
 }

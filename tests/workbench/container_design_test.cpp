@@ -157,6 +157,15 @@ TEST_F(ContainerDesign, FromAParentTheLinkageIsSettledAtClose) {
       {kMain, "--linkage", "I", "--from-parent"});
   EXPECT_EQ(cancelled.status, 0) << cancelled.err << cancelled.out;
   EXPECT_THAT(cancelled.out, HasSubstr("atom message=4401 atom=0"));
+
+  // Made external (107) under a new name: the atom and the saved file name it.
+  Outcome named = design("dialog 6000\nmenu 5052\nclose\ndialog 150\nclick 101\npick \"W:\\\\OBJECTS\\\\OUTER.CNR\"\n"
+                         "wait-end\n",
+                         {kMain, "--linkage", "I", "--from-parent"});
+  EXPECT_EQ(named.status, 0) << named.err << named.out;
+  EXPECT_THAT(named.out, HasSubstr("E#W:\\\\OBJECTS\\\\OUTER.CNR"));
+  EXPECT_THAT(named.out, HasSubstr("saved W:\\OBJECTS\\OUTER.CNR"));
+  EXPECT_THAT(exported("W:\\OBJECTS\\OUTER.CNR"), HasSubstr("\"szObjectName\": \"OUTER\""));
 }
 
 // The message page offers the container's events for the C++ target.
