@@ -334,3 +334,37 @@ TEST_F(CnrPersist, TheCppFlavourHasNoDefaultTypesAndItsOwnPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opening a file and saving it at once writes back the opened object's own
+// links; New and Open leave no temporary file of the object they replace.
+TEST_F(CnrPersist, OpenAndNewReplaceTheLinksAndTheirTemporaryFiles) {
+  cnrfixture::writeObjectFile(objectPath("POPUP.MNU"), "the popup menu");
+  ContainerSpec inner;
+  inner.menu = LinkSpec::internal(objectPath("POPUP.MNU"), CNR_CLASS_MENU);
+  cnrfixture::writeContainerFile(objectPath("INNER.CNR"), inner);
+  ContainerSpec outer;
+  outer.menu = LinkSpec::external("OUTER.MNU", "W:\\OUTER.MNU", CNR_CLASS_MENU);
+  cnrfixture::writeContainerFile(objectPath("OUTER.CNR"), outer);
+
+  Instance d(hmodCnr_, 'E', objectPath("INNER.CNR"));
+  std::string temp = d->menuPage.szPath;
+  ASSERT_TRUE(pm::dos::fileExists(temp));
+  ASSERT_TRUE(CnrOpenObject(d.get(), objectPath("OUTER.CNR").c_str()));
+  EXPECT_FALSE(pm::dos::fileExists(temp)) << "the replaced object's internal menu file is gone";
+  ASSERT_TRUE(CnrSaveObject(d.get()));
+  Stored s = readBack(objectPath("OUTER.CNR"));
+  ASSERT_TRUE(s.hasMenu);
+  EXPECT_STREQ(s.menu.szRequirementsFile, "OUTER.MNU");
+
+  ASSERT_TRUE(CnrOpenObject(d.get(), objectPath("INNER.CNR").c_str()));
+  temp = d->menuPage.szPath;
+  ASSERT_TRUE(pm::dos::fileExists(temp));
+  CnrNewObject(d.get());
+  EXPECT_FALSE(pm::dos::fileExists(temp));
+  EXPECT_STREQ(d->menuPage.szName, "");
+  EXPECT_EQ(d->fUntitled, 1u);
+}
+
+}  // namespace

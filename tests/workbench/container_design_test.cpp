@@ -159,9 +159,10 @@ TEST_F(ContainerDesign, FromAParentTheLinkageIsSettledAtClose) {
   EXPECT_THAT(cancelled.out, HasSubstr("atom message=4401 atom=0"));
 
   // Made external (107) under a new name: the atom and the saved file name it.
-  Outcome named = design("dialog 6000\nmenu 5052\nclose\ndialog 150\nclick 101\npick \"W:\\\\OBJECTS\\\\OUTER.CNR\"\n"
-                         "wait-end\n",
-                         {kMain, "--linkage", "I", "--from-parent"});
+  Outcome named = design(
+      "dialog 6000\nmenu 5052\nclose\ndialog 150\nclick 101\npick \"W:\\\\OBJECTS\\\\OUTER.CNR\"\n"
+      "wait-end\n",
+      {kMain, "--linkage", "I", "--from-parent"});
   EXPECT_EQ(named.status, 0) << named.err << named.out;
   EXPECT_THAT(named.out, HasSubstr("E#W:\\\\OBJECTS\\\\OUTER.CNR"));
   EXPECT_THAT(named.out, HasSubstr("saved W:\\OBJECTS\\OUTER.CNR"));
@@ -221,6 +222,20 @@ TEST_F(ContainerDesign, OpenReplacesTheObject) {
   EXPECT_THAT(exported("W:\\OBJECTS\\ORDERS.CNR"), HasSubstr("\"szFrameWindowTitle\": \"Order list\""));
   EXPECT_THAT(exported("W:\\OBJECTS\\ORDERS.CNR"), HasSubstr("\"szObjectName\": \"ORDERS\""));
   EXPECT_EQ(exported(kMain), main);
+}
+
+}  // namespace
+
+namespace {
+
+// Reset brings back the title as last saved, Default empties it.
+TEST_F(ContainerDesign, ResetAndDefaultOfTheGeneralPage) {
+  Outcome o = design(retitle("Saved") + "menu 5003\n" + retitle("Typed") +
+                         "click 5553\nexpect 5552 text \"Saved\"\nclick 5554\nexpect 5552 text \"\"\n"
+                         "close\ndialog 100\nclick 103\nwait-end\n",
+                     {kMain});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(exported(kMain), HasSubstr("\"szFrameWindowTitle\": \"Saved\""));
 }
 
 }  // namespace
