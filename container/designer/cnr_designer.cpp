@@ -523,10 +523,13 @@ ZTEXPORT void InvokeCNR(void* pLaunchBlock) try {
   if (!pLaunchBlock) return;
   const auto* pLaunch = static_cast<const DesignerLaunch*>(pLaunchBlock);
   HAB hab = pLaunch->hab;
+  BOOL fOwnAnchor = hab == NULLHANDLE;
+  if (fOwnAnchor) hab = WinInitialize(0);
   HMQ hmq = WinCreateMsgQueue(hab, 0);
   PCNRINSTANCE p = nullptr;
   if (DosAllocMem(reinterpret_cast<PPVOID>(&p), sizeof(CNRINSTANCE), PAG_READ | PAG_WRITE | PAG_COMMIT) != 0 || !p) {
     if (hmq) WinDestroyMsgQueue(hmq);
+    if (fOwnAnchor) WinTerminate(hab);
     return;
   }
   memcpy(&p->launch, pLaunch, sizeof p->launch);
@@ -552,6 +555,7 @@ ZTEXPORT void InvokeCNR(void* pLaunchBlock) try {
   HWND hwndNotify = p->launch.hwndNotify;
   WinSendMsg(hwndNotify, UM_DESIGNER_END, MPFROMLONG(atom), nullptr);
   if (hmq) WinDestroyMsgQueue(hmq);
+  if (fOwnAnchor) WinTerminate(hab);
   if (p->pSysInfo) DosFreeMem(p->pSysInfo);
   if (p->pDllInfo) DosFreeMem(p->pDllInfo);
   DosFreeMem(p);
