@@ -4,8 +4,7 @@
 #include "pm/modules.h"
 #include "pm/win.h"
 #include "records/records.h"
-#include "generate/ztgenerate.h"
-#include "pickers/filepicker.h"
+#include "pages/shared_ids.h"
 
 HMODULE ztCommonModule() {
   HMODULE hmod = NULLHANDLE;

@@ -47,20 +47,6 @@ inline ImageRecordData& recordData(PRECORDCORE record) {
   return *reinterpret_cast<ImageRecordData*>(reinterpret_cast<BYTE*>(record) + sizeof(RECORDCORE));
 }
 
-// A text of the string table with its "%d" replaced by the code.
-inline std::string withCode(const std::string& format, APIRET rc) {
-  std::string text;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format.compare(i, 2, "%d") == 0) {
-      text += std::to_string(rc);
-      ++i;
-    } else {
-      text += format[i];
-    }
-  }
-  return text;
-}
-
 template <class K>
 class ImageExtraction {
  public:
@@ -331,7 +317,7 @@ class ImageExtraction {
     if (!picked) return;
     bool opened = false;
     if (APIRET rc = writeImageFile(picked->path(), pBlocks[index], &opened)) {
-      message(hwnd, b, withCode(ztLoadText(b.hmod, opened ? IDS_SAVE_WRITE_FAILED : IDS_SAVE_OPEN_FAILED), rc));
+      message(hwnd, b, ztFormatText(ztLoadText(b.hmod, opened ? IDS_SAVE_WRITE_FAILED : IDS_SAVE_OPEN_FAILED), {std::to_string(rc)}));
       return;
     }
     ztSetField(b.szDirectory, picked->directory);

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/ztgenerate.h"
+#include "zt_generated.h"
 #include "generated_source.h"
 #include "pm/dos.h"
 #include "records/records.h"

@@ -13,24 +13,13 @@
 
 namespace {
 
+using zts::bareExtension;
 using zts::ClassConfig;
 using zts::Workbench;
 using zts::WorkbenchState;
+using zts::withoutMnemonic;
 
 constexpr std::size_t kPathMax = 259;
-
-std::string withoutMnemonic(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != '~') out += c;
-  return out;
-}
-
-std::string_view bareExtension(std::string_view s) {
-  if (s.starts_with("*")) s.remove_prefix(1);
-  if (s.starts_with(".")) s.remove_prefix(1);
-  return s;
-}
 
 std::string displayOf(const ClassConfig& c) { return withoutMnemonic(c.display.empty() ? c.name : c.display); }
 

@@ -123,6 +123,7 @@ std::vector<Field> classFields(ClassConfig& c) {
       {"Selectable", flag(c.selectable, "Selectable")},
       {"DataSource", flag(c.dataSource, "DataSource")},
       {"Listed", flag(c.listed, "Listed")},
+      {"GetFile", flag(c.getFile, "GetFile")},
   };
 }
 

@@ -397,4 +397,22 @@ using ProgramStartObserver = void (*)(std::string_view programPath, std::string_
                                       std::string_view workingDirectory, int pid);
 void setProgramStartObserver(ProgramStartObserver observer);
 
+// What one stat tells of a host file: which file it is (device, inode) and
+// when it last changed. Two equal stamps of a settled file prove it
+// unchanged in between: file times advance in clock ticks, so only a stamp
+// whose times lie clearly before the moment it was taken is trusted.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::uint32_t mode = 0;
+  std::int64_t modified = 0;  // ns
+  std::int64_t changed = 0;   // ns; the status change time, which nothing sets back
+  bool operator==(const FileStamp&) const = default;
+  // The file's times lie at least a few clock ticks in the past.
+  bool settled() const;
+};
+// The stamp of a host file; nothing when it cannot be stat'ed (errno tells why).
+std::optional<FileStamp> stampOf(const std::filesystem::path& hostFile);
+
 }  // namespace pm::dos

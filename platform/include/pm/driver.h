@@ -122,6 +122,10 @@ struct MessageBoxView {
   ULONG style;
 };
 
+// The answer buttons a message box of that style shows, left to right (its
+// Help button, which answers nothing, is not among them).
+std::vector<ULONG> messageBoxButtons(ULONG style);
+
 // ---------------------------------------------------------------------------
 // Scripts. `thread` is the thread whose loops run the script (default: the
 // calling thread). kAnyThread: whichever thread first has the awaited dialog

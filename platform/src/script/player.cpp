@@ -119,40 +119,9 @@ std::vector<std::string> recordTexts(const std::vector<pm::driver::RecordView>& 
   return out;
 }
 
-// The buttons of a message box of that style.
+// The buttons of a message box of that style, its Help button included.
 std::vector<ULONG> buttonsOf(ULONG style) {
-  std::vector<ULONG> b;
-  switch (style & MB_BUTTONMASK) {
-    case MB_OK:
-      b = {MBID_OK};
-      break;
-    case MB_OKCANCEL:
-      b = {MBID_OK, MBID_CANCEL};
-      break;
-    case MB_RETRYCANCEL:
-      b = {MBID_RETRY, MBID_CANCEL};
-      break;
-    case MB_ABORTRETRYIGNORE:
-      b = {MBID_ABORT, MBID_RETRY, MBID_IGNORE};
-      break;
-    case MB_YESNO:
-      b = {MBID_YES, MBID_NO};
-      break;
-    case MB_YESNOCANCEL:
-      b = {MBID_YES, MBID_NO, MBID_CANCEL};
-      break;
-    case MB_CANCEL:
-      b = {MBID_CANCEL};
-      break;
-    case MB_ENTER:
-      b = {MBID_ENTER};
-      break;
-    case MB_ENTERCANCEL:
-      b = {MBID_ENTER, MBID_CANCEL};
-      break;
-    default:
-      break;
-  }
+  auto b = pm::driver::messageBoxButtons(style);
   if (style & MB_HELP) b.push_back(MBID_HELP);
   return b;
 }

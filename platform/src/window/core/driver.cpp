@@ -473,6 +473,8 @@ void Window::close() const {
   pump();
 }
 
+std::vector<ULONG> messageBoxButtons(ULONG style) { return pm::win::core::messageBoxButtons(style); }
+
 // ---------------------------------------------------------------------------
 // Reading back.
 
