@@ -239,3 +239,39 @@ TEST_F(ContainerDesign, ResetAndDefaultOfTheGeneralPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Open of a file that holds no container: the change made before was saved
+// by the prompt, the box says what happened, the designer holds a new
+// untitled object and the picked file is left as it was.
+TEST_F(ContainerDesign, AnUnreadableOpenLosesNothingAndClaimsNothing) {
+  const fs::path json = sample_.folder() / "WORK" / "empty.json";
+  wbtest::writeFile(json, "{\"type\": \"ObjHead\", \"szDescription\": \"no container\"}\n");
+  Outcome imported = sample_.run({"import", json.string(), "W:\\OBJECTS\\EMPTY.CNR"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string empty = exported("W:\\OBJECTS\\EMPTY.CNR");
+
+  Outcome o =
+      design(retitle("Before open") +
+                 "menu 5002\ndialog 100\nclick 101\npick \"W:\\\\OBJECTS\\\\EMPTY.CNR\"\n"
+                 "box ok\nexpect box \"The file W:\\\\OBJECTS\\\\EMPTY.CNR holds no container object that can be "
+                 "read.\"\ndialog 6000\nexpect title \"Container Designer - (untitled)\"\nclose\nwait-end\n",
+             {kMain});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(o.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(exported(kMain), HasSubstr("\"szFrameWindowTitle\": \"Before open\""));
+  EXPECT_EQ(exported("W:\\OBJECTS\\EMPTY.CNR"), empty);
+}
+
+// The picker cancelled inside the close prompt keeps the window and the edit.
+TEST_F(ContainerDesign, ThePickerCancelledAtCloseKeepsTheWindow) {
+  Outcome o = design(retitle("Unsaved") +
+                         "close\ndialog 100\nclick 102\npick cancel\ndialog 6000\n"
+                         "expect 5552 text \"Unsaved\"\nclose\ndialog 100\nclick 103\nwait-end\n",
+                     {"--new", "CNR"});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(o.out, HasSubstr("atom message=4401 atom=0"));
+}
+
+}  // namespace
