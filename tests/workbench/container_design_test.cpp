@@ -275,3 +275,17 @@ TEST_F(ContainerDesign, ThePickerCancelledAtCloseKeepsTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The product information box and the General page's help.
+TEST_F(ContainerDesign, ProductInformationAndHelp) {
+  Outcome o = design(
+      "dialog 6000\nmenu 5104\ndialog 1050\nclick 1\ndialog 6000\ntab \"General\"\nclick 5555\n"
+      "close\nwait-end\n",
+      {kMain});
+  EXPECT_EQ(o.status, 0) << o.err << o.out;
+  EXPECT_THAT(o.out, HasSubstr("8049"));
+}
+
+}  // namespace
