@@ -10,11 +10,7 @@ namespace cnrtest {
 
 namespace {
 
-constexpr const char* kVornIni = R"(
-[Workbench]
-Drive=W
-TempDrive=T
-WorkingDir=W:\
+constexpr const char* kVornIniClasses = R"(
 
 [Class Container]
 Display=~Container
@@ -43,9 +39,15 @@ OpenAction=1
 
 }  // namespace
 
+std::string vornIni(int targetKind)
+{
+  return "[Workbench]\nDrive=W\nTempDrive=T\nWorkingDir=W:\\\nTargetKind=" + std::to_string(targetKind) + "\n" +
+         kVornIniClasses;
+}
+
 void WorkbenchTest::SetUp()
 {
-  workbench_ = std::make_unique<zttest::TestWorkbench>(kVornIni);
+  workbench_ = std::make_unique<zttest::TestWorkbench>(vornIni());
   ASSERT_EQ(workbench_->openResult(), 0) << ztsLastConfigError();
   char failName[64] = "";
   ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTCNR", &hmodCnr_), NO_ERROR) << failName;

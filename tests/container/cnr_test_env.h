@@ -15,6 +15,9 @@
 
 namespace cnrtest {
 
+// The test workbench's VORN.INI; target kind 2 is the C++ target.
+std::string vornIni(int targetKind = 0);
+
 class WorkbenchTest : public ::testing::Test {
  protected:
   void SetUp() override;
