@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,7 +23,6 @@ const char kEndTag[] = UDC_END_TAG;
 const char kInternalPrefix[] = "INTERNAL ";
 constexpr size_t kMarkerLen = sizeof kMarker - 1;
 constexpr size_t kEndTagLen = sizeof kEndTag - 1;
-constexpr size_t kReadChunk = 65536;
 
 // One marker line taken apart.
 struct MARKER {
@@ -121,83 +121,6 @@ std::string objectOfBlock(REFRESHRUN* pRun, const MARKER* pMarker, std::string* 
   return std::string();
 }
 
-// Reads a text stream line by line; each line whole with its newline, up to
-// UDC_LINE_MAX characters. The rest of a longer line is passed over and the
-// line is flagged, and so is a marker in the part passed over.
-class LINEREADER {
- public:
-  explicit LINEREADER(std::FILE* pFile) : pFile_(pFile), chunk_(kReadChunk) {}
-
-  BOOL next() {
-    line_.clear();
-    fTooLong_ = FALSE;
-    fNul_ = FALSE;
-    fMarkerCut_ = FALSE;
-    BOOL fAny = FALSE;
-    for (;;) {
-      if (ichChunk_ == cchChunk_) {
-        cchChunk_ = std::fread(chunk_.data(), 1, chunk_.size(), pFile_);
-        ichChunk_ = 0;
-        if (cchChunk_ == 0) break;
-      }
-      fAny = TRUE;
-      const char* pchStart = chunk_.data() + ichChunk_;
-      const size_t cchLeft = cchChunk_ - ichChunk_;
-      const void* pNewline = std::memchr(pchStart, '\n', cchLeft);
-      const size_t cchTake =
-          pNewline ? static_cast<size_t>(static_cast<const char*>(pNewline) - pchStart) + 1 : cchLeft;
-      take(pchStart, cchTake);
-      ichChunk_ += cchTake;
-      if (pNewline) break;
-    }
-    if (fAny) ++ulNumber_;
-    return fAny;
-  }
-
-  std::string_view line() const { return line_; }
-  BOOL tooLong() const { return fTooLong_; }
-  BOOL holdsNul() const { return fNul_; }
-  BOOL markerCut() const { return fMarkerCut_; }
-  ULONG number() const { return ulNumber_; }
-
- private:
-  void take(const char* pch, size_t cch) {
-    if (std::memchr(pch, '\0', cch)) fNul_ = TRUE;
-    const BOOL fNewline = cch > 0 && pch[cch - 1] == '\n';
-    const size_t cchText = fNewline ? cch - 1 : cch;
-    const size_t cchHave = line_.size() - (line_.ends_with('\n') ? 1 : 0);
-    const size_t cchRoom = cchHave < UDC_LINE_MAX ? UDC_LINE_MAX - cchHave : 0;
-    const size_t cchKept = cchText < cchRoom ? cchText : cchRoom;
-    line_.append(pch, cchKept);
-    if (cchText > cchKept) passOver(std::string_view(pch + cchKept, cchText - cchKept));
-    if (fNewline) line_ += '\n';
-  }
-
-  // Text of a line behind the cap: only looked at for a marker, which may
-  // begin in the text before it.
-  void passOver(std::string_view text) {
-    if (!fTooLong_) {
-      fTooLong_ = TRUE;
-      tail_ = line_.substr(line_.size() - std::min(line_.size(), kMarkerLen - 1));
-    }
-    std::string probe = tail_;
-    probe.append(text);
-    if (probe.find(std::string_view(kMarker, kMarkerLen)) != std::string::npos) fMarkerCut_ = TRUE;
-    tail_ = probe.substr(probe.size() - std::min(probe.size(), kMarkerLen - 1));
-  }
-
-  std::FILE* pFile_;
-  std::vector<char> chunk_;
-  size_t ichChunk_ = 0;
-  size_t cchChunk_ = 0;
-  std::string line_;
-  BOOL fTooLong_ = FALSE;
-  BOOL fNul_ = FALSE;
-  BOOL fMarkerCut_ = FALSE;
-  std::string tail_;
-  ULONG ulNumber_ = 0;
-};
-
 // The block being read.
 struct OPENBLOCK {
   BOOL fOpen = FALSE;
@@ -258,58 +181,220 @@ void openBlock(REFRESHRUN* pRun, PCSZ pszSource, const MARKER* pMarker, ULONG ul
   pBlock->unstorable.clear();
 }
 
+// The lines of a text, counted; a last line without a newline counts too.
+// The count is taken in runs of at most 255 bytes, which the compiler turns
+// into vector compares.
+size_t countLines(const char* pch, size_t cch) {
+  if (cch == 0) return 0;
+  const BOOL fOpenEnd = pch[cch - 1] != '\n';
+  size_t cLines = 0;
+  while (cch > 0) {
+    const size_t cchRun = std::min<size_t>(cch, 255);
+    unsigned char cRun = 0;
+    for (size_t i = 0; i < cchRun; ++i) cRun += pch[i] == '\n';
+    cLines += cRun;
+    pch += cchRun;
+    cch -= cchRun;
+  }
+  return cLines + (fOpenEnd ? 1 : 0);
+}
+
+const char* findMarker(const char* pch, size_t cch) {
+  return static_cast<const char*>(::memmem(pch, cch, kMarker, kMarkerLen));
+}
+
 // Scans one generated source for complete blocks and stores each back;
 // every block that cannot be stored goes into the run's report.
-void scanSource(REFRESHRUN* pRun, PCSZ pszSource, std::FILE* pFile) {
-  LINEREADER reader(pFile);
-  OPENBLOCK block;
-  MARKER marker{};
-  const std::string cutLine = "a line is longer than " + std::to_string(UDC_LINE_MAX) + " characters";
-  while (reader.next()) {
-    const ULONG ulLine = reader.number();
-    const BOOL fMarker = parseMarker(reader.line(), &marker);
-    if (reader.tooLong() && (fMarker || reader.markerCut())) {
-      // A marker line that was cut cannot be told apart.
-      if (block.fOpen)
-        abandon(pRun, pszSource, &block, cutLine + " (line " + std::to_string(ulLine) + ")");
-      else
-        reportFailure(&pRun->report, pszSource, ulLine, fMarker ? marker.name.substr(0, UDC_NAME_MAX) : "(marker)",
-                      cutLine);
-      continue;
-    }
-    if (!fMarker) {
-      if (!block.fOpen) continue;
-      if (reader.tooLong() && block.unstorable.empty())
-        block.unstorable = cutLine + " (line " + std::to_string(ulLine) + ")";
-      if (reader.holdsNul() && block.unstorable.empty())
-        block.unstorable = "the block holds a NUL byte (line " + std::to_string(ulLine) + ")";
-      if (block.unstorable.empty()) block.body.append(reader.line());
-      continue;
-    }
-    const MARKERKIND kind = kindOf(&marker);
-    if (block.fOpen) {
-      if (kind == MARKERKIND::END) {
-        if (marker.afterMarker.starts_with(block.name)) {
-          storeBlock(pRun, pszSource, &block);
-          block.fOpen = FALSE;
-        } else {
-          abandon(pRun, pszSource, &block,
-                  "the block ends with the end line of another object (line " + std::to_string(ulLine) + ")");
+//
+// The source is read through its text stream in large pieces. Only lines
+// that hold a marker are taken apart: the lines between two markers are
+// counted and, inside a block, taken whole into its body. A line is read up
+// to UDC_LINE_MAX characters; a longer line is passed over, and a marker in
+// it, or behind its cap, cannot be told apart.
+class SOURCESCAN {
+ public:
+  SOURCESCAN(REFRESHRUN* pRun, PCSZ pszSource)
+      : pRun_(pRun),
+        pszSource_(pszSource),
+        cutLine_("a line is longer than " + std::to_string(UDC_LINE_MAX) + " characters") {}
+
+  void scan(std::FILE* pFile) {
+    std::vector<char> buffer(kReadPiece);
+    size_t cchHeld = 0;  // the text held in front of the buffer: the start of the line being read
+    for (;;) {
+      if (buffer.size() < cchHeld + kReadPiece) buffer.resize(cchHeld + kReadPiece);
+      const size_t cchRead = std::fread(buffer.data() + cchHeld, 1, kReadPiece, pFile);
+      const BOOL fEnd = cchRead == 0;
+      cchHeld += cchRead;
+      const char* pch = buffer.data();
+      size_t ichFrom = 0;
+      if (fLongLine_) {
+        // The rest of a line over the cap, behind the marker's length of its text before.
+        const char* pchNewline = static_cast<const char*>(std::memchr(pch, '\n', cchHeld));
+        const size_t cchLine = pchNewline ? static_cast<size_t>(pchNewline - pch) : cchHeld;
+        if (!fLongMarker_ && findMarker(pch, cchLine)) fLongMarker_ = TRUE;
+        if (!pchNewline && !fEnd) {
+          cchHeld = keepBehind(buffer, cchHeld, kMarkerLen - 1);
+          continue;
         }
-        continue;
+        endLongLine();
+        ichFrom = pchNewline ? cchLine + 1 : cchHeld;
+      }
+      if (fEnd) {
+        lines(pch + ichFrom, cchHeld - ichFrom);
+        break;
+      }
+      // Complete lines now; the line not yet ended waits for the next piece.
+      const char* pchLast = static_cast<const char*>(::memrchr(pch + ichFrom, '\n', cchHeld - ichFrom));
+      const size_t ichOpen = pchLast ? static_cast<size_t>(pchLast - pch) + 1 : ichFrom;
+      lines(pch + ichFrom, ichOpen - ichFrom);
+      const size_t cchOpen = cchHeld - ichOpen;
+      if (cchOpen > UDC_LINE_MAX) {
+        beginLongLine(pch + ichOpen, cchOpen);
+        cchHeld = keepBehind(buffer, cchHeld, kMarkerLen - 1);
+      } else {
+        if (cchOpen > 0 && ichOpen > 0) std::memmove(buffer.data(), pch + ichOpen, cchOpen);
+        cchHeld = cchOpen;
+      }
+    }
+    if (block_.fOpen) abandonBlock("the block has no end line");
+  }
+
+ private:
+  // A multiple of the text stream's own buffer, so that the stream reads into it directly.
+  static constexpr size_t kReadPiece = 1 << 18;
+
+  // Keeps the last cchKeep bytes of the held text in front; -> the bytes held.
+  static size_t keepBehind(std::vector<char>& buffer, size_t cchHeld, size_t cchKeep) {
+    const size_t cch = std::min(cchHeld, cchKeep);
+    std::memmove(buffer.data(), buffer.data() + cchHeld - cch, cch);
+    return cch;
+  }
+
+  // Whole lines (the last one may lack its newline only at the end of the file).
+  void lines(const char* pch, size_t cch) {
+    const char* const pchEnd = pch + cch;
+    while (pch < pchEnd) {
+      const char* pchMarker = findMarker(pch, static_cast<size_t>(pchEnd - pch));
+      const char* pchLine = pchEnd;
+      if (pchMarker) {
+        const void* pBefore = ::memrchr(pch, '\n', static_cast<size_t>(pchMarker - pch));
+        pchLine = pBefore ? static_cast<const char*>(pBefore) + 1 : pch;
+      }
+      plainLines(pch, static_cast<size_t>(pchLine - pch));
+      if (!pchMarker) return;
+      const void* pNewline = std::memchr(pchMarker, '\n', static_cast<size_t>(pchEnd - pchMarker));
+      const char* pchLineEnd = pNewline ? static_cast<const char*>(pNewline) : pchEnd;
+      ++ulLine_;
+      markerLine(std::string_view(pchLine, static_cast<size_t>(pchLineEnd - pchLine)),
+                 static_cast<size_t>(pchMarker - pchLine));
+      pch = pNewline ? pchLineEnd + 1 : pchEnd;
+    }
+  }
+
+  // Lines without a marker: counted, and inside a block taken into its body
+  // unless one of them cannot be stored.
+  void plainLines(const char* pch, size_t cch) {
+    if (!block_.fOpen || !block_.unstorable.empty() || (cch <= UDC_LINE_MAX && !std::memchr(pch, '\0', cch))) {
+      if (block_.fOpen && block_.unstorable.empty()) block_.body.append(pch, cch);
+      ulLine_ += countLines(pch, cch);
+      return;
+    }
+    const char* const pchEnd = pch + cch;
+    while (pch < pchEnd) {
+      const void* pNewline = std::memchr(pch, '\n', static_cast<size_t>(pchEnd - pch));
+      const char* pchNext = pNewline ? static_cast<const char*>(pNewline) + 1 : pchEnd;
+      const size_t cchText = static_cast<size_t>(pchNext - pch) - (pNewline ? 1 : 0);
+      ++ulLine_;
+      if (block_.unstorable.empty()) {
+        if (cchText > UDC_LINE_MAX)
+          block_.unstorable = cutLine_ + " (line " + std::to_string(ulLine_) + ")";
+        else if (std::memchr(pch, '\0', cchText))
+          block_.unstorable = "the block holds a NUL byte (line " + std::to_string(ulLine_) + ")";
+        else
+          block_.body.append(pch, static_cast<size_t>(pchNext - pch));
+      }
+      pch = pchNext;
+    }
+  }
+
+  // A line over the cap whose end is not read yet: what its capped text shows.
+  void beginLongLine(const char* pch, size_t cch) {
+    fLongLine_ = TRUE;
+    const char* pchMarker = findMarker(pch, cch);
+    fLongMarker_ = pchMarker != nullptr;
+    longName_.reset();
+    if (pchMarker && static_cast<size_t>(pchMarker - pch) + kMarkerLen <= UDC_LINE_MAX) {
+      MARKER marker{};
+      parseMarker(std::string_view(pch, UDC_LINE_MAX), &marker);
+      longName_ = std::string(marker.name.substr(0, UDC_NAME_MAX));
+    }
+  }
+
+  void endLongLine() {
+    fLongLine_ = FALSE;
+    ++ulLine_;
+    if (fLongMarker_) {
+      cutMarkerLine(longName_ ? std::string_view(*longName_) : std::string_view("(marker)"));
+    } else if (block_.fOpen && block_.unstorable.empty()) {
+      block_.unstorable = cutLine_ + " (line " + std::to_string(ulLine_) + ")";
+    }
+  }
+
+  // A marker line that was cut cannot be told apart.
+  void cutMarkerLine(std::string_view shown) {
+    if (block_.fOpen)
+      abandonBlock(cutLine_ + " (line " + std::to_string(ulLine_) + ")");
+    else
+      reportFailure(&pRun_->report, pszSource_, ulLine_, shown, cutLine_);
+  }
+
+  // A line holding a marker (its first at ichMarker), without its newline.
+  void markerLine(std::string_view line, size_t ichMarker) {
+    MARKER marker{};
+    if (line.size() > UDC_LINE_MAX) {
+      if (ichMarker + kMarkerLen > UDC_LINE_MAX) {
+        cutMarkerLine("(marker)");
+      } else {
+        parseMarker(line.substr(0, UDC_LINE_MAX), &marker);
+        cutMarkerLine(marker.name.substr(0, UDC_NAME_MAX));
+      }
+      return;
+    }
+    parseMarker(line, &marker);
+    const MARKERKIND kind = kindOf(&marker);
+    if (block_.fOpen) {
+      if (kind == MARKERKIND::END) {
+        if (marker.afterMarker.starts_with(block_.name)) {
+          storeBlock(pRun_, pszSource_, &block_);
+          block_.fOpen = FALSE;
+        } else {
+          abandonBlock("the block ends with the end line of another object (line " + std::to_string(ulLine_) + ")");
+        }
+        return;
       }
       if (kind == MARKERKIND::DAMAGED_END) {
-        abandon(pRun, pszSource, &block,
-                "the end line is damaged: \"" UDC_END_TAG "\" must end it (line " + std::to_string(ulLine) + ")");
-        continue;
+        abandonBlock("the end line is damaged: \"" UDC_END_TAG "\" must end it (line " + std::to_string(ulLine_) + ")");
+        return;
       }
-      abandon(pRun, pszSource, &block,
-              "another block begins before its end line (line " + std::to_string(ulLine) + ")");
+      abandonBlock("another block begins before its end line (line " + std::to_string(ulLine_) + ")");
     }
-    if (kind == MARKERKIND::BEGIN) openBlock(pRun, pszSource, &marker, ulLine, &block);
+    if (kind == MARKERKIND::BEGIN) openBlock(pRun_, pszSource_, &marker, ulLine_, &block_);
   }
-  if (block.fOpen) abandon(pRun, pszSource, &block, "the block has no end line");
-}
+
+  void abandonBlock(const std::string& reason) { abandon(pRun_, pszSource_, &block_, reason); }
+
+  REFRESHRUN* pRun_;
+  PCSZ pszSource_;
+  const std::string cutLine_;
+  OPENBLOCK block_;
+  ULONG ulLine_ = 0;                     // the lines read so far
+  BOOL fLongLine_ = FALSE;               // a line over the cap is being read
+  BOOL fLongMarker_ = FALSE;             // it holds a marker
+  std::optional<std::string> longName_;  // the name its capped text shows, when the marker is in it
+};
+
+void scanSource(REFRESHRUN* pRun, PCSZ pszSource, std::FILE* pFile) { SOURCESCAN(pRun, pszSource).scan(pFile); }
 
 // The store entry of the user-code class's designer module, reached through
 // the module handle of the class's entry in the class table.

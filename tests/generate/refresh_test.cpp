@@ -174,6 +174,70 @@ TEST_F(RefreshTest, BlocksThatCannotBeStoredFailTheRefreshAndAreNamed) {
   EXPECT_EQ(Workbench::codeOf("FAKE.UDC"), "");
 }
 
+// Lines far over the cap are passed over whole, and what they hide is
+// still reported where the shorter lines of the tests above are.
+TEST_F(RefreshTest, LinesFarOverTheCapAreReportedAsShortOnesAre) {
+  const std::string stored = "//$$UDC:OTHER.UDC: BEGIN $$\nstored\n//$$UDC:OTHER.UDC: END $$\n";
+  const std::string wide(3 * UDC_LINE_MAX + 5, 'x');
+  const std::string cut = "a line is longer than 1048576 characters";
+  const std::string block = "//$$UDC:HELLO.UDC: BEGIN $$\nedited\n//$$UDC:HELLO.UDC: END $$\n";
+  struct Case {
+    const char* what;
+    std::string source;
+    std::string report;
+    std::string hello = "old hello";
+  } cases[] = {
+      {"a begin line over the cap names its object",
+       "//$$UDC:HELLO.UDC: BEGIN $$" + wide + "\nedited\n" + "//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, HELLO.UDC: " + cut},
+      {"a marker far behind the cap", wide + "//$$UDC:HELLO.UDC: BEGIN $$\nedited\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, (marker): " + cut},
+      {"a marker across the cap", std::string(UDC_LINE_MAX - 4, ' ') + block, "MAIN.CPP, line 4, (marker): " + cut},
+      {"a marker just before the cap shows the name the cap leaves",
+       std::string(UDC_LINE_MAX - 8 - 5, ' ') + "//$$UDC:HELLO.UDC: BEGIN $$\nedited\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, HELLO: " + cut},
+      {"a body line far over the cap", "//$$UDC:HELLO.UDC: BEGIN $$\n" + wide + "\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, HELLO.UDC: " + cut + " (line 5)"},
+      {"a body line far over the cap with a NUL byte and a marker behind it",
+       "//$$UDC:HELLO.UDC: BEGIN $$\n" + wide + '\0' + "//$$UDC:HELLO.UDC: END $$\n//$$UDC:HELLO.UDC: END $$\n",
+       "MAIN.CPP, line 4, HELLO.UDC: " + cut + " (line 5)"},
+      {"a long line counts one", wide + "\n" + wide + "\n//$$UDC:NOSUCH.UDC: BEGIN $$\n",
+       "MAIN.CPP, line 6, NOSUCH.UDC: the user-code object cannot be found"},
+      {"a block ending in a long last line", "//$$UDC:HELLO.UDC: BEGIN $$\nedited\n" + wide,
+       "MAIN.CPP, line 4, HELLO.UDC: the block has no end line"},
+      {"a long line before a block leaves the block alone", wide + "\n" + block, "", "edited"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workbench::userCode("HELLO.UDC", "old hello");
+    Workbench::userCode("OTHER.UDC", "old other");
+    EXPECT_EQ(refreshWith(stored + c.source), c.report.empty() ? REFRESH_DONE : REFRESH_BLOCKS_FAILED);
+    EXPECT_EQ(report_, c.report.empty() ? "" : c.report + "\n");
+    EXPECT_EQ(Workbench::codeOf("HELLO.UDC"), c.hello);
+    EXPECT_EQ(Workbench::codeOf("OTHER.UDC"), "stored");
+  }
+}
+
+// Wherever in a large source a block stands, it is found, taken whole and
+// its lines counted.
+TEST_F(RefreshTest, BlocksAreFoundWhereverTheyStandInALargeSource) {
+  const std::string tail =
+      "    //$$UDC:HELLO.UDC: BEGIN $$\n    edited();\n\r    more();\n    //$$UDC:HELLO.UDC: END $$\n"
+      "//$$UDC:NOSUCH.UDC: BEGIN $$\n";
+  for (size_t base : {size_t{1} << 16, size_t{1} << 18, size_t{1} << 20}) {
+    for (size_t at = base - 130; at < base + 10; at += 11) {
+      SCOPED_TRACE(at);
+      // Two lines of filler, so that the block's begin line starts at `at` of the folded text.
+      const size_t first = at / 2;
+      const std::string filler = std::string(first - 1, 'a') + "\n" + std::string(at - first - 1, 'b') + "\n";
+      Workbench::userCode("HELLO.UDC", "old hello");
+      EXPECT_EQ(refreshWith(filler + tail), REFRESH_BLOCKS_FAILED);
+      EXPECT_EQ(report_, "MAIN.CPP, line 7, NOSUCH.UDC: the user-code object cannot be found\n");
+      EXPECT_EQ(Workbench::codeOf("HELLO.UDC"), "edited();\n\r    more();");
+    }
+  }
+}
+
 TEST_F(RefreshTest, AnObjectWhoseNameBeginsLikeAnInternalBlockIsNeverStored) {
   Workbench::userCode("INTERNAL HELLO.UDC", "internal");
   EXPECT_EQ(refreshWith("//$$UDC:INTERNAL HELLO.UDC: BEGIN $$\nx\n//$$UDC:INTERNAL HELLO.UDC: END $$\n"), REFRESH_DONE);
