@@ -202,13 +202,13 @@ ZTEXPORT LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut) try {
 }
 
 ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
-  if (!pszPath || !*pszPath) return -1;
+  if (!pszPath || !*pszPath) return ZTS_VALIDATE_EMPTY;
   std::string_view path = pszPath;
-  if (path.size() >= CCHMAXPATH) return -2;
+  if (path.size() >= CCHMAXPATH) return ZTS_VALIDATE_TOO_LONG;
   if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\')
-    return -3;
+    return ZTS_VALIDATE_NO_DRIVE;
   std::string_view rest = path.substr(3);
-  if (rest.empty() || rest.back() == '\\') return -4;
+  if (rest.empty() || rest.back() == '\\') return ZTS_VALIDATE_BAD_CHARACTER;
   std::size_t start = 0;
   while (start <= rest.size()) {
     auto end = rest.find('\\', start);
@@ -216,21 +216,22 @@ ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
     if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) {
           return isNameCharacterAllowed(static_cast<unsigned char>(c));
         }))
-      return -4;
+      return ZTS_VALIDATE_BAD_CHARACTER;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  if (!pm::dos::driveRoot(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))))) return -5;
+  if (!pm::dos::driveRoot(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))))
+    return ZTS_VALIDATE_UNMAPPED_DRIVE;
   std::string directory(path.substr(0, path.find_last_of('\\') + 1));
   FILESTATUS3 status{};
   if (directory.size() > 3) directory.pop_back();
   if (DosQueryPathInfo(directory.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR ||
       !(status.attrFile & FILE_DIRECTORY))
-    return -6;
-  if (DosQueryPathInfo(pszPath, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return -10;
-  return (status.attrFile & FILE_DIRECTORY) ? -7 : 0;
+    return ZTS_VALIDATE_NO_DIRECTORY;
+  if (DosQueryPathInfo(pszPath, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return ZTS_VALIDATE_NEW_FILE;
+  return (status.attrFile & FILE_DIRECTORY) ? ZTS_VALIDATE_DIRECTORY : ZTS_VALIDATE_EXISTS;
 } catch (...) {
-  return -6;
+  return ZTS_VALIDATE_NO_DIRECTORY;
 }
 
 namespace {
