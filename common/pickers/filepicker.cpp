@@ -1,6 +1,7 @@
 // The file picker: xvInvokePicker, its dialog procedure FilePickerMsgProc,
 // the name field's subclass FilenameEntryFieldProc and xvFillFileListBox.
 #include "pickers/filepicker.h"
+#include "pickers/filepicker_work.h"
 #include "pages/dialog_help.h"
 #include "pages/dialog_support.h"
 
