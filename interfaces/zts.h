@@ -32,7 +32,8 @@ struct ZtsClassEntry {
   LONG lInUse;                      // 256 designer in use (kept by ztsMarkDesignerInUse)
   HMODULE hmod;                     // 260 loaded designer module or 0
   char szDirList[512];              // 264 storage behind pDirList
-  char abReserved[36];              // 776
+  LONG fGetFile;                    // 776 1 = offered by the get-file dialog's list of all kinds
+  char abReserved[32];              // 780
 };
 ZT_LAYOUT(ZtsClassEntry, 812);
 ZT_OFFSET(ZtsClassEntry, szDisplayName, 64);
@@ -44,6 +45,7 @@ ZT_OFFSET(ZtsClassEntry, fOpenAction, 238);
 ZT_OFFSET(ZtsClassEntry, fFile, 240);
 ZT_OFFSET(ZtsClassEntry, fDataSource, 248);
 ZT_OFFSET(ZtsClassEntry, hmod, 260);
+ZT_OFFSET(ZtsClassEntry, fGetFile, 776);
 
 // The system information block. The class table follows it in the same
 // arena block; pClassTable points there.

@@ -20,6 +20,9 @@ run=$build/sample-run
 rm -rf "$run"
 cp -r sample "$run"
 rm -rf "$run/app"
+# The sample's editor program W:\BIN\EDITOR.EXE is the editor stand-in.
+mkdir -p "$run/BIN"
+cp "$build/bin/editor" "$run/BIN/editor"
 wb() { "$workbench_program" --workbench "$run" "$@"; }
 step() { printf '\n==> %s\n' "$*"; }
 

@@ -282,6 +282,12 @@ TEST_F(SupportTest, TemporaryFilesArePrivateUniqueAndKeepTheExtension) {
   ASSERT_EQ(::stat(folder->c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
+  // A folder others may enter is no longer private: no file is made there.
+  ASSERT_EQ(::chmod(folder->c_str(), 0755), 0);
+  char shared[260] = "junk";
+  EXPECT_NE(ztsMakeTempFileName(shared, ".cnr", 0, dll), 0);
+  ASSERT_EQ(::chmod(folder->c_str(), 0700), 0);
+
   for (const char* bad : {"", "CNR", ".", ".TOOLONG", "./../x", ".A\\B", ".C/D"}) {
     char path[260] = "junk";
     EXPECT_NE(ztsMakeTempFileName(path, bad, 0, dll), 0) << bad;
@@ -403,6 +409,11 @@ TEST(WorkbenchConfiguration, BadFilesAreRefusedWithTheLine) {
       {"[Workbench]\nTempDrive=W\n[Drives]\nW=.\n", "TempDrive"},
       {"[Workbench]\nHostDrive=W\n[Drives]\nW=.\n", "HostDrive"},
       {"[Workbench]\nHostDrive=WX\n", "HostDrive"},
+      {"", "line 1: the file is empty"},
+      {"; only a comment\n\n", "line 2: the file holds no section"},
+      {"[Workbench]\nEdition=1\n[Drives]\n[workbench]\nEdition=5\n", "line 4: section [workbench] is given twice"},
+      {"[Drives]\n[Drives]\n", "line 2: section [Drives] is given twice"},
+      {"[Knowledgebase CPP]\n[Knowledgebase  cpp]\n", "line 2: section [Knowledgebase  cpp] is given twice"},
   };
   for (const auto& c : cases) {
     pm::dos::resetDrives();

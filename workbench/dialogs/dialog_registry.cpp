@@ -8,6 +8,8 @@ const std::vector<DialogEntry>& dialogEntries() {
       pickerDialog(), profileDialog(), closeDialog(), aboutDialog(), generateDialog(),
       linkDialog(), componentsDialog(), browserDialog(),
       bitmapPickerDialog(), iconPickerDialog(), extractBitmapDialog(), extractIconDialog(),
+      fileSelectorDialog(), dirSelectorDialog(), dirFinderDialog(), getFileDialog(), outputFileDialog(),
+      getDirectoryDialog(), logicPageDialog(),
   };
   return entries;
 }

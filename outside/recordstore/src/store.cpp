@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -84,6 +85,9 @@ T fail(ULONG code, T result = T{}) {
 }
 
 void succeed() { tLastError = DBL_OK; }
+
+// SQLite's answer for a file whose pages contradict each other.
+bool isCorruption(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
 // ---- byte images --------------------------------------------------------------
 
@@ -193,9 +197,19 @@ bool syncDirectory(const fs::path& dir) {
 
 constexpr const char* kCopyPrefix = ".dblcopy-";
 
+// The process's file mode creation mask, read without changing it (the
+// umask call would change it for every thread meanwhile).
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
+}
+
 // Writes bytes beside the target, flushes them to disk and renames them over
 // it. The copy is locked while it is written, so that the copies of writers
-// killed on the way, and only those, are swept away by the next one.
+// killed on the way, and only those, are swept away by the next one. It takes
+// the mode of the file it replaces; a new file gets the mode the umask gives.
 bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   const fs::path dir = target.parent_path();
   pm::host::sweepAbandoned(dir, kCopyPrefix, pm::host::EntryKind::File);
@@ -203,6 +217,9 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   if (!copy) return false;
   const std::string tmpl = copy->path.string();
   const int fd = copy->lock.fd();
+  struct stat old{};
+  const mode_t mode = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
+                                                                                   : (0666 & ~currentUmask());
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
@@ -211,7 +228,7 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
   ok = copy->lock.release() && ok;
   if (!ok) {
@@ -259,6 +276,30 @@ bool readDatabaseHeader(File& f, DatabaseHeader& header) {
       file->pMethods == nullptr)
     return false;
   return file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0) == SQLITE_OK;
+}
+
+// Every record lies under the header: following owners from the header
+// down reaches each row once. Rows whose owners form a ring, or hang from a
+// second root, are never met by a walk from the header.
+bool everyRowReachedFromHeader(const std::vector<std::int64_t>& rows,
+                               const std::vector<std::pair<std::int64_t, std::int64_t>>& placement) {
+  std::multimap<std::int64_t, std::int64_t> children;  // owner -> row
+  std::vector<std::int64_t> pending;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (placement[i].first == 0) pending.push_back(rows[i]);
+    else children.emplace(placement[i].first, rows[i]);
+  }
+  size_t reached = 0;
+  std::set<std::int64_t> seen;
+  while (!pending.empty()) {
+    const std::int64_t row = pending.back();
+    pending.pop_back();
+    if (!seen.insert(row).second) return false;
+    ++reached;
+    auto [from, to] = children.equal_range(row);
+    for (auto c = from; c != to; ++c) pending.push_back(c->second);
+  }
+  return reached == rows.size();
 }
 
 }  // namespace
@@ -309,6 +350,7 @@ class Store {
   DBLREF recordRef(const void* record);
   DBLHANDLE refHandle(DBLREF r);
   ULONG readRef(DBLREF r, void* buffer, ULONG size);
+  ULONG recordCount(DBLHANDLE h, ULONG* count);
 
  private:
   ULONG newId() {
@@ -710,13 +752,16 @@ LONG Store::check(PCSZ name) {
   ULONG error = DBL_OK;
   auto f = openFile(*host, true, error);
   if (!f) return error == DBL_ERR_NOT_DBL ? DBL_CHECK_NOT_DBL : static_cast<LONG>(error);
+  // The full check: besides the pages, every index entry must match its row,
+  // or a walk through a list would meet records out of order or miss one.
   {
-    Statement quick = f->db->prepare("PRAGMA quick_check");
-    if (quick.step() != SQLITE_ROW || quick.text(0) != "ok") return DBL_CHECK_NOT_DBL;
+    Statement full = f->db->prepare("PRAGMA integrity_check(1)");
+    if (full.step() != SQLITE_ROW || full.text(0) != "ok") return DBL_CHECK_NOT_DBL;
   }
   // Every record has a known type with the right size, lies in a list its
   // owner's type has (or is the single header), and has an existing owner.
   std::map<std::int64_t, USHORT> typeOfRow;
+  std::vector<std::int64_t> rowIds;
   std::vector<std::pair<std::int64_t, std::int64_t>> placement;  // owner, list
   Statement rows = f->db->prepare("SELECT id, owner, list, type, length(image) FROM dbl_record");
   int headers = 0, rc;
@@ -725,6 +770,7 @@ LONG Store::check(PCSZ name) {
     if (rows.integer(3) < 0 || rows.integer(3) > 0xFFFF || it == f->schema.end() || rows.integer(4) != it->second.size)
       return DBL_CHECK_NOT_DBL;
     typeOfRow[rows.integer(0)] = it->second.type;
+    rowIds.push_back(rows.integer(0));
     placement.emplace_back(rows.integer(1), rows.integer(2));
     if (rows.integer(1) == 0) ++headers;
   }
@@ -739,6 +785,7 @@ LONG Store::check(PCSZ name) {
         !hasList(f->schema.at(it->second), static_cast<USHORT>(list)))
       return DBL_CHECK_NOT_DBL;
   }
+  if (!everyRowReachedFromHeader(rowIds, placement)) return DBL_CHECK_NOT_DBL;
   return DBL_CHECK_VALID;
 }
 
@@ -1002,7 +1049,7 @@ DBLCURSOR Store::first(const void* record, USHORT list) {
       succeed();
       return 0;
     }
-    return fail<DBLCURSOR>(DBL_ERR_IO);
+    return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
   }
   cursor.ahead = true;
   cursor.generation = f.generation;
@@ -1043,11 +1090,17 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
         succeed();
         return 0;
       }
-      return fail<DBLCURSOR>(DBL_ERR_IO);
+      return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
     }
     row = walk->integer(0);
     pos = walk->integer(1);
     const std::int64_t type = walk->integer(2);
+    // Positions only grow along a list. A damaged index can hand back one
+    // that does not: followed, the walk would never end.
+    if (pos <= cursor.lastPos) {
+      dropCursor(it);
+      return fail<DBLCURSOR>(DBL_ERR_NOT_DBL);
+    }
     ULONG error = DBL_OK;
     if (!deliver(*f, row, type, walk->blob(3), buffer, size, error)) {
       dropCursor(it);
@@ -1275,6 +1328,23 @@ ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
   return static_cast<ULONG>(loc->layout->size);
 }
 
+// Counted over the table itself: an index that lost an entry must not make
+// the count agree with a walk that lost the same record.
+ULONG Store::recordCount(DBLHANDLE h, ULONG* count) {
+  File* f = fileOf(h);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  if (count == nullptr) return fail<ULONG>(DBL_ERR_BAD_RECORD);
+  if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
+  Statement q = f->db->prepare("SELECT COUNT(*) FROM dbl_record NOT INDEXED");
+  const int rc = q.step();
+  if (rc != SQLITE_ROW) return fail<ULONG>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
+  const std::int64_t n = q.integer(0);
+  if (n < 0 || n > 0xFFFFFFFFll) return fail<ULONG>(DBL_ERR_NOT_DBL);
+  *count = static_cast<ULONG>(n);
+  succeed();
+  return 1;
+}
+
 }  // namespace dblstore
 
 // ---- exported entry points ----------------------------------------------------------
@@ -1398,3 +1468,7 @@ ULONG dblReadRef(DBLREF ref, PVOID pBuffer, ULONG cbBuffer) {
 }
 
 ULONG dblLastError(void) { return dblstore::tLastError; }
+
+ULONG dblRecordCount(DBLHANDLE hdbl, ULONG* pcRecords) {
+  return storeCall<ULONG>(0, [&](Store& store) { return store.recordCount(hdbl, pcRecords); });
+}

@@ -78,6 +78,7 @@ void fillClassEntry(ZtsClassEntry& entry, const ClassConfig& c, bool inUse, HMOD
   entry.fSelectable = c.selectable ? 1 : 0;
   entry.fDataSource = c.dataSource ? 1 : 0;
   entry.fListed = c.listed ? 1 : 0;
+  entry.fGetFile = c.getFile ? 1 : 0;
   entry.lInUse = inUse ? 1 : 0;
   entry.hmod = hmod;
 }
