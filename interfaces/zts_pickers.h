@@ -44,14 +44,18 @@ LONG ztsDirListSelectedPath(HWND hwndDlg, ULONG idDirs, PSZ pszPath, ULONG cbPat
 // cbOut - 1 characters are written. -> characters written.
 LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut);
 
-// Validates a fully qualified platform file path (drive, directory, name):
-//    0  the file exists;
-//  -10  a valid name for a file that does not exist yet;
-//   -1  empty;  -2  longer than 259 characters;  -3  no drive letter and ":\";
-//   -4  a character the file system does not allow (control characters,
-//       < > | " * ? or a ":" behind the drive) or an empty component;
-//   -5  the drive is not mapped;  -6  the directory does not exist;
-//   -7  the path names a directory.
+// Validates a fully qualified platform file path (drive, directory, name).
+// A bad character is one the file system does not allow (control
+// characters, < > | " * ? or a ":" behind the drive), or an empty component.
+#define ZTS_VALIDATE_EXISTS         0      // the file exists
+#define ZTS_VALIDATE_NEW_FILE       (-10)  // a valid name for a file that does not exist yet
+#define ZTS_VALIDATE_EMPTY          (-1)   // empty
+#define ZTS_VALIDATE_TOO_LONG       (-2)   // longer than 259 characters
+#define ZTS_VALIDATE_NO_DRIVE       (-3)   // no drive letter and ":\"
+#define ZTS_VALIDATE_BAD_CHARACTER  (-4)   // a bad character or an empty component
+#define ZTS_VALIDATE_UNMAPPED_DRIVE (-5)   // the drive is not mapped
+#define ZTS_VALIDATE_NO_DIRECTORY   (-6)   // the directory does not exist
+#define ZTS_VALIDATE_DIRECTORY      (-7)   // the path names a directory
 LONG ztsValidatePath(PCSZ pszPath);
 
 // --- the workbench main window -------------------------------------------------

@@ -1,6 +1,9 @@
-// The file picker: xvInvokePicker, its dialog procedure FilePickerMsgProc,
-// the name field's subclass FilenameEntryFieldProc and xvFillFileListBox.
+// The file picker's dialog: xvInvokePicker, its dialog procedure
+// FilePickerMsgProc, the name field's subclass FilenameEntryFieldProc and
+// xvFillFileListBox. The rules it works by are in filepicker_rules.cpp.
 #include "pickers/filepicker.h"
+#include "pickers/filepicker_rules.h"
+#include "pickers/filepicker_work.h"
 #include "pages/dialog_help.h"
 #include "pages/dialog_support.h"
 
@@ -22,25 +25,22 @@
 
 namespace {
 
-constexpr ULONG kTextMax = 300;          // directory and name texts read from the dialog
-constexpr ULONG kResultField = 256;      // szDirectory and szFileName of the result
+constexpr ULONG kTextMax = 300;  // directory and name texts read from the dialog
 constexpr size_t kFilterMax = sizeof(FilePickerRequest{}.szFilter) - 1;
 constexpr size_t kDescriptionColumn = 15;
 
+using ztpick::CheckedName;
+using ztpick::equalsNoCase;
+using ztpick::filterExtension;
+using ztpick::hasWildcards;
+using ztpick::InitialPath;
+using ztpick::NameCheck;
+using ztpick::PathCheck;
+using ztpick::splitList;
+using ztpick::upperCase;
+using ztpick::withoutFinalBackslash;
+
 PFILEPICKERWORK workOf(HWND hwndDlg) { return static_cast<PFILEPICKERWORK>(WinQueryWindowPtr(hwndDlg, QWL_USER)); }
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && upper(a) == upper(b); }
-
-std::string withoutFinalBackslash(std::string s) {
-  if (s.size() > 3 && s.back() == '\\') s.pop_back();
-  return s;
-}
 
 std::string filterOf(PFILEPICKERWORK w) { return ztFieldString(w->req.szFilter, sizeof w->req.szFilter); }
 
@@ -58,8 +58,6 @@ std::string dialogText(HWND hwnd, ULONG id, LONG cchMax = kTextMax) {
   WinQueryDlgItemText(hwnd, id, cchMax + 1, text.data());
   return text.data();
 }
-
-bool hasWildcards(std::string_view s) { return s.find_first_of("?*") != std::string_view::npos; }
 
 USHORT edition(PFILEPICKERWORK w) { return w->pDllInfo ? w->pDllInfo->usEdition : 0; }
 
@@ -94,73 +92,42 @@ ULONG showMessage(HWND hwnd, PFILEPICKERWORK w, ULONG flStyle, ULONG idTemplate,
 }
 
 // ---------------------------------------------------------------------------
-// The environment list: directories each followed by ";".
+// The environment of the request, from the information blocks.
 std::string environmentList(PFILEPICKERWORK w) {
-  std::string filter = upper(filterOf(w));
-  if (w->req.fObjectFiles && w->pSysInfo && w->pSysInfo->pClassTable) {
-    const ZtsClassEntry* entry = w->pSysInfo->pClassTable.get();
-    for (; entry->szClassName[0]; ++entry) {
-      std::string ext = upper(ztFieldString(entry->szExtension, sizeof entry->szExtension));
-      if (ext.empty() || filter.find(ext) == std::string::npos) continue;
-      if (entry->pDirList && *entry->pDirList.get()) return entry->pDirList.get();
-      break;
-    }
-  }
-  std::string search = ztFieldString(w->req.szSearchDirs, sizeof w->req.szSearchDirs);
-  if (!search.empty()) return search;
-  if (w->pDllInfo && w->pDllInfo->pExtTable && filter.starts_with("*.")) {
-    const ZtsExtensionTable* table = w->pDllInfo->pExtTable.get();
-    std::string wanted = filter.substr(2);
-    for (LONG i = 0; i < table->cEntries && table->ppszExtension && table->ppszDirList; ++i) {
-      const char* ext = table->ppszExtension.get()[i].get();
-      const char* dirs = table->ppszDirList.get()[i].get();
-      if (ext && equalsNoCase(ext, wanted) && dirs && *dirs) return dirs;
-    }
-  }
-  auto current = pm::dos::qualify(".");
-  return current ? withoutFinalBackslash(*current) + ";" : std::string();
-}
-
-std::vector<std::string> splitList(std::string_view list) {
-  std::vector<std::string> entries;
-  while (!list.empty()) {
-    auto semi = list.find(';');
-    std::string_view entry = list.substr(0, semi);
-    if (!entry.empty()) entries.emplace_back(entry);
-    if (semi == std::string_view::npos) break;
-    list.remove_prefix(semi + 1);
-  }
-  return entries;
+  return ztpick::environmentList(w->req, w->pSysInfo, w->pDllInfo, pm::dos::qualify("."));
 }
 
 bool inEnvironment(PFILEPICKERWORK w, const std::string& directory) {
-  for (const auto& entry : splitList(environmentList(w)))
-    if (equalsNoCase(withoutFinalBackslash(entry), withoutFinalBackslash(directory))) return true;
-  return false;
+  return ztpick::inEnvironment(environmentList(w), directory);
 }
 
 // ---------------------------------------------------------------------------
-// Directory change: -1 drive, -2 directory, -3 empty text.
+// Directory change.
+constexpr LONG kDirectoryChanged = 0;
+constexpr LONG kNoSuchDrive = -1;
+constexpr LONG kNoSuchDirectory = -2;
+constexpr LONG kNoDirectoryText = -3;
+
 LONG changeDirectory(HWND hwnd, PFILEPICKERWORK w, std::string text) {
-  if (text.empty()) return -3;
+  if (text.empty()) return kNoDirectoryText;
   if (text.size() >= 2 && text[1] == ':') {
     char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
     if (drive < 'A' || drive > 'Z' || DosSetDefaultDisk(static_cast<ULONG>(drive - 'A' + 1)) != NO_ERROR) {
       showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DRIVE, {std::string(1, drive)});
-      return -1;
+      return kNoSuchDrive;
     }
     if (text.size() == 2) text += '\\';
     if (DosSetCurrentDir(text.c_str() + 2) != NO_ERROR) {
       showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, {text});
-      return -2;
+      return kNoSuchDirectory;
     }
-    return 0;
+    return kDirectoryChanged;
   }
   if (DosSetCurrentDir(text.c_str()) != NO_ERROR) {
     showMessage(hwnd, w, MB_WARNING | MB_OK, IDS_PICK_NO_DIR, {text});
-    return -2;
+    return kNoSuchDirectory;
   }
-  return 0;
+  return kDirectoryChanged;
 }
 
 std::string currentDirectory() { return withoutFinalBackslash(pm::dos::qualify(".").value_or("")); }
@@ -173,23 +140,11 @@ void selectListText(HWND hwnd, ULONG idList, const std::string& text) {
 
 void fillEnvironmentDirs(HWND hwnd, PFILEPICKERWORK w) {
   WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_DELETEALL, nullptr, nullptr);
-  std::string working = w->pDllInfo ? ztFieldString(w->pDllInfo->szWorkingDir, sizeof w->pDllInfo->szWorkingDir) : "";
-  if (!working.empty()) working.pop_back();
-  std::string excluded =
-      w->pDllInfo ? ztFieldString(w->pDllInfo->szExcludedDir, sizeof w->pDllInfo->szExcludedDir) : std::string();
-  std::vector<std::string> shown;
-  if (!working.empty()) shown.push_back(upper(working));
-  for (const auto& entry : splitList(environmentList(w))) {
-    std::string dir = upper(entry);
-    if (equalsNoCase(withoutFinalBackslash(dir), withoutFinalBackslash(excluded)) ||
-        equalsNoCase(withoutFinalBackslash(dir), withoutFinalBackslash(working)))
-      continue;
-    shown.push_back(dir);
-  }
+  std::vector<std::string> shown = ztpick::environmentDirectories(environmentList(w), w->pDllInfo);
   for (const auto& dir : shown)
     WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(dir.c_str()));
   for (const auto& dir : shown) {
-    if (changeDirectory(hwnd, w, dir) != 0) continue;
+    if (changeDirectory(hwnd, w, dir) != kDirectoryChanged) continue;
     WinSetDlgItemText(hwnd, IDE_PICK_LOCATION, dir.c_str());
     selectListText(hwnd, IDL_PICK_DIRS, dir);
     return;
@@ -308,24 +263,8 @@ void fillTypes(HWND hwnd, PFILEPICKERWORK w) {
   ztSetField(w->req.szFilter, first);
 }
 
-struct InitialPath {
-  bool hasDrive = false;
-  std::string directory;  // the text before the last backslash, "" when none
-  std::string name;       // the text behind it
-};
-
 InitialPath parseInitialPath(PFILEPICKERWORK w) {
-  InitialPath p;
-  std::string path = ztFieldString(w->req.szInitialPath, sizeof w->req.szInitialPath);
-  p.hasDrive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
-  auto slash = path.rfind('\\');
-  if (slash != std::string::npos) {
-    p.directory = path.substr(0, slash);
-    p.name = path.substr(slash + 1);
-  } else {
-    p.name = p.hasDrive ? path.substr(2) : path;
-  }
-  return p;
+  return ztpick::parseInitialPath(ztFieldString(w->req.szInitialPath, sizeof w->req.szInitialPath));
 }
 
 std::string trimmed(std::string_view s) {
@@ -461,23 +400,9 @@ void initDialog(HWND hwnd, PFILEPICKERWORK w) {
 }
 
 // ---------------------------------------------------------------------------
-// Accept: the file-name rules. -> 1 when the dialog was dismissed.
-std::string filterExtension(PFILEPICKERWORK w) {
-  std::string filter = filterOf(w);
-  auto dot = filter.find('.');
-  return dot == std::string::npos ? std::string() : filter.substr(dot);
-}
-
-// The name with the current type's extension where the name has none. A
-// name that the picker showed without its extension (a list entry or the
-// initial name of Save as, "A.B" for "A.B.CNR") and the user left as it was
-// gets the extension back even though it holds a period.
-std::string withDefaultExtension(PFILEPICKERWORK w, std::string name) {
-  std::string ext = filterExtension(w);
-  if (filterOf(w) == "*.*" || ext.empty() || hasWildcards(ext)) return name;
-  if (name.find('.') == std::string::npos) return name + ext;
-  if (!name.empty() && name == ztFieldString(w->szShownName, sizeof w->szShownName)) return name + ext;
-  return name;
+// Accept. -> 1 when the dialog was dismissed.
+std::string withDefaultExtension(PFILEPICKERWORK w, const std::string& name) {
+  return ztpick::withDefaultExtension(filterOf(w), name, ztFieldString(w->szShownName, sizeof w->szShownName));
 }
 
 LONG keepOpen(HWND hwnd, PFILEPICKERWORK w) {
@@ -500,55 +425,47 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   while (!name.empty() && name.back() == ' ') name.pop_back();
   name = withDefaultExtension(w, name);
 
-  if (name.starts_with(".")) {
-    showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_PERIOD, {name});
-    return keepOpen(hwnd, w);
-  }
-
-  auto dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  char converted[1200] = {};
-  ztsConvertFileChars(base.c_str(), converted, sizeof converted);
-  if (base != converted) {
-    std::string newName = converted;
-    if (dot != std::string::npos) newName += name.substr(dot);
-    bool saving = w->req.bMode == PICKER_MODE_SAVE || w->req.bMode == PICKER_MODE_SAVEAS;
-    // A base that loses every character leaves no name to offer.
-    if (!saving || !*converted) {
+  CheckedName checked = ztpick::checkName(name, w->req.bMode);
+  switch (checked.check) {
+    case NameCheck::Valid:
+      break;
+    case NameCheck::LeadingPeriod:
+      showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_PERIOD, {name});
+      return keepOpen(hwnd, w);
+    case NameCheck::Unsupported:
       showMessage(hwnd, w, MB_QUERY | MB_ENTER, IDS_PICK_UNSUPPORTED, {name});
       return keepOpen(hwnd, w);
-    }
-    if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_CONVERTED, {name, newName}) != MBID_NO)
-      return keepOpen(hwnd, w);
-    name = newName;
+    case NameCheck::Convertible:
+      if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_CONVERTED, {name, checked.converted}) != MBID_NO)
+        return keepOpen(hwnd, w);
+      name = checked.converted;
+      break;
   }
 
-  directory = upper(directory);
-  name = upper(name);
+  directory = upperCase(directory);
+  name = upperCase(name);
   std::string full = directory + name;
   ztSetField(w->res.szDirectory, directory);
   ztSetField(w->res.szFileName, name);
-  // The caller receives directory and name in 256-character fields: a path
-  // that does not fit is not a valid name here.
-  LONG valid = full.size() < kResultField ? ztsValidatePath(full.c_str()) : -2;
-  if (valid < 0 && valid != -10) {
+  PathCheck path = ztpick::checkPath(full);
+  if (path == PathCheck::Invalid) {
     if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_BAD_NAME, {full}) == MBID_CANCEL)
       return quit(hwnd, w);
     return keepOpen(hwnd, w);
   }
 
   BYTE bMode = w->req.bMode;
-  bool exists = valid == 0;
-  if ((bMode == PICKER_MODE_OPEN || bMode == 0) && !exists) {
+  bool exists = path == PathCheck::Exists;
+  if (ztpick::isOpenMode(bMode) && !exists) {
     if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_NO_FILE, {full}) == MBID_OK)
       return quit(hwnd, w);
     return keepOpen(hwnd, w);
   }
-  if ((bMode == PICKER_MODE_SAVE || bMode == PICKER_MODE_SAVEAS) && exists) {
+  if (ztpick::isSaveMode(bMode) && exists) {
     if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_OVERWRITE, {full}) != MBID_YES)
       return keepOpen(hwnd, w);
   }
-  if (w->req.fObjectFiles && (bMode == PICKER_MODE_OPEN || bMode == 0)) {
+  if (w->req.fObjectFiles && ztpick::isOpenMode(bMode)) {
     LONG check = dblCheckFile(full.c_str());
     if (check != DBL_CHECK_VALID) {
       showMessage(hwnd, w, MB_QUERY | MB_OK, check == DBL_CHECK_NOT_DBL ? IDS_PICK_NOT_DBL : IDS_PICK_NO_ACCESS,
@@ -576,7 +493,7 @@ void nameTyped(HWND hwnd, PFILEPICKERWORK w) {
   std::string name = dialogText(hwnd, IDE_PICK_NAME);
   if (hasWildcards(name)) {
     if (w->req.fObjectFiles) {
-      std::string pattern = name.substr(0, name.find('.')) + filterExtension(w);
+      std::string pattern = name.substr(0, name.find('.')) + filterExtension(filterOf(w));
       listFiles(hwnd, w, filterOf(w), pattern.c_str());
     } else {
       listFiles(hwnd, w, "*.*", name.c_str());
@@ -618,7 +535,7 @@ void directoryEntered(HWND hwnd, PFILEPICKERWORK w) {
     if (index < 0) return;
     char text[CCHMAXPATH] = {};
     WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
-    if (changeDirectory(hwnd, w, text) != 0) {
+    if (changeDirectory(hwnd, w, text) != kDirectoryChanged) {
       // Back to the directory shown, so that the list, the location and the
       // current directory agree again.
       std::string previous = dialogText(hwnd, IDE_PICK_LOCATION);

@@ -47,31 +47,8 @@ ZT_LAYOUT(FilePickerResult, 532);
 
 #pragma pack(pop)
 
-// The picker's private working block (naturally aligned: it holds pointers
-// that the services write through).
-typedef struct _FilePickerWork {
-  FilePickerRequest req;
-  FilePickerResult res;
-  PZTSSYSINFO pSysInfo;
-  PZTSDLLINFO pDllInfo;
-  LONG fSuppress;           // ignore the notifications listed with the dialog
-  LONG fDescriptions;       // list object files with their descriptions
-  LONG fClosing;            // an accept has ended the dialog
-  HPOINTER hptrArrow;
-  HPOINTER hptrWait;
-  HMODULE hmod;             // ZTCOMMON
-  PFNWP pfnOldNameProc;     // previous procedure of the name field
-  HWND hwndHelp;
-  char szMessage[1200];
-  char szTemplate[300];
-  char szHelpLibrary[20];
-  LONG fNamesCut;           // the file list shows names without their extension
-  char szShownName[256];    // a name the picker put into the name field without its extension
-} FilePickerWork;
-
 typedef FilePickerRequest* PFILEPICKERREQUEST;
 typedef FilePickerResult* PFILEPICKERRESULT;
-typedef FilePickerWork* PFILEPICKERWORK;
 
 // Modes (bMode); any other value is a plain selection.
 #define PICKER_MODE_OPEN     10

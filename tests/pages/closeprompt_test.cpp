@@ -55,23 +55,23 @@ struct DialogCase {
 TEST_F(ClosePromptTest, TheQuestionIsComposedFromTheFlags) {
   const std::vector<DialogCase> cases = {
       {"untitled changed object", 0x1 | 0x1000 | 0x1000000, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
-       IDB_CLOSE_SAVEAS, {}, IDB_CLOSE_SAVEAS, 102},
+       IDB_CLOSE_SAVEAS, {}, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
       {"named changed object", 0x1 | 0x1000 | 0x100000, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
-       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, 101},
+       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
       {"no save", 0x1 | 0x1000, 1, 0, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_SAVEAS,
-       {IDB_CLOSE_SAVE}, IDB_CLOSE_DISCARD, 103},
+       {IDB_CLOSE_SAVE}, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
       {"neither save", 0x1 | 0x1000, 1, 1, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_DISCARD,
-       {IDB_CLOSE_SAVE, IDB_CLOSE_SAVEAS}, 0, 104},
+       {IDB_CLOSE_SAVE, IDB_CLOSE_SAVEAS}, 0, CLOSE_ANSWER_CANCEL},
       {"made internal", 0x10 | 0x10000, 0, 0, DLG_CLOSE_LINKAGE,
        std::string(kLinkage) + "Select the Continue push button to internalize this object within Order panel",
-       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, 106},
+       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_INTERNALIZE},
       {"changed and made external", 0x100 | 0x1000 | 0x10000, 0, 0, DLG_CLOSE_LINKAGE,
        std::string(kChanged) + kLinkage +
            "Select the Continue push button to save and externalize this object within Order panel",
-       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, 107},
+       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_EXTERNALIZE},
       {"made external", 0x100, 0, 0, DLG_CLOSE_LINKAGE,
        "Select the Continue push button to externalize this object within  Order panel", IDB_CLOSE_SAVE, {},
-       IDB_CLOSE_CANCEL, 104},
+       IDB_CLOSE_CANCEL, CLOSE_ANSWER_CANCEL},
   };
   for (const auto& c : cases) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
@@ -102,10 +102,11 @@ TEST_F(ClosePromptTest, EnterPressesAnEnabledDefaultButton) {
     USHORT defaultButton;
     USHORT answer;
   };
-  for (const Case& c : {Case{"untitled, no save as", 0x1 | 0x1000 | 0x1000000, 0, 1, IDB_CLOSE_SAVE, 101},
-                        Case{"untitled, no save", 0x1 | 0x1000 | 0x1000000, 1, 0, IDB_CLOSE_SAVEAS, 102},
-                        Case{"untitled, neither", 0x1 | 0x1000 | 0x1000000, 1, 1, IDB_CLOSE_DISCARD, 103},
-                        Case{"named, no save as", 0x1 | 0x1000 | 0x100000, 0, 1, IDB_CLOSE_SAVE, 101}}) {
+  for (const Case& c :
+       {Case{"untitled, no save as", 0x1 | 0x1000 | 0x1000000, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
+        Case{"untitled, no save", 0x1 | 0x1000 | 0x1000000, 1, 0, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
+        Case{"untitled, neither", 0x1 | 0x1000 | 0x1000000, 1, 1, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
+        Case{"named, no save as", 0x1 | 0x1000 | 0x100000, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE}}) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
     pm::driver::onDialog(DLG_CLOSE, [&](Window& dlg) {
       EXPECT_EQ(dlg.defaultButton(), c.defaultButton) << c.name;
@@ -126,7 +127,7 @@ TEST_F(ClosePromptTest, ACustomQuestionReplacesTheComposedOne) {
     EXPECT_EQ(dlg.text(IDT_CLOSE_TEXT), "Keep the changes to the orders?");
     dlg.close();
   });
-  EXPECT_EQ(ztCommonCloseFunction(owner_, &b), 104);
+  EXPECT_EQ(ztCommonCloseFunction(owner_, &b), CLOSE_ANSWER_CANCEL);
 }
 
 TEST_F(ClosePromptTest, WithoutPromptingTheWorkbenchAnswersWhereItCan) {
@@ -136,9 +137,10 @@ TEST_F(ClosePromptTest, WithoutPromptingTheWorkbenchAnswersWhereItCan) {
     USHORT noSave, noSaveAs;
     USHORT answer;
   };
-  for (const Case& c : {Case{0x1 | 0x1000 | 0x100000, 0, 0, 101}, Case{0x1000, 1, 0, 103},
-                        Case{0x1 | 0x1000, 1, 1, 103}, Case{0x10 | 0x10000, 0, 0, 106},
-                        Case{0x100 | 0x10000, 0, 0, 107}}) {
+  for (const Case& c :
+       {Case{0x1 | 0x1000 | 0x100000, 0, 0, CLOSE_ANSWER_SAVE}, Case{0x1000, 1, 0, CLOSE_ANSWER_DISCARD},
+        Case{0x1 | 0x1000, 1, 1, CLOSE_ANSWER_DISCARD}, Case{0x10 | 0x10000, 0, 0, CLOSE_ANSWER_INTERNALIZE},
+        Case{0x100 | 0x10000, 0, 0, CLOSE_ANSWER_EXTERNALIZE}}) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
     EXPECT_EQ(ztCommonCloseFunction(owner_, &b), c.answer) << std::hex << c.flags;
   }
@@ -147,7 +149,7 @@ TEST_F(ClosePromptTest, WithoutPromptingTheWorkbenchAnswersWhereItCan) {
   // Save as needs a name: an untitled object still gets the dialog.
   CloseBlock untitled = block(0x1 | 0x1000 | 0x1000000);
   pm::driver::onDialog(DLG_CLOSE, [](Window& dlg) { dlg.click(IDB_CLOSE_DISCARD); });
-  EXPECT_EQ(ztCommonCloseFunction(owner_, &untitled), 103);
+  EXPECT_EQ(ztCommonCloseFunction(owner_, &untitled), CLOSE_ANSWER_DISCARD);
 }
 
 }  // namespace

@@ -31,11 +31,14 @@ TEST_F(PickerServicesTest, PathsAreValidatedAgainstTheDrives) {
     std::string path;
     LONG rc;
   };
-  for (const Case& c : {Case{"W:\\CNR\\ALPHA.CNR", 0}, Case{"w:\\cnr\\alpha.cnr", 0}, Case{"W:\\CNR\\NEW.CNR", -10},
-                        Case{"", -1}, Case{"W:\\" + std::string(260, 'N'), -2}, Case{"ALPHA.CNR", -3},
-                        Case{"W:ALPHA.CNR", -3}, Case{"W:\\CNR\\A?.CNR", -4}, Case{"W:\\CNR\\\\A.CNR", -4},
-                        Case{"W:\\CNR\\A:B", -4}, Case{"Q:\\A.CNR", -5}, Case{"W:\\NONE\\A.CNR", -6},
-                        Case{"W:\\CNR\\SUB", -7}}) {
+  for (const Case& c :
+       {Case{"W:\\CNR\\ALPHA.CNR", ZTS_VALIDATE_EXISTS}, Case{"w:\\cnr\\alpha.cnr", ZTS_VALIDATE_EXISTS},
+        Case{"W:\\CNR\\NEW.CNR", ZTS_VALIDATE_NEW_FILE}, Case{"", ZTS_VALIDATE_EMPTY},
+        Case{"W:\\" + std::string(260, 'N'), ZTS_VALIDATE_TOO_LONG}, Case{"ALPHA.CNR", ZTS_VALIDATE_NO_DRIVE},
+        Case{"W:ALPHA.CNR", ZTS_VALIDATE_NO_DRIVE}, Case{"W:\\CNR\\A?.CNR", ZTS_VALIDATE_BAD_CHARACTER},
+        Case{"W:\\CNR\\\\A.CNR", ZTS_VALIDATE_BAD_CHARACTER}, Case{"W:\\CNR\\A:B", ZTS_VALIDATE_BAD_CHARACTER},
+        Case{"Q:\\A.CNR", ZTS_VALIDATE_UNMAPPED_DRIVE}, Case{"W:\\NONE\\A.CNR", ZTS_VALIDATE_NO_DIRECTORY},
+        Case{"W:\\CNR\\SUB", ZTS_VALIDATE_DIRECTORY}}) {
     EXPECT_EQ(ztsValidatePath(c.path.c_str()), c.rc) << c.path;
   }
 }

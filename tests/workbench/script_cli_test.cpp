@@ -12,6 +12,8 @@
 
 #include "cli_runner.h"
 #include "commands.h"
+#include "generate/ztgenerate.h"
+#include "pages/closeprompt.h"
 
 namespace {
 
@@ -138,7 +140,7 @@ TEST_F(ScriptCli, TheKnowledgebaseQuestionOnItsOwnListsItsTextAndAnswersGenerate
                               script("{\"szPreviousKbSet\": \"DYL\", \"szCurrentKbSet\": \"CPP\"}", "B.JSON")},
                              "dialog 1450\nlist 1452\nclick 1453\n");
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(printed["result"], 10);
+  EXPECT_EQ(printed["result"], GENRESULT_GENERATE);
   auto lists = journal("list");
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0]["items"][0],
@@ -227,7 +229,8 @@ TEST_F(ScriptCli, TheProfilePageIsTypedIntoResetAndDefaultedAndQueriedAtTheEnd) 
 
 TEST_F(ScriptCli, EachAnswerOfTheClosePromptIsReturned) {
   const std::pair<const char*, int> cases[] = {
-      {"click 101", 101}, {"click 102", 102}, {"click 103", 103}, {"click 104", 104}, {"key Esc", 104}, {"close", 104},
+      {"click 101", CLOSE_ANSWER_SAVE},   {"click 102", CLOSE_ANSWER_SAVEAS}, {"click 103", CLOSE_ANSWER_DISCARD},
+      {"click 104", CLOSE_ANSWER_CANCEL}, {"key Esc", CLOSE_ANSWER_CANCEL},   {"close", CLOSE_ANSWER_CANCEL},
   };
   for (const auto& [line, answer] : cases) {
     auto [o, printed] =
@@ -244,7 +247,7 @@ TEST_F(ScriptCli, EachAnswerOfTheClosePromptIsReturned) {
       dialog({"close", "--block", script("{\"flClose\": 69648, \"szTitle\": \"ORDERS.CNR\"}", "B.JSON")},
              "dialog 150\nclick 101\n");
   ASSERT_EQ(linkage.status, 0) << linkage.err;
-  EXPECT_EQ(printed["result"], 106);
+  EXPECT_EQ(printed["result"], CLOSE_ANSWER_INTERNALIZE);
 }
 
 TEST_F(ScriptCli, TheAboutBoxShowsTheProductLine) {

@@ -218,18 +218,18 @@ ZTEXPORT LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut) try {
 
 namespace {
 
-// The checks every platform path passes: 0, or the negative code of
-// ztsValidatePath. A directory path may be a drive's root and may end in
+// The checks every platform path passes: 0, or the ZTS_VALIDATE_* failure
+// of ztsValidatePath. A directory path may be a drive's root and may end in
 // one backslash; a file path needs a name behind the last backslash.
 LONG checkPathText(std::string_view path, bool directory) {
-  if (path.empty()) return -1;
-  if (path.size() >= CCHMAXPATH) return -2;
+  if (path.empty()) return ZTS_VALIDATE_EMPTY;
+  if (path.size() >= CCHMAXPATH) return ZTS_VALIDATE_TOO_LONG;
   if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\')
-    return -3;
+    return ZTS_VALIDATE_NO_DRIVE;
   std::string_view rest = path.substr(3);
   if (directory && !rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
-  if (rest.empty()) return directory ? 0 : -4;
-  if (rest.back() == '\\') return -4;
+  if (rest.empty()) return directory ? 0 : ZTS_VALIDATE_BAD_CHARACTER;
+  if (rest.back() == '\\') return ZTS_VALIDATE_BAD_CHARACTER;
   std::size_t start = 0;
   while (start <= rest.size()) {
     auto end = rest.find('\\', start);
@@ -237,7 +237,7 @@ LONG checkPathText(std::string_view path, bool directory) {
     if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) {
           return isNameCharacterAllowed(static_cast<unsigned char>(c));
         }))
-      return -4;
+      return ZTS_VALIDATE_BAD_CHARACTER;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -251,27 +251,27 @@ bool driveMapped(std::string_view path) {
 }  // namespace
 
 ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
-  if (!pszPath) return -1;
+  if (!pszPath) return ZTS_VALIDATE_EMPTY;
   std::string_view path = pszPath;
   if (LONG rc = checkPathText(path, false); rc != 0) return rc;
-  if (!driveMapped(path)) return -5;
+  if (!driveMapped(path)) return ZTS_VALIDATE_UNMAPPED_DRIVE;
   std::string directory(path.substr(0, path.find_last_of('\\') + 1));
   FILESTATUS3 status{};
   if (directory.size() > 3) directory.pop_back();
   if (DosQueryPathInfo(directory.c_str(), FIL_STANDARD, &status, sizeof status) != NO_ERROR ||
       !(status.attrFile & FILE_DIRECTORY))
-    return -6;
-  if (DosQueryPathInfo(pszPath, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return -10;
-  return (status.attrFile & FILE_DIRECTORY) ? -7 : 0;
+    return ZTS_VALIDATE_NO_DIRECTORY;
+  if (DosQueryPathInfo(pszPath, FIL_STANDARD, &status, sizeof status) != NO_ERROR) return ZTS_VALIDATE_NEW_FILE;
+  return (status.attrFile & FILE_DIRECTORY) ? ZTS_VALIDATE_DIRECTORY : ZTS_VALIDATE_EXISTS;
 } catch (...) {
-  return -6;
+  return ZTS_VALIDATE_NO_DIRECTORY;
 }
 
 ZTEXPORT LONG ztsCheckPath(PCSZ pszPath) try {
-  if (!pszPath) return -1;
+  if (!pszPath) return ZTS_VALIDATE_EMPTY;
   std::string_view path = pszPath;
   if (LONG rc = checkPathText(path, true); rc != 0) return rc;
-  return driveMapped(path) ? 0 : -5;
+  return driveMapped(path) ? 0 : ZTS_VALIDATE_UNMAPPED_DRIVE;
 } catch (...) {
   return -1;
 }
