@@ -34,7 +34,7 @@ constexpr const char* kCacheSize = "PRAGMA cache_size=-65536";
 // empty), while small object files stay a few pages. Set on new files only;
 // a file keeps the page size it was made with.
 constexpr const char* kPageSize = "PRAGMA page_size=16384";
-constexpr USHORT kTypeOffset = 16;
+constexpr USHORT kTypeOffset = DBL_LINK_SIZE;  // nType follows the link block
 
 // The schema of the store's own tables; an existing file must hold exactly
 // these objects with exactly this text.
@@ -581,7 +581,7 @@ bool Store::validate(File& f, ULONG& error) {
   int rc;
   while ((rc = structs.step()) == SQLITE_ROW) {
     const std::int64_t type = structs.integer(0), size = structs.integer(2);
-    if (type < 0 || type > 0xFFFF || size < 22 || size > 0xFFFF) return false;
+    if (type < 0 || type > 0xFFFF || size < ztrec::kCommonPrefixSize || size > 0xFFFF) return false;
     ztrec::SchemaStruct s;
     s.type = static_cast<USHORT>(type);
     s.size = static_cast<USHORT>(size);
@@ -1158,7 +1158,7 @@ ULONG Store::append(void* owner, USHORT list, void* record, ULONG size) {
   if (!loc) return 0;
   File& f = *loc->file;
   if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
-  if (record == nullptr || size < 22) return fail<ULONG>(DBL_ERR_BAD_SIZE);
+  if (record == nullptr || size < ztrec::kCommonPrefixSize) return fail<ULONG>(DBL_ERR_BAD_SIZE);
   auto it = f.schema.find(typeOfImage(record));
   if (it == f.schema.end()) return fail<ULONG>(DBL_ERR_UNKNOWN_TYPE);
   if (it->second.size != size) return fail<ULONG>(DBL_ERR_BAD_SIZE);
