@@ -12,6 +12,7 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+#include <type_traits>
 
 #include "pm/dos.h"
 #include "pm/host_temp.h"
@@ -20,7 +21,23 @@
 namespace dblstore {
 namespace fs = std::filesystem;
 
-thread_local ULONG tLastError = DBL_OK;
+// What an operation of the store answers: the entry's result and the error
+// its exported function leaves for dblLastError (DBL_OK when it succeeded).
+template <typename T>
+struct Answer {
+  T value{};
+  ULONG error = DBL_OK;
+};
+
+template <typename T>
+Answer<T> fail(ULONG code, T result = T{}) {
+  return {result, code};
+}
+
+template <typename T>
+Answer<T> succeed(T result) {
+  return {result, DBL_OK};
+}
 
 namespace {
 
@@ -77,14 +94,6 @@ constexpr const char* kSavepoint = "SAVEPOINT dbl_op";
 constexpr const char* kRelease = "RELEASE dbl_op";
 constexpr const char* kRollbackTo = "ROLLBACK TO dbl_op";
 constexpr const char* kInsertStruct = "INSERT INTO dbl_struct(type, name, size, lists) VALUES (?1, ?2, ?3, ?4)";
-
-template <typename T>
-T fail(ULONG code, T result = T{}) {
-  tLastError = code;
-  return result;
-}
-
-void succeed() { tLastError = DBL_OK; }
 
 // SQLite's answer for a file whose pages contradict each other.
 bool isCorruption(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
@@ -329,28 +338,28 @@ class Store {
   ~Store() { commitAll(); }
 
   // ---- files ----
-  DBLHANDLE open(PCSZ name, ULONG mode);
-  ULONG close(DBLHANDLE h);
+  Answer<DBLHANDLE> open(PCSZ name, ULONG mode);
+  Answer<ULONG> close(DBLHANDLE h);
   LONG check(PCSZ name);
-  ULONG copy(PCSZ destination, PCSZ source);
-  ULONG attach(std::span<const std::byte> blob, DBLHANDLE h);
+  Answer<ULONG> copy(PCSZ destination, PCSZ source);
+  Answer<ULONG> attach(std::span<const std::byte> blob, DBLHANDLE h);
 
   // ---- records ----
-  ULONG readHeader(void* buffer, ULONG size, DBLHANDLE h);
-  ULONG writeHeader(DBLHANDLE h, void* buffer, ULONG size);
-  DBLCURSOR first(const void* record, USHORT list);
-  DBLCURSOR next(void* buffer, ULONG size, DBLCURSOR c);
-  ULONG append(void* owner, USHORT list, void* record, ULONG size);
-  ULONG update(void* record);
-  ULONG remove(void* record);
-  ULONG clear(void* record, USHORT list);
-  DBLLIST getList(const void* record, USHORT list);
-  ULONG putList(DBLLIST l, void* record, USHORT list);
+  Answer<ULONG> readHeader(void* buffer, ULONG size, DBLHANDLE h);
+  Answer<ULONG> writeHeader(DBLHANDLE h, void* buffer, ULONG size);
+  Answer<DBLCURSOR> first(const void* record, USHORT list);
+  Answer<DBLCURSOR> next(void* buffer, ULONG size, DBLCURSOR c);
+  Answer<ULONG> append(void* owner, USHORT list, void* record, ULONG size);
+  Answer<ULONG> update(void* record);
+  Answer<ULONG> remove(void* record);
+  Answer<ULONG> clear(void* record, USHORT list);
+  Answer<DBLLIST> getList(const void* record, USHORT list);
+  Answer<ULONG> putList(DBLLIST l, void* record, USHORT list);
   void freeList(DBLLIST l) { lists_.erase(l); }
-  DBLREF recordRef(const void* record);
-  DBLHANDLE refHandle(DBLREF r);
-  ULONG readRef(DBLREF r, void* buffer, ULONG size);
-  ULONG recordCount(DBLHANDLE h, ULONG* count);
+  Answer<DBLREF> recordRef(const void* record);
+  Answer<DBLHANDLE> refHandle(DBLREF r);
+  Answer<ULONG> readRef(DBLREF r, void* buffer, ULONG size);
+  Answer<ULONG> recordCount(DBLHANDLE h, ULONG* count);
 
  private:
   ULONG newId() {
@@ -415,15 +424,16 @@ class Store {
                                  bool keepTransaction = false);
   static bool validate(File& f, ULONG& error);
 
-  std::optional<Located> locate(const void* record);
-  std::optional<Located> locateWritable(const void* record);
+  // Find the stored record behind a caller's buffer: DBL_OK, or why not.
+  ULONG locate(const void* record, Located& out);
+  ULONG locateWritable(const void* record, Located& out);
   bool fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image);
-  bool deliver(File& f, std::int64_t row, std::int64_t type, std::span<const std::byte> image, void* buffer,
-               ULONG size, ULONG& error);
-  bool readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error);
+  ULONG deliver(File& f, std::int64_t row, std::int64_t type, std::span<const std::byte> image, void* buffer,
+                ULONG size);
+  ULONG readRow(File& f, std::int64_t row, void* buffer, ULONG size);
   std::optional<std::int64_t> insert(File& f, std::int64_t owner, USHORT list, std::int64_t pos, USHORT type,
                                      std::span<const std::byte> image);
-  bool mergeSchema(File& f, const Schema& incoming, Schema& added, ULONG& error);
+  ULONG mergeSchema(File& f, const Schema& incoming, Schema& added);
   bool storeSchema(File& f, const Schema& added);
   bool lastPosition(File& f, std::int64_t owner, USHORT list, std::int64_t& pos);
   bool tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULONG& error);
@@ -668,7 +678,7 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   return f;
 }
 
-DBLHANDLE Store::open(PCSZ name, ULONG mode) {
+Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
   if (mode != DBL_MODE_CREATE && mode != DBL_MODE_UPDATE && mode != DBL_MODE_EXISTING && mode != DBL_MODE_READONLY)
     return fail<DBLHANDLE>(DBL_ERR_BAD_MODE);
   ULONG mapError = DBL_OK;
@@ -717,11 +727,10 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   f->creating = false;
   files_.emplace(h, std::move(f));
   if (created) transactionFile_ = h;
-  succeed();
-  return h;
+  return succeed<DBLHANDLE>(h);
 }
 
-ULONG Store::close(DBLHANDLE h) {
+Answer<ULONG> Store::close(DBLHANDLE h) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   const bool committed = commit(*f);
@@ -736,8 +745,7 @@ ULONG Store::close(DBLHANDLE h) {
     }
   files_.erase(h);
   if (!committed) return fail<ULONG>(DBL_ERR_IO);
-  succeed();
-  return 1;
+  return succeed<ULONG>(1);
 }
 
 LONG Store::check(PCSZ name) {
@@ -789,7 +797,7 @@ LONG Store::check(PCSZ name) {
   return DBL_CHECK_VALID;
 }
 
-ULONG Store::copy(PCSZ destination, PCSZ source) {
+Answer<ULONG> Store::copy(PCSZ destination, PCSZ source) {
   const auto dst = mapPath(destination);
   const auto src = mapPath(source);
   if (!dst || !src) return fail<ULONG>(DBL_ERR_FILE_NOT_FOUND, 1);
@@ -827,21 +835,18 @@ ULONG Store::copy(PCSZ destination, PCSZ source) {
     fs::remove(journal, ec);
   }
   if (!writeAtomically(*dst, bytes)) return fail<ULONG>(DBL_ERR_ACCESS, 1);
-  succeed();
-  return 0;
+  return succeed<ULONG>(0);
 }
 
-bool Store::mergeSchema(File& f, const Schema& incoming, Schema& added, ULONG& error) {
+// The layouts of `incoming` the file does not know go to `added`; a type it
+// knows with another layout is refused.
+ULONG Store::mergeSchema(File& f, const Schema& incoming, Schema& added) {
   for (const auto& [type, layout] : incoming) {
     auto it = f.schema.find(type);
-    if (it == f.schema.end()) {
-      added.emplace(type, layout);
-    } else if (!sameLayout(it->second, layout)) {
-      error = DBL_ERR_BAD_SCHEMA;
-      return false;
-    }
+    if (it != f.schema.end() && !sameLayout(it->second, layout)) return DBL_ERR_BAD_SCHEMA;
+    if (it == f.schema.end()) added.emplace(type, layout);
   }
-  return true;
+  return DBL_OK;
 }
 
 bool Store::storeSchema(File& f, const Schema& added) {
@@ -854,7 +859,7 @@ bool Store::storeSchema(File& f, const Schema& added) {
   return true;
 }
 
-ULONG Store::attach(std::span<const std::byte> blob, DBLHANDLE h) {
+Answer<ULONG> Store::attach(std::span<const std::byte> blob, DBLHANDLE h) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE, 1);
   auto parsed = ztrec::parseSchemaBlob(blob);
@@ -862,47 +867,45 @@ ULONG Store::attach(std::span<const std::byte> blob, DBLHANDLE h) {
   Schema incoming;
   for (auto& s : *parsed) incoming.emplace(s.type, std::move(s));
   Schema added;
-  ULONG error = DBL_OK;
-  if (!mergeSchema(*f, incoming, added, error)) return fail<ULONG>(error, 1);
+  if (const ULONG error = mergeSchema(*f, incoming, added)) return fail<ULONG>(error, 1);
   // A read-only handle learns the layouts without writing them.
   if (!f->readOnly && !added.empty() && !write(*f, [&] { return storeSchema(*f, added); }))
     return fail<ULONG>(DBL_ERR_IO, 1);
   f->schema.merge(added);
-  succeed();
-  return 0;
+  return succeed<ULONG>(0);
 }
 
 // ---- records ----------------------------------------------------------------------
 
-std::optional<Located> Store::locate(const void* record) {
-  if (record == nullptr) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+ULONG Store::locate(const void* record, Located& out) {
+  if (record == nullptr) return DBL_ERR_BAD_RECORD;
   ULONG fileId = 0;
   std::int64_t row = 0;
-  if (!readLink(record, fileId, row)) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+  if (!readLink(record, fileId, row)) return DBL_ERR_BAD_RECORD;
   File* f = fileOf(fileId);
-  if (f == nullptr) return fail<std::optional<Located>>(DBL_ERR_BAD_HANDLE);
-  if (!use(*f)) return fail<std::optional<Located>>(DBL_ERR_IO);
+  if (f == nullptr) return DBL_ERR_BAD_HANDLE;
+  if (!use(*f)) return DBL_ERR_IO;
   std::int64_t owner = 0, type = 0;
   if (auto known = f->places.find(row); known != f->places.end()) {
     owner = known->second.first;
     type = known->second.second;
   } else {
     Query q = f->query(kSelectPlace);
-    if (q->bind(1, row).step() != SQLITE_ROW) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+    if (q->bind(1, row).step() != SQLITE_ROW) return DBL_ERR_BAD_RECORD;
     owner = q->integer(0);
     type = owner == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
   }
   auto it = f->schema.find(static_cast<USHORT>(type));
-  if (type < 0 || type > 0xFFFF || it == f->schema.end()) return fail<std::optional<Located>>(DBL_ERR_IO);
+  if (type < 0 || type > 0xFFFF || it == f->schema.end()) return DBL_ERR_IO;
   f->remember(row, owner, it->second.type);
-  return Located{f, row, owner, &it->second};
+  out = Located{f, row, owner, &it->second};
+  return DBL_OK;
 }
 
 // The record for a change: located, and in a file opened for writing.
-std::optional<Located> Store::locateWritable(const void* record) {
-  auto loc = locate(record);
-  if (loc && loc->file->readOnly) return fail<std::optional<Located>>(DBL_ERR_READ_ONLY);
-  return loc;
+ULONG Store::locateWritable(const void* record, Located& out) {
+  if (const ULONG error = locate(record, out)) return error;
+  return out.file->readOnly ? DBL_ERR_READ_ONLY : DBL_OK;
 }
 
 // A list head holds the owner's record number and the list's offset while
@@ -931,37 +934,24 @@ bool Store::fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& 
 }
 
 // Hands a stored image to the caller's buffer with its link block and list heads.
-bool Store::deliver(File& f, std::int64_t row, std::int64_t type, std::span<const std::byte> image, void* buffer,
-                    ULONG size, ULONG& error) {
+ULONG Store::deliver(File& f, std::int64_t row, std::int64_t type, std::span<const std::byte> image, void* buffer,
+                     ULONG size) {
   auto it = f.schema.find(static_cast<USHORT>(type));
-  if (type < 0 || type > 0xFFFF || it == f.schema.end() || image.size() != it->second.size) {
-    error = DBL_ERR_IO;
-    return false;
-  }
-  if (size < it->second.size) {
-    error = DBL_ERR_BUFFER_SMALL;
-    return false;
-  }
+  if (type < 0 || type > 0xFFFF || it == f.schema.end() || image.size() != it->second.size) return DBL_ERR_IO;
+  if (size < it->second.size) return DBL_ERR_BUFFER_SMALL;
   std::memcpy(buffer, image.data(), image.size());
   writeLink(buffer, f.id, row);
-  if (!fillListHeads(f, row, it->second, buffer)) {
-    error = DBL_ERR_IO;
-    return false;
-  }
-  return true;
+  return fillListHeads(f, row, it->second, buffer) ? DBL_OK : DBL_ERR_IO;
 }
 
-bool Store::readRow(File& f, std::int64_t row, void* buffer, ULONG size, ULONG& error) {
+ULONG Store::readRow(File& f, std::int64_t row, void* buffer, ULONG size) {
   Query q = f.query(kSelectRecord);
-  if (q->bind(1, row).step() != SQLITE_ROW) {
-    error = DBL_ERR_BAD_RECORD;
-    return false;
-  }
+  if (q->bind(1, row).step() != SQLITE_ROW) return DBL_ERR_BAD_RECORD;
   const std::int64_t type = q->integer(0) == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
-  return deliver(f, row, type, q->blob(2), buffer, size, error);
+  return deliver(f, row, type, q->blob(2), buffer, size);
 }
 
-ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
+Answer<ULONG> Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (buffer == nullptr || size < DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
@@ -969,11 +959,9 @@ ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
   Query q = f->query(kSelectHeader);
   if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
   const std::int64_t row = q->integer(0);
-  ULONG error = DBL_OK;
-  if (!deliver(*f, row, ZT_TYPE_OBJHEAD, q->blob(1), buffer, size, error)) return fail<ULONG>(error);
+  if (const ULONG error = deliver(*f, row, ZT_TYPE_OBJHEAD, q->blob(1), buffer, size)) return fail<ULONG>(error);
   f->remember(row, 0, ZT_TYPE_OBJHEAD);
-  succeed();
-  return DBL_HEADER_SIZE;
+  return succeed<ULONG>(DBL_HEADER_SIZE);
 }
 
 std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT list, std::int64_t pos, USHORT type,
@@ -1000,7 +988,7 @@ std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT li
   return row;
 }
 
-ULONG Store::writeHeader(DBLHANDLE h, void* buffer, ULONG size) {
+Answer<ULONG> Store::writeHeader(DBLHANDLE h, void* buffer, ULONG size) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (f->readOnly) return fail<ULONG>(DBL_ERR_READ_ONLY);
@@ -1023,15 +1011,14 @@ ULONG Store::writeHeader(DBLHANDLE h, void* buffer, ULONG size) {
   if (!ok) return fail<ULONG>(DBL_ERR_IO);
   writeLink(buffer, f->id, *row);
   fillListHeads(*f, *row, layout, buffer);
-  succeed();
-  return 1;
+  return succeed<ULONG>(1);
 }
 
-DBLCURSOR Store::first(const void* record, USHORT list) {
-  auto loc = locate(record);
-  if (!loc) return 0;
-  if (!hasList(*loc->layout, list)) return fail<DBLCURSOR>(DBL_ERR_BAD_LIST);
-  File& f = *loc->file;
+Answer<DBLCURSOR> Store::first(const void* record, USHORT list) {
+  Located loc;
+  if (const ULONG error = locate(record, loc)) return fail<DBLCURSOR>(error);
+  if (!hasList(*loc.layout, list)) return fail<DBLCURSOR>(DBL_ERR_BAD_LIST);
+  File& f = *loc.file;
   // The cursor's statement finds out whether the list is empty and stays on
   // its first element for the first dblNext.
   const ULONG id = newId();
@@ -1039,25 +1026,23 @@ DBLCURSOR Store::first(const void* record, USHORT list) {
   f.cursors.insert(id);
   Cursor& cursor = it->second;
   cursor.file = f.id;
-  cursor.owner = loc->row;
+  cursor.owner = loc.row;
   cursor.list = list;
   Statement* walk = walkOf(id, cursor, f);
-  const int rc = walk->bind(1, loc->row).bind(2, list).bind(3, INT64_MIN).step();
+  const int rc = walk->bind(1, loc.row).bind(2, list).bind(3, INT64_MIN).step();
   if (rc != SQLITE_ROW) {
     dropCursor(it);
     if (rc == SQLITE_DONE) {
-      succeed();
-      return 0;
+      return succeed<DBLCURSOR>(0);
     }
     return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
   }
   cursor.ahead = true;
   cursor.generation = f.generation;
-  succeed();
-  return id;
+  return succeed<DBLCURSOR>(id);
 }
 
-DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
+Answer<DBLCURSOR> Store::next(void* buffer, ULONG size, DBLCURSOR c) {
   auto it = cursors_.find(c);
   if (it == cursors_.end()) return fail<DBLCURSOR>(DBL_ERR_BAD_HANDLE);
   Cursor& cursor = it->second;
@@ -1087,8 +1072,7 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
     if (rc != SQLITE_ROW) {
       dropCursor(it);
       if (rc == SQLITE_DONE) {
-        succeed();
-        return 0;
+        return succeed<DBLCURSOR>(0);
       }
       return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
     }
@@ -1101,8 +1085,7 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
       dropCursor(it);
       return fail<DBLCURSOR>(DBL_ERR_NOT_DBL);
     }
-    ULONG error = DBL_OK;
-    if (!deliver(*f, row, type, walk->blob(3), buffer, size, error)) {
+    if (const ULONG error = deliver(*f, row, type, walk->blob(3), buffer, size)) {
       dropCursor(it);
       return fail<DBLCURSOR>(error);
     }
@@ -1112,8 +1095,7 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
   cursor.generation = f->generation;
   std::int64_t& passed = f->passed[{cursor.owner, cursor.list}];
   passed = std::max(passed, pos);
-  succeed();
-  return c;
+  return succeed<DBLCURSOR>(c);
 }
 
 // The position behind which a new element goes: after the list's last
@@ -1153,67 +1135,63 @@ bool Store::tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULO
   return true;
 }
 
-ULONG Store::append(void* owner, USHORT list, void* record, ULONG size) {
-  auto loc = locateWritable(owner);
-  if (!loc) return 0;
-  File& f = *loc->file;
-  if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
+Answer<ULONG> Store::append(void* owner, USHORT list, void* record, ULONG size) {
+  Located loc;
+  if (const ULONG error = locateWritable(owner, loc)) return fail<ULONG>(error);
+  File& f = *loc.file;
+  if (!hasList(*loc.layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
   if (record == nullptr || size < ztrec::kCommonPrefixSize) return fail<ULONG>(DBL_ERR_BAD_SIZE);
   auto it = f.schema.find(typeOfImage(record));
   if (it == f.schema.end()) return fail<ULONG>(DBL_ERR_UNKNOWN_TYPE);
   if (it->second.size != size) return fail<ULONG>(DBL_ERR_BAD_SIZE);
   ULONG error = DBL_ERR_IO;
-  if (!writeOne(f, [&] { return tryAppend(*loc, list, record, size, error); })) return fail<ULONG>(error);
-  setListHead(owner, loc->row, list, true);
-  succeed();
-  return 1;
+  if (!writeOne(f, [&] { return tryAppend(loc, list, record, size, error); })) return fail<ULONG>(error);
+  setListHead(owner, loc.row, list, true);
+  return succeed<ULONG>(1);
 }
 
-ULONG Store::update(void* record) {
-  auto loc = locateWritable(record);
-  if (!loc) return 0;
-  File& f = *loc->file;
+Answer<ULONG> Store::update(void* record) {
+  Located loc;
+  if (const ULONG error = locateWritable(record, loc)) return fail<ULONG>(error);
+  File& f = *loc.file;
   // The image keeps the type it was stored with.
-  if (loc->owner != 0 && typeOfImage(record) != loc->layout->type) return fail<ULONG>(DBL_ERR_BAD_RECORD);
-  const auto image = normalized(bytesOf(record, loc->layout->size), *loc->layout);
-  if (!writeOne(f, [&] { return f.query(kUpdateImage)->bind(1, loc->row).bindView(2, image).run(); }))
+  if (loc.owner != 0 && typeOfImage(record) != loc.layout->type) return fail<ULONG>(DBL_ERR_BAD_RECORD);
+  const auto image = normalized(bytesOf(record, loc.layout->size), *loc.layout);
+  if (!writeOne(f, [&] { return f.query(kUpdateImage)->bind(1, loc.row).bindView(2, image).run(); }))
     return fail<ULONG>(DBL_ERR_IO);
-  fillListHeads(f, loc->row, *loc->layout, record);
-  succeed();
-  return 1;
+  fillListHeads(f, loc.row, *loc.layout, record);
+  return succeed<ULONG>(1);
 }
 
-ULONG Store::remove(void* record) {
-  auto loc = locateWritable(record);
-  if (!loc) return 0;
-  File& f = *loc->file;
-  if (loc->owner == 0) return fail<ULONG>(DBL_ERR_BAD_RECORD);  // the header is no list element
-  const bool removed = writeOne(f, [&] { return f.query(kDeleteTree)->bind(1, loc->row).run(); });
+Answer<ULONG> Store::remove(void* record) {
+  Located loc;
+  if (const ULONG error = locateWritable(record, loc)) return fail<ULONG>(error);
+  File& f = *loc.file;
+  if (loc.owner == 0) return fail<ULONG>(DBL_ERR_BAD_RECORD);  // the header is no list element
+  const bool removed = writeOne(f, [&] { return f.query(kDeleteTree)->bind(1, loc.row).run(); });
   f.forgetCaches();
   if (!removed) return fail<ULONG>(DBL_ERR_IO);
   std::memset(record, 0, DBL_LINK_SIZE);
-  succeed();
-  return 1;
+  return succeed<ULONG>(1);
 }
 
-ULONG Store::clear(void* record, USHORT list) {
-  auto loc = locateWritable(record);
-  if (!loc) return 0;
-  File& f = *loc->file;
-  if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
-  const bool cleared = writeOne(f, [&] { return f.query(kDeleteList)->bind(1, loc->row).bind(2, list).run(); });
+Answer<ULONG> Store::clear(void* record, USHORT list) {
+  Located loc;
+  if (const ULONG error = locateWritable(record, loc)) return fail<ULONG>(error);
+  File& f = *loc.file;
+  if (!hasList(*loc.layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
+  const bool cleared = writeOne(f, [&] { return f.query(kDeleteList)->bind(1, loc.row).bind(2, list).run(); });
   f.forgetCaches();
   if (!cleared) return fail<ULONG>(DBL_ERR_IO);
-  fillListHeads(f, loc->row, *loc->layout, record);
-  succeed();
-  return 1;
+  fillListHeads(f, loc.row, *loc.layout, record);
+  return succeed<ULONG>(1);
 }
 
-DBLLIST Store::getList(const void* record, USHORT list) {
-  auto loc = locate(record);
-  if (!loc) return 0;
-  if (!hasList(*loc->layout, list)) return fail<DBLLIST>(DBL_ERR_BAD_LIST);
-  File& f = *loc->file;
+Answer<DBLLIST> Store::getList(const void* record, USHORT list) {
+  Located loc;
+  if (const ULONG error = locate(record, loc)) return fail<DBLLIST>(error);
+  if (!hasList(*loc.layout, list)) return fail<DBLLIST>(DBL_ERR_BAD_LIST);
+  File& f = *loc.file;
   CarriedList carried;
   std::deque<std::pair<std::int64_t, std::int64_t>> pending;  // stored row, entry index
   std::set<std::int64_t> visited;
@@ -1234,7 +1212,7 @@ DBLLIST Store::getList(const void* record, USHORT list) {
     }
     return rc == SQLITE_DONE;
   };
-  if (!takeList(loc->row, list, -1)) return fail<DBLLIST>(DBL_ERR_IO);
+  if (!takeList(loc.row, list, -1)) return fail<DBLLIST>(DBL_ERR_IO);
   while (!pending.empty()) {
     const auto [row, index] = pending.front();
     pending.pop_front();
@@ -1243,19 +1221,18 @@ DBLLIST Store::getList(const void* record, USHORT list) {
       if (!takeList(row, off, index)) return fail<DBLLIST>(DBL_ERR_IO);
   }
   if (carried.entries.empty()) {
-    succeed();
-    return 0;
+    return succeed<DBLLIST>(0);
   }
   const ULONG id = newId();
   lists_.emplace(id, std::move(carried));
-  succeed();
-  return id;
+  return succeed<DBLLIST>(id);
 }
 
 bool Store::tryPut(Located& owner, USHORT list, const CarriedList& carried, ULONG& error) {
   File& f = *owner.file;
   Schema added;
-  if (!mergeSchema(f, carried.schema, added, error)) return false;
+  error = mergeSchema(f, carried.schema, added);
+  if (error != DBL_OK) return false;
   error = DBL_ERR_IO;
   if (!storeSchema(f, added)) return false;
   std::int64_t pos = 0;
@@ -1273,64 +1250,58 @@ bool Store::tryPut(Located& owner, USHORT list, const CarriedList& carried, ULON
   return true;
 }
 
-ULONG Store::putList(DBLLIST l, void* record, USHORT list) {
+Answer<ULONG> Store::putList(DBLLIST l, void* record, USHORT list) {
   auto node = lists_.extract(l);  // the carried list is released whatever happens
   if (node.empty()) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
-  auto loc = locateWritable(record);
-  if (!loc) return 0;
-  File& f = *loc->file;
-  if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
+  Located loc;
+  if (const ULONG error = locateWritable(record, loc)) return fail<ULONG>(error);
+  File& f = *loc.file;
+  if (!hasList(*loc.layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
   ULONG error = DBL_ERR_IO;
-  const bool put = write(f, [&] { return tryPut(*loc, list, node.mapped(), error); });
+  const bool put = write(f, [&] { return tryPut(loc, list, node.mapped(), error); });
   f.forgetCaches();
   if (!put) return fail<ULONG>(error);
-  fillListHeads(f, loc->row, *loc->layout, record);
-  succeed();
-  return 1;
+  fillListHeads(f, loc.row, *loc.layout, record);
+  return succeed<ULONG>(1);
 }
 
-DBLREF Store::recordRef(const void* record) {
-  auto loc = locate(record);
-  if (!loc) return 0;
+Answer<DBLREF> Store::recordRef(const void* record) {
+  Located loc;
+  if (const ULONG error = locate(record, loc)) return fail<DBLREF>(error);
   for (const auto& [id, ref] : refs_)
-    if (ref.file == loc->file->id && ref.row == loc->row) {
-      succeed();
-      return id;
+    if (ref.file == loc.file->id && ref.row == loc.row) {
+      return succeed<DBLREF>(id);
     }
   const ULONG id = newId();
-  refs_[id] = RecordRef{loc->file->id, loc->row};
-  loc->file->refs.push_back(id);
-  succeed();
-  return id;
+  refs_[id] = RecordRef{loc.file->id, loc.row};
+  loc.file->refs.push_back(id);
+  return succeed<DBLREF>(id);
 }
 
-DBLHANDLE Store::refHandle(DBLREF r) {
+Answer<DBLHANDLE> Store::refHandle(DBLREF r) {
   auto it = refs_.find(r);
   if (it == refs_.end()) return fail<DBLHANDLE>(DBL_ERR_BAD_HANDLE);
-  succeed();
-  return it->second.file;
+  return succeed<DBLHANDLE>(it->second.file);
 }
 
-ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
+Answer<ULONG> Store::readRef(DBLREF r, void* buffer, ULONG size) {
   auto it = refs_.find(r);
   if (it == refs_.end()) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   File* f = fileOf(it->second.file);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (buffer == nullptr) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
   if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
-  ULONG error = DBL_OK;
-  if (!readRow(*f, it->second.row, buffer, size, error)) return fail<ULONG>(error);
+  if (const ULONG error = readRow(*f, it->second.row, buffer, size)) return fail<ULONG>(error);
   // The size of the type the row is stored as: the image's own nType may
   // name another type, or none (a header's, or a damaged image's).
-  auto loc = locate(buffer);
-  if (!loc) return fail<ULONG>(DBL_ERR_IO);
-  succeed();
-  return static_cast<ULONG>(loc->layout->size);
+  Located loc;
+  if (locate(buffer, loc) != DBL_OK) return fail<ULONG>(DBL_ERR_IO);
+  return succeed<ULONG>(static_cast<ULONG>(loc.layout->size));
 }
 
 // Counted over the table itself: an index that lost an entry must not make
 // the count agree with a walk that lost the same record.
-ULONG Store::recordCount(DBLHANDLE h, ULONG* count) {
+Answer<ULONG> Store::recordCount(DBLHANDLE h, ULONG* count) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (count == nullptr) return fail<ULONG>(DBL_ERR_BAD_RECORD);
@@ -1341,8 +1312,7 @@ ULONG Store::recordCount(DBLHANDLE h, ULONG* count) {
   const std::int64_t n = q.integer(0);
   if (n < 0 || n > 0xFFFFFFFFll) return fail<ULONG>(DBL_ERR_NOT_DBL);
   *count = static_cast<ULONG>(n);
-  succeed();
-  return 1;
+  return succeed<ULONG>(1);
 }
 
 }  // namespace dblstore
@@ -1353,16 +1323,27 @@ using dblstore::Store;
 
 namespace {
 
+// The error of the thread's last call, told by dblLastError.
+thread_local ULONG tLastError = DBL_OK;
+
 // Runs an entry under the store's lock. An exception (no memory, a failed
 // lock) never leaves the entry: it answers with its failure value and
 // dblLastError tells of an I/O failure.
+// An entry whose operation answers with an error leaves that error for
+// dblLastError; one that answers with its result alone leaves it as it was.
 template <typename Result, typename Body>
 Result storeCall(Result onFailure, Body&& body) noexcept {
   try {
     std::unique_lock<std::mutex> lock(Store::instance().mutex);
-    return body(Store::instance());
+    auto answer = body(Store::instance());
+    if constexpr (std::is_same_v<decltype(answer), dblstore::Answer<Result>>) {
+      tLastError = answer.error;
+      return answer.value;
+    } else {
+      return answer;
+    }
   } catch (...) {
-    dblstore::tLastError = DBL_ERR_IO;
+    tLastError = DBL_ERR_IO;
     return onFailure;
   }
 }
@@ -1388,18 +1369,18 @@ ULONG dblCopyFile(PCSZ pszDestination, PCSZ pszSource) {
 ULONG dblAttachSchema(HMODULE hmod, DBLHANDLE hdbl) try {
   const auto bytes = pm::res::loadData(hmod, RT_RCDATA, 1);
   if (!bytes) {
-    dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
+    tLastError = DBL_ERR_BAD_SCHEMA;
     return 1;
   }
   return storeCall<ULONG>(1, [&](Store& store) { return store.attach(*bytes, hdbl); });
 } catch (...) {
-  dblstore::tLastError = DBL_ERR_IO;
+  tLastError = DBL_ERR_IO;
   return 1;
 }
 
 ULONG dblAttachSchemaData(const void* pbSchema, size_t cbSchema, DBLHANDLE hdbl) {
   if (pbSchema == nullptr) {
-    dblstore::tLastError = DBL_ERR_BAD_SCHEMA;
+    tLastError = DBL_ERR_BAD_SCHEMA;
     return 1;
   }
   return storeCall<ULONG>(1, [&](Store& store) {
@@ -1450,8 +1431,7 @@ ULONG dblPutList(DBLLIST list, PVOID pRecord, USHORT usListOffset) {
 void dblFreeList(DBLLIST list) {
   storeCall<int>(0, [&](Store& store) {
     store.freeList(list);
-    dblstore::tLastError = DBL_OK;
-    return 0;
+    return dblstore::succeed(0);
   });
 }
 
@@ -1467,7 +1447,7 @@ ULONG dblReadRef(DBLREF ref, PVOID pBuffer, ULONG cbBuffer) {
   return storeCall<ULONG>(0, [&](Store& store) { return store.readRef(ref, pBuffer, cbBuffer); });
 }
 
-ULONG dblLastError(void) { return dblstore::tLastError; }
+ULONG dblLastError(void) { return tLastError; }
 
 ULONG dblRecordCount(DBLHANDLE hdbl, ULONG* pcRecords) {
   return storeCall<ULONG>(0, [&](Store& store) { return store.recordCount(hdbl, pcRecords); });
