@@ -92,8 +92,7 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
 
 // Checks that the database is one of the store's files and loads its schema.
 // Reads only: a foreign or damaged file is never changed.
-bool Store::validate(File& f, ULONG& error) {
-  error = DBL_ERR_NOT_DBL;
+ULONG Store::validate(File& f) {
   {
     Statement objects = f.db->prepare("SELECT type, name, COALESCE(sql, '') FROM sqlite_master ORDER BY name");
     const std::set<std::string> expected = {std::string("index|dbl_record_list|") + kCreateIndex,
@@ -106,38 +105,36 @@ bool Store::validate(File& f, ULONG& error) {
     while ((rc = objects.step()) == SQLITE_ROW) found.insert(objects.text(0) + "|" + objects.text(1) + "|" + objects.text(2));
     if (rc != SQLITE_DONE) {
       const int primary = rc & 0xFF;
-      if (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT) error = DBL_ERR_ACCESS;
-      return false;
+      return primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT ? DBL_ERR_ACCESS : DBL_ERR_NOT_DBL;
     }
-    if (found != expected) return false;
+    if (found != expected) return DBL_ERR_NOT_DBL;
   }
   {
     Statement meta = f.db->prepare("SELECT value FROM dbl_meta WHERE key = 'format'");
-    if (meta.step() != SQLITE_ROW || meta.text(0) != kFormat) return false;
+    if (meta.step() != SQLITE_ROW || meta.text(0) != kFormat) return DBL_ERR_NOT_DBL;
   }
   Statement structs = f.db->prepare("SELECT type, name, size, lists FROM dbl_struct");
   Schema schema;
   int rc;
   while ((rc = structs.step()) == SQLITE_ROW) {
     const std::int64_t type = structs.integer(0), size = structs.integer(2);
-    if (type < 0 || type > 0xFFFF || size < ztrec::kCommonPrefixSize || size > 0xFFFF) return false;
+    if (type < 0 || type > 0xFFFF || size < ztrec::kCommonPrefixSize || size > 0xFFFF) return DBL_ERR_NOT_DBL;
     ztrec::SchemaStruct s;
     s.type = static_cast<USHORT>(type);
     s.size = static_cast<USHORT>(size);
     s.name = structs.text(1);
     auto lists = decodeLists(structs.blob(3), s.size);
-    if (!lists) return false;
+    if (!lists) return DBL_ERR_NOT_DBL;
     s.listOffsets = std::move(*lists);
     schema.emplace(s.type, std::move(s));
   }
-  if (rc != SQLITE_DONE) return false;
+  if (rc != SQLITE_DONE) return DBL_ERR_NOT_DBL;
   for (const auto& [type, layout] : builtinSchema()) {
     auto it = schema.find(type);
-    if (it == schema.end() || !sameLayout(it->second, layout)) return false;
+    if (it == schema.end() || !sameLayout(it->second, layout)) return DBL_ERR_NOT_DBL;
   }
   f.schema = std::move(schema);
-  error = DBL_OK;
-  return true;
+  return DBL_OK;
 }
 
 // A writer killed in the middle of a commit leaves a hot journal beside the
@@ -181,7 +178,8 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
     f->schema = known->second.schema;
   } else {
     if (known != validated_.end()) validated_.erase(known);
-    if (!validate(*f, error)) return nullptr;
+    error = validate(*f);
+    if (error != DBL_OK) return nullptr;
     if (!haveHeader) haveHeader = inTransaction && stamp && readDatabaseHeader(*f, header);
     if (haveHeader && stamp->settled()) {
       constexpr size_t kRemembered = 4096;

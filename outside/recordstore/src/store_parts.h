@@ -190,7 +190,7 @@ class Store {
   std::unique_ptr<File> createFile(const fs::path& host);
   std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp = nullptr,
                                  bool keepTransaction = false);
-  static bool validate(File& f, ULONG& error);
+  static ULONG validate(File& f);  // DBL_OK for one of the store's files
 
   // Find the stored record behind a caller's buffer: DBL_OK, or why not.
   ULONG locate(const void* record, Located& out);
