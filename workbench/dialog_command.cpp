@@ -242,7 +242,12 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     while (WinGetMsg(host.anchorBlock(), &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(host.anchorBlock(), &qmsg);
     run->ended();
     std::vector<std::byte> queried = block;
-    if (WinIsWindow(host.anchorBlock(), page)) WinSendMsg(page, kPageQuery, MPFROMP(queried.data()), nullptr);
+    if (WinIsWindow(host.anchorBlock(), page)) {
+      if (entry->queryPage)
+        entry->queryPage(ctx, queried.data(), page);
+      else
+        WinSendMsg(page, kPageQuery, MPFROMP(queried.data()), nullptr);
+    }
     result["block"] = blockToJson(*entry, queried.data());
   }
   io.out << result.dump(2) << "\n";

@@ -68,6 +68,37 @@ TEST_F(ScriptVerbs, RecordsAreSelectedOpenedEditedAndDragged) {
   EXPECT_THAT(listed(), ElementsAre("items:Orders", "items:Clients", "emphasis:selected cursored", "emphasis:"));
 }
 
+// The form's owner as a designer page answers a record's context menu: a
+// popup with two items; the command chosen is kept.
+PFNWP formProc = nullptr;
+USHORT chosen = 0;
+MRESULT popupOwner(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == CN_CONTEXTMENU) {
+    HWND menu = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, hwnd, HWND_TOP, 700, nullptr, nullptr);
+    for (USHORT id : {701, 702}) {
+      MENUITEM mi{MIT_END, MIS_TEXT, 0, id, 0, 0};
+      WinSendMsg(menu, MM_INSERTITEM, &mi, MPFROMP(id == 701 ? "~Edit" : "~Delete"));
+    }
+    WinPopupMenu(hwnd, hwnd, menu, 10, 10, 0, PU_KEYBOARD | PU_MOUSEBUTTON1);
+    return nullptr;
+  }
+  if (msg == WM_COMMAND && SHORT1FROMMP(mp2) == CMDSRC_MENU) chosen = SHORT1FROMMP(mp1);
+  return formProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(ScriptVerbs, ARecordsContextMenuIsChosenFrom) {
+  setView(CV_TEXT);
+  add("Orders");
+  formProc = WinSubclassWindow(dlg_, popupOwner);
+  chosen = 0;
+  EXPECT_THAT(play("popup 10 \"Orders\" 702\n"), IsEmpty());
+  EXPECT_EQ(chosen, 702);
+  chosen = 0;
+  EXPECT_THAT(play("record 10 \"Orders\" select\ncontext-menu 10\nmenu \"Edit\"\n"), IsEmpty());
+  EXPECT_EQ(chosen, 701);
+  EXPECT_THAT(play("popup 10 white 703\n"), testing::Contains(HasSubstr("the context menu has no item 703")));
+}
+
 TEST_F(ScriptVerbs, ValueSetItemsAndSpinButtonsAndTheirFailures) {
   WinSendDlgItemMsg(dlg_, XT_ID_SPIN, SPBM_SETLIMITS, MPFROMLONG(10), MPFROMLONG(0));
   EXPECT_THAT(play("pick-item 20 2 1\nspin 30 3\nexpect 30 text \"3\"\nspin 30 -1\nexpect 30 text \"2\"\n"), IsEmpty());
@@ -88,7 +119,9 @@ TEST_F(ScriptVerbs, ValueSetItemsAndSpinButtonsAndTheirFailures) {
 
 TEST_F(ScriptVerbs, TheFontDialogIsAnsweredByItsLine) {
   session_.reset();
-  auto parsed = pm::script::parse("font \"Courier\" 12\n", "F.TXT");
+  // A size that is no whole number from 1 to 999 sounds the error alarm and
+  // keeps the dialog open for the next line.
+  auto parsed = pm::script::parse("font \"Courier\" 0\nexpect alarm 0\nfont \"Courier\" 12\n", "F.TXT");
   pm::script::Player player(std::get<pm::script::Script>(parsed));
   player.start();
   FONTDLG fd{};

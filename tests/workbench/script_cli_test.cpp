@@ -212,7 +212,7 @@ TEST_F(ScriptCli, TheProfilePageIsTypedIntoResetAndDefaultedAndQueriedAtTheEnd) 
 
 TEST_F(ScriptCli, EachAnswerOfTheClosePromptIsReturned) {
   const std::pair<const char*, int> cases[] = {
-      {"click 101", 101}, {"click 102", 102}, {"click 103", 103}, {"click 104", 104}, {"key Esc", 104},
+      {"click 101", 101}, {"click 102", 102}, {"click 103", 103}, {"click 104", 104}, {"key Esc", 104}, {"close", 104},
   };
   for (const auto& [line, answer] : cases) {
     auto [o, printed] =
@@ -281,6 +281,10 @@ TEST_F(ScriptCli, BadScriptsBlocksAndObjectsAreRefusedBeforeAnythingRuns) {
   Outcome tooLong =
       sample_.run({"dialog", "close", "--block", script("{\"szTitle\": \"" + std::string(300, 'x') + "\"}", "B.JSON")});
   EXPECT_THAT(tooLong.err, HasSubstr("is longer than its 255 characters"));
+
+  Outcome noJournal = sample_.run({"dialog", "about", "--journal", (sample_.folder() / "NO" / "J.JSON").string()});
+  EXPECT_EQ(noJournal.status, wb::kExitFailure);
+  EXPECT_THAT(noJournal.err, HasSubstr("cannot write the journal"));
 
   Outcome missing = sample_.run({"dialog", "profile", "--object", "W:\\OBJECTS\\GHOST.CNR"});
   EXPECT_EQ(missing.status, wb::kExitFailure);

@@ -56,6 +56,9 @@ struct DialogEntry {
   // The page form (empty when the dialog has none): inserts the page into
   // the notebook and returns its window (0 when it cannot be inserted).
   std::function<HWND(DialogContext&, std::byte* block, HWND notebook)> insertPage;
+  // Asks the page for its state at the end, into `block` (a copy of the
+  // block it was inserted with). Empty: UM_PAGE_QUERY (8397) with the block.
+  std::function<void(DialogContext&, std::byte* block, HWND page)> queryPage;
 };
 
 // Entries, one file each.
