@@ -200,6 +200,7 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     return fail(io, "there is no dialog named " + options.name + " (the dialogs: " + names + ")");
   }
   if (options.page && !entry->insertPage) return fail(io, "the dialog " + entry->name + " has no page form");
+  if (options.page && options.script.person) return fail(io, "a page in its host notebook is played by scripts only");
   std::string reason;
   auto common = Module::load(kCommonModule, &reason);
   if (!common) return fail(io, reason);

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "dialogs/dialog_entry.h"
 #include "host.h"
+#include "serve/serve.h"
 
 #ifndef ZT_SAMPLE_WORKBENCH
 #define ZT_SAMPLE_WORKBENCH "sample"
@@ -103,6 +104,15 @@ int main(int argc, char** argv) {
   designCmd->add_flag("--export", design.exportText, "print the saved object as text");
   addScriptOptions(designCmd, design.script);
 
+  wb::ServeOptions serve;
+  auto* serveCmd = app.add_subcommand("serve", "show the workbench's windows in a browser page and work them from there");
+  serveCmd->add_option("--port", serve.port, "the port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
+  serveCmd->add_option("--listen", serve.listen, "the address to listen on")->capture_default_str();
+  serveCmd->add_option("--workbench", args.workbench, "the workbench folder (a host path)")
+      ->check(CLI::ExistingDirectory);
+  serveCmd->add_option("--for", serve.seconds, "stop after this many seconds (0: at SIGINT or SIGTERM)")
+      ->check(CLI::NonNegativeNumber);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -133,6 +143,7 @@ int main(int argc, char** argv) {
   if (*importCmd) return wb::runImport(*host, args.text, args.object, io);
   if (*check) return wb::runCheck(*host, args.object, io);
   if (*dialog) return wb::runDialog(*host, args.dialog, io);
+  if (*serveCmd) return wb::runServe(*host, serve, io);
   if (*animate) return wb::runAnimate(*host, args.object, args.internal, args.script, io);
   if (*designCmd) return wb::runDesign(*host, design, io);
   return wb::kExitUsage;

@@ -304,6 +304,11 @@ Json describeWindow(HWND hwnd) {
     describeSpin(hwnd, w);
   } else if (is(cls, WC_SLIDER)) {
     describeSlider(hwnd, w);
+  } else if (auto box = pm::driver::messageBoxOf(hwnd)) {
+    w["caption"] = utf8(box->caption);
+    w["boxStyle"] = box->style;
+    w["answers"] = pm::driver::messageBoxAnswers(box->style);
+    w["modal"] = true;
   } else if (is(cls, WC_FRAME)) {
     w["modal"] = pm::win::isModal(hwnd);
     w["template"] = pm::win::dialogTemplateId(hwnd);

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -121,6 +122,11 @@ struct MessageBoxView {
   ULONG idWindow;
   ULONG style;
 };
+
+// The message box a window is (nothing for any other window), and the answers
+// (MBID_*) the buttons of a box of that style give, in the order shown.
+std::optional<MessageBoxView> messageBoxOf(HWND hwnd);
+std::vector<ULONG> messageBoxAnswers(ULONG style);
 
 // ---------------------------------------------------------------------------
 // Scripts. `thread` is the thread whose loops run the script (default: the

@@ -189,6 +189,10 @@ void answerMessageBox(ULONG answer, std::thread::id thread) {
   onMessageBox([answer](const MessageBoxView&) { return answer; }, thread);
 }
 
+std::optional<MessageBoxView> messageBoxOf(HWND hwnd) { return pm::win::core::messageBoxView(hwnd); }
+
+std::vector<ULONG> messageBoxAnswers(ULONG style) { return pm::win::core::messageBoxButtons(style); }
+
 void onIdle(IdleAction action, std::thread::id thread) {
   Script s;
   s.kind = ScriptKind::Idle;
