@@ -2,6 +2,7 @@
 // creates the workbench main window and runs the system's functions on
 // object files.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "dialogs/dialog_entry.h"
 #include "host.h"
 #include "serve/serve.h"
+#include "serve/snapshot.h"
+#include "pm/script.h"
 
 #ifndef ZT_SAMPLE_WORKBENCH
 #define ZT_SAMPLE_WORKBENCH "sample"
@@ -38,12 +41,46 @@ void addScriptOptions(CLI::App* command, wb::ScriptOptions& script) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv);
+
+// snapshot: runs the command after it as its --script would, with a picture
+// of the screen at each `snapshot "NAME"` line.
+int runSnapshot(const char* program, const std::string& workbench, const std::string& png,
+                std::vector<std::string> command) {
+  namespace fs = std::filesystem;
+  const std::string folder = png.empty() ? std::string(".") : fs::absolute(png).parent_path().string();
+  wb::serve::Snapshots snapshots(folder, png);
+  pm::script::setSnapshotHandler([&snapshots](const std::string& name) { snapshots.take(name); });
+  std::vector<std::string> words = {program, "--workbench", workbench};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int status = run(static_cast<int>(words.size()), argv.data());
+  pm::script::setSnapshotHandler(nullptr);
+  snapshots.finish();
+  for (const auto& file : snapshots.written()) std::cout << "snapshot " << file << "\n";
+  for (const auto& failure : snapshots.failures()) std::cerr << "workbench: " << failure << "\n";
+  if (!snapshots.failures().empty() && status == wb::kExitOk) status = wb::kExitFailure;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }
+
+namespace {
+
+int run(int argc, char** argv) {
   Arguments args;
-  CLI::App app{"The workbench host program: builds generation trees, generates code, refreshes user code, and "
-               "turns object files into text and back, and opens the system's dialogs for person-action scripts.\nOBJECT is a platform path (W:\\OBJECTS\\MAIN.CNR), a host "
-               "path, or a bare name found through the workbench's object search.",
-               "workbench"};
+  CLI::App app{
+      "The workbench host program: builds generation trees, generates code, refreshes user code, and "
+      "turns object files into text and back, and opens the system's dialogs for person-action scripts.\nOBJECT is a "
+      "platform path (W:\\OBJECTS\\MAIN.CNR), a host "
+      "path, or a bare name found through the workbench's object search.",
+      "workbench"};
   app.require_subcommand(1);
   app.add_option("--workbench", args.workbench, "the workbench folder (a host path)")
       ->capture_default_str()
@@ -55,9 +92,10 @@ int main(int argc, char** argv) {
 
   auto* generate = app.add_subcommand("generate", "generate code from an object");
   generate->add_option("OBJECT", args.object, "the object file")->required();
-  auto* answerOption = generate->add_option("--answer", args.answer, "how the generation dialogs are answered")
-      ->capture_default_str()
-      ->check(CLI::IsMember({"generate", "regenerate", "generate-refresh", "regenerate-refresh", "cancel"}));
+  auto* answerOption =
+      generate->add_option("--answer", args.answer, "how the generation dialogs are answered")
+          ->capture_default_str()
+          ->check(CLI::IsMember({"generate", "regenerate", "generate-refresh", "regenerate-refresh", "cancel"}));
   addScriptOptions(generate, args.script);
   generate->get_option("--script")->excludes(answerOption);
 
@@ -75,8 +113,9 @@ int main(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "check an object file and its records");
   check->add_option("OBJECT", args.object, "the object file")->required();
 
-  auto* dialog = app.add_subcommand("dialog", "open one of the system's dialogs or pages on its own and print the "
-                                              "block it returns as JSON");
+  auto* dialog = app.add_subcommand("dialog",
+                                    "open one of the system's dialogs or pages on its own and print the "
+                                    "block it returns as JSON");
   dialog->add_option("NAME", args.dialog.name, "the dialog")->required()->check(CLI::IsMember(wb::dialogNames()));
   dialog->add_option("--object", args.dialog.object, "the object file the dialog is opened on");
   dialog->add_option("--block", args.dialog.blockFile, "a JSON text of the input block's fields by name")
@@ -91,11 +130,12 @@ int main(int argc, char** argv) {
 
   wb::DesignOptions design;
   std::string linkage = "E";
-  auto* designCmd = app.add_subcommand("design", "open an object, or a new one, in its class's designer and print "
-                                                 "what it saved");
+  auto* designCmd = app.add_subcommand("design",
+                                       "open an object, or a new one, in its class's designer and print "
+                                       "what it saved");
   auto* designObject = designCmd->add_option("OBJECT", design.object, "the object file");
-  auto* designNew = designCmd->add_option("--new", design.newClass,
-                                          "a new object of this class (its extension or name)");
+  auto* designNew =
+      designCmd->add_option("--new", design.newClass, "a new object of this class (its extension or name)");
   designObject->excludes(designNew);
   designCmd->add_option("--linkage", linkage, "E: an external object; I: handed over as an internal object")
       ->capture_default_str()
@@ -105,13 +145,21 @@ int main(int argc, char** argv) {
   addScriptOptions(designCmd, design.script);
 
   wb::ServeOptions serve;
-  auto* serveCmd = app.add_subcommand("serve", "show the workbench's windows in a browser page and work them from there");
+  auto* serveCmd =
+      app.add_subcommand("serve", "show the workbench's windows in a browser page and work them from there");
   serveCmd->add_option("--port", serve.port, "the port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
   serveCmd->add_option("--listen", serve.listen, "the address to listen on")->capture_default_str();
   serveCmd->add_option("--workbench", args.workbench, "the workbench folder (a host path)")
       ->check(CLI::ExistingDirectory);
   serveCmd->add_option("--for", serve.seconds, "stop after this many seconds (0: at SIGINT or SIGTERM)")
       ->check(CLI::NonNegativeNumber);
+
+  std::string snapshotPng;
+  auto* snapshotCmd = app.add_subcommand("snapshot",
+                                         "run a command as its --script would, and at each snapshot "
+                                         "\"NAME\" line of the script write the screen to NAME.png");
+  snapshotCmd->add_option("--png", snapshotPng, "also write the last snapshot to this file (and the others beside it)");
+  snapshotCmd->prefix_command();
 
   try {
     app.parse(argc, argv);
@@ -125,6 +173,14 @@ int main(int argc, char** argv) {
       return wb::kExitUsage;
     }
     design.linkage = linkage[0];
+  }
+
+  if (*snapshotCmd) {
+    if (snapshotCmd->remaining().empty()) {
+      std::cerr << "workbench: snapshot needs the command to run\n";
+      return wb::kExitUsage;
+    }
+    return runSnapshot(argv[0], args.workbench, snapshotPng, snapshotCmd->remaining());
   }
 
   std::string reason;
@@ -148,3 +204,5 @@ int main(int argc, char** argv) {
   if (*designCmd) return wb::runDesign(*host, design, io);
   return wb::kExitUsage;
 }
+
+}  // namespace

@@ -19,6 +19,7 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .frame{background:#c0c0c0;border:2px outset #e0e0e0}
 .titlebar{background:#808080;color:#fff;font-weight:bold;padding:2px 4px;white-space:nowrap;line-height:16px}
 .titlebar.active{background:#000080}
+.titlebar.caption{position:absolute;left:-2px;right:-2px;top:-22px;height:22px;border:2px outset #e0e0e0;border-bottom:none}
 .btn{background:#c0c0c0;border:2px outset #f0f0f0;display:flex;align-items:center;justify-content:center;cursor:default}
 .btn.default{outline:1px solid #000}
 .btn:active{border-style:inset}
@@ -336,7 +337,16 @@ function draw(w, parentCy, top) {
   if (w.focus) e.classList.add("focus");
   if (w.answers) drawBox(e, w);
   else switch (w.class) {
-    case "FRAME": e.classList.add("frame"); break;
+    case "FRAME":
+      e.classList.add("frame");
+      // A dialog without a title bar window of its own shows its title above.
+      if (w === top && w.text && !w.children.some(c => c.class === "TITLEBAR")) {
+        e.style.overflow = "visible";
+        const bar = el("div", "titlebar caption", w.text);
+        if (hasFocusInside(w) || scene.modal === w.hwnd) bar.classList.add("active");
+        e.append(bar);
+      }
+      break;
     case "TITLEBAR": e.classList.add("titlebar"); if (hasFocusInside(top) || scene.modal === top.hwnd) e.classList.add("active"); e.textContent = w.text; break;
     case "BUTTON": drawButton(e, w); break;
     case "STATIC": drawStatic(e, w); break;

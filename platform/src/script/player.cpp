@@ -157,6 +157,16 @@ std::vector<ULONG> buttonsOf(ULONG style) {
   return b;
 }
 
+std::mutex& snapshotMutex() {
+  static std::mutex m;
+  return m;
+}
+
+SnapshotHandler& snapshotHandler() {
+  static SnapshotHandler handler;
+  return handler;
+}
+
 bool answersWithoutWindow(const Action& a) {
   return a.verb == Verb::WaitEnd || (a.verb == Verb::Expect && (a.mode == "box" || a.mode == "alarm"));
 }
@@ -457,7 +467,19 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
         return list(a);
       case Verb::Expect:
         return expect(a);
+      case Verb::Snapshot:
+        return snapshot(a);
     }
+  }
+
+  void snapshot(const Action& a) {
+    pm::driver::journalNote({"snapshot", {{"line", static_cast<long long>(a.line)}, {"name", a.text}}});
+    SnapshotHandler handler;
+    {
+      std::lock_guard lock(snapshotMutex());
+      handler = snapshotHandler();
+    }
+    if (handler) handler(a.text);
   }
 
   void turnTab(const Action& a) {
@@ -917,6 +939,11 @@ std::vector<std::string> Player::failureTexts() const {
     out.push_back(state_->script.name + " " + text);
   }
   return out;
+}
+
+void setSnapshotHandler(SnapshotHandler handler) {
+  std::lock_guard lock(snapshotMutex());
+  snapshotHandler() = std::move(handler);
 }
 
 }  // namespace pm::script
