@@ -38,6 +38,8 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .caret{border-left:1px solid #000;margin-left:-1px}
 .row{height:16px;line-height:16px;padding:0 3px;white-space:pre;cursor:default}
 .mle{white-space:pre-wrap;padding:2px;font-family:monospace}
+.combo{pointer-events:none}
+.combo>*{pointer-events:auto}
 .combo .face{position:absolute;left:0;right:0;top:0;height:20px;line-height:16px;padding:0 20px 0 3px}
 .combo .arrow{position:absolute;right:0;top:0;width:18px;height:20px;border:2px outset #f0f0f0;background:#c0c0c0;text-align:center;font-size:9px;line-height:16px}
 .drop{position:absolute;left:0;right:0;top:20px;background:#fff;border:1px solid #000;z-index:5}
@@ -156,7 +158,6 @@ function drawButton(e, w) {
     e.append(el("span", "glyph" + (radio ? " radio" : ""), w.checked ? (radio ? "\u25cf" : "\u2713") : ""));
     e.append(label(w.text));
   }
-  e.dataset.id = w.id;
   clickable(e, w);
 }
 function drawStatic(e, w) {
@@ -332,6 +333,7 @@ function draw(w, parentCy, top) {
   const e = el("div", "w");
   e.dataset.hwnd = w.hwnd;
   e.dataset.cls = w.class;
+  e.dataset.id = w.id;
   place(e, w, parentCy);
   if (!w.enabled) e.classList.add("disabled");
   if (w.focus) e.classList.add("focus");
