@@ -243,6 +243,9 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
         return [](const pm::driver::ModalView& v) { return v.hwnd && !v.messageBox && v.templateId == IDD_FONTDLG; };
       case Verb::Pick:
         return [](const pm::driver::ModalView& v) { return v.hwnd && !v.messageBox && v.templateId == kPickerDialog; };
+      case Verb::Snapshot:
+        // A picture of whatever is up: a dialog or a message box.
+        return [](const pm::driver::ModalView& v) { return v.hwnd != 0; };
       case Verb::WaitEnd:
         return [state](const pm::driver::ModalView&) {
           auto s = state();
@@ -325,7 +328,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     const Action& a = action(i);
     if (a.verb == Verb::Dialog)
       enterContext(pm::win::currentModal());
-    else if (!answersWithoutWindow(a) && a.verb != Verb::Font && a.verb != Verb::Pick)
+    else if (!answersWithoutWindow(a) && a.verb != Verb::Font && a.verb != Verb::Pick && a.verb != Verb::Snapshot)
       findContext();
     const bool last = i + 1 >= script.actions.size();
     if (!last) queueLine(i + 1);
