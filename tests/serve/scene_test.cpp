@@ -2,6 +2,7 @@
 // through the user driver, against the JSON the page draws from.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <span>
 
@@ -12,6 +13,9 @@
 #include "pm/win_controls.h"
 #include "pm/win_valueset.h"
 #include "scene_test_ids.h"
+#include "image_builder.h"
+#include "pm/images.h"
+#include "serve/png.h"
 #include "serve/scene.h"
 
 std::span<const std::byte> sceneTestResources();
@@ -161,6 +165,58 @@ TEST_F(SceneTest, NotebookPagesTabsStatusAndTopPage) {
   EXPECT_EQ((*nb)["pages"][1]["tab"], "~Style");
   EXPECT_EQ((*nb)["pages"][1]["status"], "Page 2 of 2");
   EXPECT_EQ((*nb)["top"], second);
+}
+
+}  // namespace
+
+namespace {
+
+std::string fromBase64(const std::string& text) {
+  const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t v = 0;
+  int bits = 0;
+  for (char c : text) {
+    const auto at = chars.find(c);
+    if (at == std::string::npos) break;
+    v = (v << 6) | static_cast<std::uint32_t>(at);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((v >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::uint32_t big32At(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+TEST(ScenePictures, IconsAndBitmapsBecomePngsOfTheirSizeAndJunkBecomesNothing) {
+  gfxtest::BitmapShape shape;
+  shape.cx = 5;
+  shape.cy = 3;
+  for (const auto& image :
+       {gfxtest::monoIcon(BFT_ICON, 32), gfxtest::colorIcon(BFT_COLORICON, 16), gfxtest::bitmapFile(shape)}) {
+    const auto url = wb::serve::imageDataUrl(image);
+    ASSERT_TRUE(url.has_value());
+    const std::string prefix = "data:image/png;base64,";
+    ASSERT_EQ(url->rfind(prefix, 0), 0u);
+    const std::string png = fromBase64(url->substr(prefix.size()));
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    const auto parsed = pm::img::parseImage(image);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(big32At(png, 16), parsed.file->images.front().width());
+    EXPECT_EQ(big32At(png, 20), parsed.file->images.front().height());
+  }
+  const std::vector<std::byte> junk(40, std::byte{0x42});
+  EXPECT_FALSE(wb::serve::imageDataUrl(junk).has_value());
+  EXPECT_FALSE(wb::serve::imageDataUrl({}).has_value());
 }
 
 }  // namespace

@@ -162,7 +162,14 @@ function drawButton(e, w) {
 }
 function drawStatic(e, w) {
   if (w.kind === "groupbox") { e.classList.add("group"); e.style.overflow = "visible"; e.append(label(w.text, "legend")); return; }
-  if (w.kind === "icon" || w.kind === "bitmap" || w.kind === "sysicon") { e.classList.add("image"); return; }
+  if (w.kind === "icon" || w.kind === "bitmap" || w.kind === "sysicon") {
+    if (!w.image) { e.classList.add("image"); return; }
+    const img = el("img");
+    img.src = w.image;
+    img.alt = "";
+    e.append(img);
+    return;
+  }
   if (/Rect|Frame/.test(w.kind)) { e.style.border = "1px solid #404040"; return; }
   const t = label(w.text); t.style.display = "block"; t.style.textAlign = w.align; e.append(t);
 }

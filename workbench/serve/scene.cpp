@@ -11,7 +11,9 @@
 #include "pm/win_controls.h"
 #include "pm/win_slider.h"
 #include "pm/win_spinbutton.h"
+#include "pm/win_images.h"
 #include "pm/win_valueset.h"
+#include "serve/png.h"
 
 namespace wb::scene {
 namespace {
@@ -244,8 +246,18 @@ void describeStatic(HWND hwnd, ULONG style, Json& w) {
       "halftoneRect", "backgroundRect", "foregroundFrame", "halftoneFrame", "backgroundFrame", "sysicon"};
   const ULONG kind = style & SS_KINDMASK;
   w["kind"] = kind < std::size(kKinds) ? kKinds[kind] : "text";
-  if (kind == SS_ICON || kind == SS_BITMAP || kind == SS_SYSICON)
-    w["handle"] = LONGFROMMR(WinSendMsg(hwnd, SM_QUERYHANDLE, nullptr, nullptr));
+  if (kind == SS_ICON || kind == SS_BITMAP || kind == SS_SYSICON) {
+    const ULONG handle = LONGFROMMR(WinSendMsg(hwnd, SM_QUERYHANDLE, nullptr, nullptr));
+    w["handle"] = handle;
+    // The picture itself, from the image the handle was made of.
+    std::optional<std::string> picture;
+    if (kind == SS_BITMAP) {
+      if (auto info = pm::win::bitmapInfo(handle)) picture = serve::imageDataUrl(info->bits);
+    } else if (auto info = pm::win::pointerInfo(handle); info && !info->image.empty()) {
+      picture = serve::imageDataUrl(info->image);
+    }
+    if (picture) w["image"] = *picture;
+  }
   w["align"] = (style & DT_CENTER) ? "center" : (style & DT_RIGHT) ? "right" : "left";
 }
 
