@@ -140,6 +140,10 @@ async function filePicker(browser, page, server, dir) {
   shown = () => page;
   await page.goto(server.url.href);
   await page.locator(".titlebar.caption", { hasText: "Open" }).waitFor({ timeout: WAIT });
+  // F1 asks for help: the page names the help library and panel.
+  await page.locator("#desk").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("F1");
+  await page.locator("#help", { hasText: "ZTCMN.HLP, panel 8010" }).waitFor({ timeout: WAIT });
   // Mouse: the file in the list; keyboard: the name typed over and Enter.
   await page.locator(".list .row", { hasText: "ORDERS.ICO" }).click();
   await page.locator(".list .row.sel", { hasText: "ORDERS.ICO" }).waitFor({ timeout: WAIT });

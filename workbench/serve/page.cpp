@@ -123,7 +123,12 @@ function post(path, body) {
   return fetch(path + "?token=" + encodeURIComponent(token), {
     method: "POST", headers: {"Content-Type": "application/json", "X-Token": token}, body: JSON.stringify(body)});
 }
-function input(body) { if (!window.ZT_SCENE) post("/input", body); }
+// One event at a time, so that the server queues them in the order they were made.
+let inputs = Promise.resolve();
+function input(body) {
+  if (window.ZT_SCENE) return;
+  inputs = inputs.then(() => post("/input", body)).catch(() => {});
+}
 // A click at the point of the mouse, in the window's own coordinates (origin bottom left).
 function clickAt(w, ev, kind) {
   const r = ev.currentTarget.getBoundingClientRect();
