@@ -56,7 +56,7 @@ inline constexpr ULONG DBL_OK = 0;
 inline constexpr ULONG DBL_ERR_FILE_NOT_FOUND = 2;  // mode 2 or 4 on a missing file
 inline constexpr ULONG DBL_ERR_ACCESS = 5;          // the host refused to open or write the file
 inline constexpr ULONG DBL_ERR_BAD_MODE = 100;      // a mode other than the four above
-inline constexpr ULONG DBL_ERR_NOT_DBL = 101;       // the file is not a valid object file
+inline constexpr ULONG DBL_ERR_NOT_DBL = 101;       // the file is not a valid object file, or is damaged
 inline constexpr ULONG DBL_ERR_BAD_HANDLE = 102;    // unknown or closed handle, cursor, list or reference
 inline constexpr ULONG DBL_ERR_BAD_RECORD = 103;    // the buffer does not name a stored record of an open file
 inline constexpr ULONG DBL_ERR_READ_ONLY = 104;     // a write through a read-only handle
@@ -96,6 +96,8 @@ ZTEXPORT ULONG dblWriteHeader(DBLHANDLE hdbl, PVOID pBuffer, ULONG cbBuffer);
 // dblNext reads the next element into the buffer and returns the cursor to
 // pass next time, 0 at the end. A cursor stays usable when the element last
 // read is deleted; it is released when dblNext returns 0 or its file closes.
+// A list whose order the file no longer holds (a damaged index) ends the walk
+// with 0 and DBL_ERR_NOT_DBL: a walk always ends.
 ZTEXPORT DBLCURSOR dblFirst(const void* pRecord, USHORT usListOffset);
 ZTEXPORT DBLCURSOR dblNext(PVOID pBuffer, ULONG cbBuffer, DBLCURSOR cursor);
 
@@ -125,6 +127,13 @@ ZTEXPORT void dblFreeList(DBLLIST list);
 ZTEXPORT DBLREF dblRecordRef(const void* pRecord);
 ZTEXPORT DBLHANDLE dblRefHandle(DBLREF ref);
 ZTEXPORT ULONG dblReadRef(DBLREF ref, PVOID pBuffer, ULONG cbBuffer);
+
+// The number of records the file holds, the header included, counted from
+// the records themselves (not from any index), so that a caller that walked
+// the file from its header can tell whether it met every record. Nonzero =
+// counted. Two buffers whose link blocks hold the same bytes name the same
+// stored record, so a walk can also tell a record it meets twice.
+ZTEXPORT ULONG dblRecordCount(DBLHANDLE hdbl, ULONG* pcRecords);
 
 // The reason for the calling thread's last failure (DBL_OK after a success).
 ZTEXPORT ULONG dblLastError(void);

@@ -32,7 +32,8 @@ struct ZtsClassEntry {
   LONG lInUse;                      // 256 designer in use (kept by ztsMarkDesignerInUse)
   HMODULE hmod;                     // 260 loaded designer module or 0
   char szDirList[512];              // 264 storage behind pDirList
-  char abReserved[36];              // 776
+  LONG fGetFile;                    // 776 1 = offered by the get-file dialog's list of all kinds
+  char abReserved[32];              // 780
 };
 ZT_LAYOUT(ZtsClassEntry, 812);
 ZT_OFFSET(ZtsClassEntry, szDisplayName, 64);
@@ -44,6 +45,7 @@ ZT_OFFSET(ZtsClassEntry, fOpenAction, 238);
 ZT_OFFSET(ZtsClassEntry, fFile, 240);
 ZT_OFFSET(ZtsClassEntry, fDataSource, 248);
 ZT_OFFSET(ZtsClassEntry, hmod, 260);
+ZT_OFFSET(ZtsClassEntry, fGetFile, 776);
 
 // The system information block. The class table follows it in the same
 // arena block; pClassTable points there.
@@ -124,6 +126,14 @@ LONG ztsOpenWorkbench(PCSZ hostFolder);
 void ztsCloseWorkbench();
 // The reason of the last failed ztsOpenWorkbench ("" when none).
 PCSZ ztsLastConfigError();
+// The workbench loads the designer module of every class when it opens and
+// keeps it loaded until it closes; its handle is the class table entry's
+// hmod in every copy of the system information block. This gives the handle
+// of the class at index, loading the module now when it could not be loaded
+// before: 0 = *phmod holds it (the workbench's, never to be freed by the
+// caller); 1 = the class names no designer module; -1 = no such class or no
+// open workbench; -2 = the module cannot be loaded.
+LONG ztsQueryClassModule(LONG index, HMODULE* phmod);
 
 // --- shared blocks ----------------------------------------------------------
 // window: the workbench window, or 1. -1 = failure (no workbench open, no

@@ -66,4 +66,42 @@ HWND ztsQueryMainWindow();
 // keeps it inside the desktop.
 void ztsPositionDialog(HWND hwndDlg);
 
+// --- the selectors' and file dialogs' services ----------------------------------
+// The directory tree of ztsFillDirList in the selectors' form: the root and
+// every component of the current directory end in a backslash ("W:\",
+// "  OBJ\", "    SUB\"), the sub-directories below them do not ("      A").
+// fDescend: first change into the selected entry of idDirs (an ancestor, the
+// current directory or a sub-directory). Otherwise, with a drive list
+// idDrives (0 = none), the drive selected there becomes current first. The
+// drive list then shows the current drive and idLocation (0 = none) the
+// current directory ("W:\OBJ\SUB", "W:"). fSelectCurrent 1 selects the
+// current directory's entry; 0 leaves no entry selected.
+// -> entries inserted; -1 no selection to descend into or the current
+// directory cannot be read; -2 the directory cannot be entered; -3 the drive
+// cannot be made current (in both cases the lists are left as they were).
+LONG ztsFillDirListEx(HWND hwndDlg, ULONG idDirs, ULONG idScratch, ULONG idDrives, ULONG idLocation, LONG fDescend,
+                      LONG fSelectCurrent);
+
+// Checks a fully qualified directory path ("W:", "W:\OUT", "W:\OUT") by the
+// rules of ztsValidatePath, without looking at the directory itself:
+// 0 = acceptable; -1 empty; -2 longer than 259 characters; -3 no drive letter
+// and ":"; -4 a character the file system does not allow or an empty
+// component (a path may end in one backslash); -5 the drive is not mapped.
+LONG ztsCheckPath(PCSZ pszPath);
+
+// Makes sure a directory (at most cb characters of pszDirectory; a relative
+// one is taken from the current drive and directory; a final backslash is
+// allowed) exists. A missing one is offered for creation in a Yes/No box
+// captioned with the dialog's title: Yes creates it with every missing level.
+// Nonzero = the directory exists now; 0 = it does not (the answer was No, it
+// could not be created, or the path is not acceptable), and the focus goes
+// to the field idField of the dialog when that is shown.
+LONG ztsConfirmDirectory(HWND hwndDlg, ULONG idField, PCSZ pszDirectory, ULONG cb);
+
+// The state of a file about to be written: 0 it exists; 2 (ERROR_FILE_NOT_FOUND)
+// there is no such file; 3 (ERROR_PATH_NOT_FOUND) its directory does not
+// exist; 5 (ERROR_ACCESS_DENIED) the path names a directory; 110
+// (ERROR_OPEN_FAILED) the name cannot be looked up.
+LONG ztsQueryFileState(PCSZ pszPath);
+
 }  // extern "C"

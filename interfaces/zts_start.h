@@ -15,6 +15,12 @@ extern "C" {
 LONG ztsStartProgram(HWND hwndOwner, PCSZ pszProgram, PCSZ pszParameters, ULONG ulSessionKind, ULONG idErrorText,
                      ULONG idCaption, HAB hab, HMODULE hmod);
 
+// Starts the editor program pszEditor on the file pszFile as ztsStartProgram
+// does; the file text reaches the editor as exactly one argument, whatever it
+// holds (an empty text as one empty argument). Results as ztsStartProgram.
+LONG ztsStartEditor(HWND hwndOwner, PCSZ pszEditor, PCSZ pszFile, ULONG ulSessionKind, ULONG idErrorText,
+                    ULONG idCaption, HAB hab, HMODULE hmod);
+
 }  // extern "C"
 
 // The environment variable naming the workbench folder (a host path) for the

@@ -20,6 +20,9 @@ run=$build/sample-run
 rm -rf "$run"
 cp -r sample "$run"
 rm -rf "$run/app"
+# The sample's editor program W:\BIN\EDITOR.EXE is the editor stand-in.
+mkdir -p "$run/BIN"
+cp "$build/bin/editor" "$run/BIN/editor"
 wb() { "$workbench_program" --workbench "$run" "$@"; }
 step() { printf '\n==> %s\n' "$*"; }
 
@@ -29,6 +32,9 @@ for text in sample/app/*.json; do
   wb import "$text" "W:\\OBJECTS\\$name"
 done
 cp sample/app/icons/*.ICO "$run/WORK/"
+# The icon editor the pickers start (W:\BIN\ICONEDIT.EXE) is the stand-in.
+mkdir -p "$run/BIN"
+cp "$build/bin/iconedit" "$run/BIN/iconedit"
 
 step "Checking the main container"
 wb check 'W:\OBJECTS\MAIN.CNR'

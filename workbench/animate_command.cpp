@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "dbl.h"
 #include "object_paths.h"
+#include "pm/driver.h"
 #include "records/objfile.h"
 #include "records/records.h"
 #include "script_run.h"
@@ -106,6 +107,9 @@ int runAnimate(Host& host, const std::string& object, bool internal, const Scrip
   run->ended();
   dblClose(hdbl);
   io.out << "the display ended (" << rc << ")\n";
+  for (const auto& note : pm::driver::notes())
+    if (note.kind == "display-closed" && note.fields.size() == 2)
+      io.out << "4403: the display " << std::get<long long>(note.fields[1].value) << " closed\n";
   return run->finish(io);
 }
 

@@ -55,6 +55,8 @@ struct DialogOptions {
   std::string blockFile;   // --block: a JSON text of the block's fields by name
   bool page = false;       // --page: as a page of a host notebook
   ScriptOptions script;
+  std::string variant;     // VARIANT: the entry's variant ("pre", "post"), "" when none
+  unsigned failAlloc = 0;  // --fail-alloc N: the Nth allocation of the dialog fails (0 = none)
 };
 int runDialog(Host& host, const DialogOptions& options, Streams io);
 

@@ -1,5 +1,6 @@
 // dialog: one of ZTCOMMON's dialogs or pages on its own, worked by a script;
 // the block it returns is printed as JSON.
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,8 @@
 #include "commands.h"
 #include "dialogs/dialog_entry.h"
 #include "object_paths.h"
+#include "pm/driver.h"
+#include "pm/memory.h"
 #include "pm/win_controls.h"
 #include "script_run.h"
 
@@ -81,6 +84,13 @@ Json blockToJson(const DialogEntry& entry, const std::byte* block) {
         out[f.name] = text ? Json(bytesToUtf8(text)) : Json(nullptr);
         break;
       }
+      case FieldKind::ArenaText: {
+        pm::SharedRef ref = 0;
+        std::memcpy(&ref, at, sizeof ref);
+        const char* text = static_cast<const char*>(pm::addressOf(ref));
+        out[f.name] = text ? Json(bytesToUtf8(text)) : Json(nullptr);
+        break;
+      }
     }
   }
   return out;
@@ -113,8 +123,9 @@ bool applyBlock(const DialogEntry& entry, DialogContext& ctx, std::byte* block, 
     std::byte* at = block + field->offset;
     switch (field->kind) {
       case FieldKind::Text:
-      case FieldKind::TextPointer: {
-        if (field->kind == FieldKind::TextPointer && value.is_null()) {
+      case FieldKind::TextPointer:
+      case FieldKind::ArenaText: {
+        if (field->kind != FieldKind::Text && value.is_null()) {
           std::memset(at, 0, field->size);
           break;
         }
@@ -126,6 +137,18 @@ bool applyBlock(const DialogEntry& entry, DialogContext& ctx, std::byte* block, 
         if (!bytes || bytes->find('\0') != std::string::npos) {
           *reason = "the text of \"" + name + "\" holds a character the system cannot store (only U+0001 to U+00FF)";
           return false;
+        }
+        if (field->kind == FieldKind::ArenaText) {
+          // A text the dialog may release and replace, as the system's callers hand it over.
+          PVOID pv = nullptr;
+          if (DosAllocMem(&pv, static_cast<ULONG>(bytes->size() + 1), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) {
+            *reason = "no memory for the text of \"" + name + "\"";
+            return false;
+          }
+          std::memcpy(pv, bytes->c_str(), bytes->size() + 1);
+          const pm::SharedRef ref = pm::refOf(pv);
+          std::memcpy(at, &ref, sizeof ref);
+          break;
         }
         if (field->kind == FieldKind::TextPointer) {
           ctx.texts.push_back(*bytes);
@@ -200,11 +223,21 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     return fail(io, "there is no dialog named " + options.name + " (the dialogs: " + names + ")");
   }
   if (options.page && !entry->insertPage) return fail(io, "the dialog " + entry->name + " has no page form");
-  if (options.page && options.script.person) return fail(io, "a page in its host notebook is played by scripts only");
+  const bool page = options.page || !entry->run;
+  if (page && options.script.person) return fail(io, "a page in its host notebook is played by scripts only");
+  if (!entry->variants.empty() || !options.variant.empty()) {
+    const auto& v = entry->variants;
+    if (std::find(v.begin(), v.end(), options.variant) == v.end()) {
+      std::string names;
+      for (const auto& n : v) names += (names.empty() ? "" : ", ") + n;
+      return fail(io, v.empty() ? "the dialog " + entry->name + " has no variants"
+                                : "the dialog " + entry->name + " is opened as one of: " + names);
+    }
+  }
   std::string reason;
   auto common = Module::load(kCommonModule, &reason);
   if (!common) return fail(io, reason);
-  DialogContext ctx{host, *common, {}, {}};
+  DialogContext ctx{host, *common, {}, {}, options.variant};
   if (!options.object.empty()) {
     auto path = existingObject(options.object, &reason);
     if (!path) return fail(io, reason);
@@ -223,10 +256,13 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
   if (!run) return fail(io, reason);
 
   Json result;
-  if (!options.page) {
-    run->start();
+  // --fail-alloc counts the allocations from the dialog's start.
+  if (options.failAlloc) pm::failAllocations(options.failAlloc - 1, 1);
+  if (!page) {
+    run->start(0, entry->startsDesigners ? pm::driver::kAnyThread : std::this_thread::get_id());
     const long rc = entry->run(ctx, block.data());
     run->ended();
+    pm::failAllocations(0, 0);
     result["result"] = rc;
     result["block"] = blockToJson(*entry, block.data());
   } else {
@@ -235,13 +271,14 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     HWND page = entry->insertPage(ctx, block.data(), pages.notebook());
     if (!page) return fail(io, "the page " + entry->name + " could not be inserted");
     // The lines act on the page; when they are done the host ends its loop.
-    run->start(page);
+    run->start(page, entry->startsDesigners ? pm::driver::kAnyThread : std::this_thread::get_id());
     const HWND frame = pages.frame();
     run->player().onDone([frame] { WinPostMsg(frame, WM_QUIT, nullptr, nullptr); });
     if (run->player().done()) WinPostMsg(frame, WM_QUIT, nullptr, nullptr);
     QMSG qmsg{};
     while (WinGetMsg(host.anchorBlock(), &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(host.anchorBlock(), &qmsg);
     run->ended();
+    pm::failAllocations(0, 0);
     std::vector<std::byte> queried = block;
     if (WinIsWindow(host.anchorBlock(), page)) {
       if (entry->queryPage)

@@ -117,6 +117,9 @@ int run(int argc, char** argv) {
   dialog->add_option("--block", args.dialog.blockFile, "a JSON text of the input block's fields by name")
       ->check(CLI::ExistingFile);
   dialog->add_flag("--page", args.dialog.page, "run it as a page in a host notebook that queries it at the end");
+  dialog->add_option("VARIANT", args.dialog.variant, "the dialog's variant, for those that have one (logic-page pre|post)");
+  dialog->add_option("--fail-alloc", args.dialog.failAlloc, "make the Nth memory allocation of the dialog fail")
+      ->check(CLI::PositiveNumber);
   addScriptOptions(dialog, args.dialog.script);
 
   auto* animate = app.add_subcommand("animate", "show an object through its designer's object display");

@@ -18,6 +18,11 @@ namespace wb {
 // layouts do not know.
 std::optional<std::string> objectToText(const ztrec::ObjFile& object, const Layouts& layouts, std::string* reason);
 
+// The most bytes an object's text may hold when it is imported: beyond the
+// text of any real object (a container of ten thousand items writes some
+// thirty megabytes).
+inline constexpr size_t kMaxTextBytes = size_t{64} << 20;
+
 // The object a text describes; nothing (and a reason naming the place, such
 // as "lChildList[0].szClassName") when the text is not a valid object.
 std::optional<ztrec::ObjFile> objectFromText(const std::string& text, const Layouts& layouts, std::string* reason);

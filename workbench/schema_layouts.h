@@ -43,6 +43,8 @@ class Layouts {
 
   const RecordLayout* byType(USHORT type) const;
   const RecordLayout* byName(const std::string& name) const;
+  // Every layout, by record type.
+  const std::map<USHORT, RecordLayout>& all() const { return byType_; }
   // The schema resources added so far, as the record store takes them.
   const std::vector<std::vector<std::byte>>& schemas() const { return schemas_; }
 

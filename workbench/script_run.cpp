@@ -18,7 +18,7 @@ std::optional<ScriptRun> ScriptRun::load(const ScriptOptions& options, std::stri
     }
     run.script_ = std::get<pm::script::Script>(std::move(parsed));
   } else {
-    run.script_.name = "(no script)";
+    run.script_.name = "without a script";
   }
   if (!options.journalFile.empty()) {
     // Refused before anything runs, so that nothing is lost at the end.

@@ -20,28 +20,46 @@ namespace {
 
 // ---- files as text --------------------------------------------------------------
 
-std::optional<std::string> readText(const std::string& argument, std::string* reason) {
+std::string tooLong(const std::string& argument) {
+  return argument + ": the text is longer than the " + std::to_string(kMaxTextBytes) +
+         " bytes an object text may hold";
+}
+
+// Reads at most kMaxTextBytes and one byte more, so that a text beyond the
+// cap is refused without being held whole.
+std::optional<std::string> readBounded(std::istream& in, const std::string& argument, std::string* reason) {
   std::string text;
-  if (argument == "-") {
-    std::ostringstream s;
-    s << std::cin.rdbuf();
-    return s.str();
-  }
-  if (looksLikePlatformPath(argument)) {
-    if (pm::dos::readTextFile(argument, text) != NO_ERROR) {
-      *reason = argument + ": cannot read the file";
+  char chunk[65536];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxTextBytes) {
+      *reason = tooLong(argument);
       return std::nullopt;
     }
-    return text;
   }
-  std::ifstream in(argument, std::ios::binary);
+  if (in.bad()) {
+    *reason = argument + ": cannot read the file";
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> readText(const std::string& argument, std::string* reason) {
+  if (argument == "-") return readBounded(std::cin, argument, reason);
+  std::optional<std::filesystem::path> host;
+  if (looksLikePlatformPath(argument)) host = pm::dos::hostPath(argument);
+  else host = std::filesystem::path(argument);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) {
+    *reason = argument + ": cannot read the file";
+    return std::nullopt;
+  }
+  std::ifstream in(*host, std::ios::binary);
   if (!in) {
     *reason = argument + ": cannot read the file";
     return std::nullopt;
   }
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return readBounded(in, argument, reason);
 }
 
 bool writeText(const std::string& argument, const std::string& text, std::string* reason) {
@@ -104,25 +122,35 @@ struct LoadedObject {
 };
 
 std::string checkResultText(LONG rc) {
-  if (rc == DBL_CHECK_NOT_DBL) return "not an object file";
+  if (rc == DBL_CHECK_NOT_DBL) return "not an object file, or a damaged one";
   return "cannot be read (error " + std::to_string(rc) + ")";
 }
 
-std::optional<LoadedObject> loadObject(const std::string& argument, std::string* reason) {
+// How much of the store's own check an object is given before its records
+// are read: `check` asks for the full one; other reads find damage as they go.
+enum class StoreCheck { None, Full };
+
+std::optional<LoadedObject> loadObject(const std::string& argument, StoreCheck storeCheck, std::string* reason) {
   auto path = existingObject(argument, reason);
   if (!path) return std::nullopt;
-  const LONG rc = dblCheckFile(path->c_str());
-  if (rc != DBL_CHECK_VALID) {
-    *reason = *path + ": " + checkResultText(rc);
-    return std::nullopt;
+  if (storeCheck == StoreCheck::Full) {
+    const LONG rc = dblCheckFile(path->c_str());
+    if (rc != DBL_CHECK_VALID) {
+      *reason = *path + ": " + checkResultText(rc);
+      return std::nullopt;
+    }
   }
   auto layouts = layoutsForObject(*path, reason);
   if (!layouts) return std::nullopt;
   auto spans = schemaSpans(*layouts);
   std::string why;
+  // The read accounts for every record of the file: a lost or repeated
+  // record is a damaged file, never a smaller object.
   auto records = ztrec::readObjectFile(*path, spans, &why);
   if (!records) {
-    *reason = *path + ": cannot read the records: " + why;
+    *reason = *path + ": " + (why.starts_with("not an object file") || why.starts_with("the file is damaged")
+                                  ? why
+                                  : "cannot read the records: " + why);
     return std::nullopt;
   }
   return LoadedObject{*path, std::move(*layouts), std::move(*records)};
@@ -132,7 +160,7 @@ std::optional<LoadedObject> loadObject(const std::string& argument, std::string*
 
 int runExport(Host&, const std::string& object, const std::string& outputFile, Streams io) {
   std::string reason;
-  auto loaded = loadObject(object, &reason);
+  auto loaded = loadObject(object, StoreCheck::None, &reason);
   if (!loaded) return fail(io, reason);
   auto text = objectToText(loaded->records, loaded->layouts, &reason);
   if (!text) return fail(io, loaded->path + ": " + reason);
@@ -172,7 +200,7 @@ int runImport(Host& host, const std::string& textFile, const std::string& object
 
 int runCheck(Host&, const std::string& object, Streams io) {
   std::string reason;
-  auto loaded = loadObject(object, &reason);
+  auto loaded = loadObject(object, StoreCheck::Full, &reason);
   if (!loaded) return fail(io, reason);
   const auto problems = checkRecords(loaded->records, loaded->layouts);
   for (const auto& p : problems) io.err << "workbench: " << loaded->path << ": " << p << "\n";

@@ -1,8 +1,9 @@
 // Writes, closes, reopens and reads back a container-sized object through the
-// record store, and the same bytes as one flat file (fwrite/fread, fsync);
-// prints both times and their ratio.
+// record store (10,000 items, each with an open action: about 30 MB of
+// records), against the same bytes as one flat file written with fwrite,
+// flushed with fsync and read back with fread.
 //
-//   recordstore_bench [folder] [items]
+//   recordstore_bench [--quick] [--rounds N] FOLDER
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/compare.h"
 #include "dbl.h"
 #include "records/records.h"
 #include "records/schema_container.h"
@@ -20,7 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr USHORT kChildList = offsetof(ObjHead, lChildList);
 constexpr USHORT kItemList = ztrec::offsetOf(ztrec::kContainerDesc, "lContainerItemList");
@@ -42,12 +43,7 @@ std::string platformPath(const fs::path& host) {
   return "C:" + s;
 }
 
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double gWriteSeconds = 0;
-
 bool storeRoundTrip(const std::string& path, int items, size_t& bytesRead) {
-  const auto writeStart = Clock::now();
   DBLHANDLE h = dblOpen(path.c_str(), DBL_MODE_CREATE, 0);
   const auto schema = ztrec::containerSchemaBlob();
   if (!h || dblAttachSchemaData(schema.data(), schema.size(), h) != 0) return false;
@@ -65,7 +61,6 @@ bool storeRoundTrip(const std::string& path, int items, size_t& bytesRead) {
       return false;
   }
   if (!dblClose(h)) return false;
-  gWriteSeconds = seconds(writeStart);
 
   h = dblOpen(path.c_str(), DBL_MODE_READONLY, 0);
   if (!h || dblReadHeader(head.data(), 634, h) != 634) return false;
@@ -115,32 +110,26 @@ bool flatRoundTrip(const fs::path& path, int items, size_t& bytesRead) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-  const int items = argc > 2 ? std::stoi(argv[2]) : 10000;
-  const fs::path storeFile = folder / "bench.cnr", flatFile = folder / "bench.flat";
-  fs::remove(storeFile);
-  fs::remove(flatFile);
-
+  const zbench::Options options = zbench::parseOptions(argc, argv);
+  const int items = options.quick ? 100 : 10000;
+  const fs::path storeFile = options.folder / "bench.cnr", flatFile = options.folder / "bench.flat";
+  std::printf("store: %d container items in %s\n", items, options.folder.c_str());
   size_t storeBytes = 0, flatBytes = 0;
-  auto start = Clock::now();
-  if (!storeRoundTrip(platformPath(storeFile), items, storeBytes)) {
-    std::cerr << "record store round trip failed (store error " << dblLastError() << ")\n";
-    return 1;
-  }
-  const double storeTime = seconds(start);
-  start = Clock::now();
-  if (!flatRoundTrip(flatFile, items, flatBytes)) {
-    std::cerr << "flat file round trip failed\n";
-    return 1;
-  }
-  const double flatTime = seconds(start);
-
-  std::printf("container object: %d items, %zu record bytes\n", items, storeBytes);
-  std::printf("record store: %.3f s (write and close %.3f s, reopen and read %.3f s; file %ju bytes)\n", storeTime,
-              gWriteSeconds, storeTime - gWriteSeconds, static_cast<std::uintmax_t>(fs::file_size(storeFile)));
-  std::printf("flat file:    %.3f s (file %ju bytes)\n", flatTime, static_cast<std::uintmax_t>(fs::file_size(flatFile)));
-  std::printf("ratio store/flat: %.1f\n", flatTime > 0 ? storeTime / flatTime : 0.0);
+  auto storeSide = [&] {
+    fs::remove(storeFile);
+    return zbench::timed([&] { return storeRoundTrip(platformPath(storeFile), items, storeBytes); });
+  };
+  auto flatSide = [&] {
+    fs::remove(flatFile);
+    return zbench::timed([&] { return flatRoundTrip(flatFile, items, flatBytes); });
+  };
+  const bool ok = zbench::compare("store", options.rounds, storeSide, flatSide);
+  // One more of each here, for the sizes.
+  const bool sized = storeSide() >= 0 && flatSide() >= 0;
+  if (sized)
+    std::printf("  %zu record bytes; store file %ju bytes, flat file %ju bytes\n", storeBytes,
+                static_cast<std::uintmax_t>(fs::file_size(storeFile)), static_cast<std::uintmax_t>(fs::file_size(flatFile)));
   fs::remove(storeFile);
   fs::remove(flatFile);
-  return storeBytes == flatBytes ? 0 : 1;
+  return ok && sized && storeBytes == flatBytes ? 0 : 1;
 }

@@ -1,18 +1,26 @@
 // ztRefreshUDCComponents over a generated tree of about 100 MB of source in
 // 100 files with 10,000 user-code blocks (100 user-code objects, each met
-// 100 times), against a plain scan: read every file once and find the
-// markers. Prints both times and their ratio, and what the stores into the
-// user-code objects cost alone.
-#include <benchmark/benchmark.h>
+// 100 times), every block holding the code its object holds already (the
+// refresh before a generation in which the user changed nothing), against
+// the floor: read and scan the same bytes with the text reader's contract
+// (CR LF folded, every marker found) and read each distinct object's code
+// once.
+//
+//   refresh_bench [--quick] [--rounds N] FOLDER
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "common/compare.h"
 #include "generate/ztgenerate.h"
 #include "pm/dos.h"
 #include "support/workbench_fixture.h"
@@ -21,10 +29,14 @@
 
 namespace {
 
-constexpr int kFiles = 100;
-constexpr int kBlocksPerFile = 100;
-constexpr int kObjects = 100;
-constexpr std::size_t kFileBytes = 1'050'000;
+namespace fs = std::filesystem;
+
+struct Size {
+  int files;
+  int blocksPerFile;
+  int objects;
+  std::size_t fileBytes;
+};
 
 const char* const kIni = R"(
 [Workbench]
@@ -38,142 +50,118 @@ Extension=UDC
 Directories=W:\OBJ
 )";
 
-struct Tree {
-  std::unique_ptr<zttest::TestWorkbench> workbench;
-  std::vector<std::filesystem::path> files;
-  std::uint64_t bytes = 0;
-};
-
 std::string objectName(int i) { return "U" + std::to_string(i) + ".UDC"; }
+std::string codeOf(int block) { return "user_code_line_one(" + std::to_string(block % 7) + ");\n  nested_line();"; }
 
 // One generated source: filler code with blocks spread evenly through it.
-std::string generatedSource(int file) {
+std::string generatedSource(const Size& size, int file) {
   const std::string filler = "    x = compute(x, y) + table[i] * 3; // generated line of ordinary code\r\n";
   std::string text;
-  text.reserve(kFileBytes + 4096);
-  std::size_t perGap = kFileBytes / kBlocksPerFile;
-  for (int b = 0; b < kBlocksPerFile; ++b) {
-    std::size_t until = text.size() + perGap;
+  text.reserve(size.fileBytes + 4096);
+  const std::size_t perGap = size.fileBytes / static_cast<std::size_t>(size.blocksPerFile);
+  for (int b = 0; b < size.blocksPerFile; ++b) {
+    const std::size_t until = text.size() + perGap;
     while (text.size() < until) text += filler;
-    std::string name = objectName((file * kBlocksPerFile + b) % kObjects);
+    const int object = (file * size.blocksPerFile + b) % size.objects;
+    const std::string name = objectName(object);
     text += "    //$$UDC:" + name + ": BEGIN $$\r\n";
-    text += "    user_code_line_one(" + std::to_string(b) + ");\r\n      nested_line();\r\n";
+    text += "    user_code_line_one(" + std::to_string(object % 7) + ");\r\n      nested_line();\r\n";
     text += "    //$$UDC:" + name + ": END $$\r\n";
   }
   return text;
 }
 
-Tree& tree() {
-  static Tree t = [] {
-    Tree made;
-    pm::dos::resetDrives();
-    made.workbench = std::make_unique<zttest::TestWorkbench>(kIni);
-    std::filesystem::create_directories(made.workbench->folder() / "OBJ");
-    std::filesystem::create_directories(made.workbench->folder() / "SRC");
-    for (int i = 0; i < kObjects; ++i)
-      ztUdcCreateObject(("W:\\OBJ\\" + objectName(i)).c_str(), "", "old");
-    std::string list;
-    for (int f = 0; f < kFiles; ++f) {
-      std::string name = "G" + std::to_string(f) + ".CPP";
-      auto path = made.workbench->folder() / "SRC" / name;
-      std::string text = generatedSource(f);
-      std::ofstream(path, std::ios::binary) << text;
-      made.files.push_back(path);
-      made.bytes += text.size();
-      list += name + "\r\n";
+// The baseline's reading: the file whole in 64 KB reads, CR LF folded in
+// place run by run, every marker counted.
+bool scanFile(const fs::path& path, std::vector<char>& buffer, std::uint64_t& markers) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t size = 0;
+  for (;;) {
+    if (buffer.size() < size + (1 << 16)) buffer.resize(size + (1 << 16));
+    const ssize_t n = ::read(fd, buffer.data() + size, 1 << 16);
+    if (n <= 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  char* const text = buffer.data();
+  std::size_t out = 0;
+  for (std::size_t at = 0; at < size;) {
+    const auto* cr = static_cast<const char*>(std::memchr(text + at, '\r', size - at));
+    const std::size_t run = (cr ? static_cast<std::size_t>(cr - text) : size) - at;
+    std::memmove(text + out, text + at, run);
+    out += run;
+    at += run;
+    if (cr) {
+      if (at + 1 >= size || text[at + 1] != '\n') text[out++] = '\r';
+      ++at;
     }
-    std::ofstream(made.workbench->folder() / "SRC" / "APP.MOD", std::ios::binary) << list;
-    DosSetDefaultDisk('W' - 'A' + 1);
-    DosSetCurrentDir("\\SRC");
-    return made;
-  }();
-  return t;
-}
-
-double refreshSeconds = 0;
-double scanSeconds = 0;
-double storeSeconds = 0;
-double lookupSeconds = 0;
-
-void BM_Refresh(benchmark::State& state) {
-  Tree& t = tree();
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    LONG rc = ztRefreshUDCComponents("W:\\SRC\\APP.TST");
-    refreshSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (rc != REFRESH_DONE) state.SkipWithError("refresh failed");
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes));
+  static constexpr char kMarker[] = "//$$UDC:";
+  for (const char* p = text; (p = static_cast<const char*>(::memmem(p, text + out - p, kMarker, 8))) != nullptr; p += 8)
+    ++markers;
+  return true;
 }
-
-void BM_PlainScan(benchmark::State& state) {
-  Tree& t = tree();
-  std::vector<char> buffer(1 << 20);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    std::uint64_t markers = 0;
-    for (const auto& path : t.files) {
-      std::FILE* f = std::fopen(path.c_str(), "rb");
-      std::string text;
-      std::size_t n;
-      while ((n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) text.append(buffer.data(), n);
-      std::fclose(f);
-      for (std::size_t at = text.find("//$$UDC:"); at != std::string::npos; at = text.find("//$$UDC:", at + 8))
-        ++markers;
-    }
-    scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(markers);
-    if (markers != 2u * kFiles * kBlocksPerFile) state.SkipWithError("markers miscounted");
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.bytes));
-}
-
-// The refresh with every user-code object out of reach: the scan and the
-// object lookups without a single store.
-void BM_RefreshWithoutStores(benchmark::State& state) {
-  Tree& t = tree();
-  auto objects = t.workbench->folder() / "OBJ";
-  auto away = t.workbench->folder() / "AWAY";
-  std::filesystem::rename(objects, away);
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    ztRefreshUDCComponents("W:\\SRC\\APP.TST");
-    lookupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  std::filesystem::rename(away, objects);
-}
-
-// What the user-code designer's store costs alone: one store per block.
-void BM_StoresOnly(benchmark::State& state) {
-  tree();
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    for (int b = 0; b < kFiles * kBlocksPerFile; ++b)
-      ztUdcStoreCode("user_code_line_one(0);\n  nested_line();", ("W:\\OBJ\\" + objectName(b % kObjects)).c_str());
-    storeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-}
-
-BENCHMARK(BM_Refresh)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainScan)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RefreshWithoutStores)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoresOnly)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (refreshSeconds > 0 && scanSeconds > 0)
-    std::printf("%.1f MB, %d blocks: refresh %.3f s, plain scan %.3f s, ratio %.1f\n",
-                static_cast<double>(tree().bytes) / 1e6, kFiles * kBlocksPerFile, refreshSeconds, scanSeconds,
-                refreshSeconds / scanSeconds);
-  if (lookupSeconds > 0)
-    std::printf("without stores (scan and object lookups only): %.3f s, ratio %.1f\n", lookupSeconds,
-                lookupSeconds / scanSeconds);
-  if (storeSeconds > 0)
-    std::printf("of which the %d stores into the user-code objects alone take %.3f s\n", kFiles * kBlocksPerFile,
-                storeSeconds);
+  const zbench::Options options = zbench::parseOptions(argc, argv);
+  const Size size = options.quick ? Size{4, 10, 5, 20'000} : Size{100, 100, 100, 1'050'000};
+  ::setenv("TMPDIR", options.folder.c_str(), 1);
+  pm::dos::resetDrives();
+  zttest::TestWorkbench workbench(kIni);
+  if (workbench.openResult() != 0) {
+    std::fprintf(stderr, "refresh: the workbench cannot be opened\n");
+    return 1;
+  }
+  fs::create_directories(workbench.folder() / "OBJ");
+  fs::create_directories(workbench.folder() / "SRC");
+  for (int i = 0; i < size.objects; ++i)
+    if (ztUdcCreateObject(("W:\\OBJ\\" + objectName(i)).c_str(), "", "old") != 0) return 1;
+  std::vector<fs::path> files;
+  std::uint64_t bytes = 0;
+  std::string list;
+  for (int f = 0; f < size.files; ++f) {
+    const std::string name = "G" + std::to_string(f) + ".CPP";
+    const fs::path path = workbench.folder() / "SRC" / name;
+    const std::string text = generatedSource(size, f);
+    std::ofstream(path, std::ios::binary) << text;
+    files.push_back(path);
+    bytes += text.size();
+    list += name + "\r\n";
+  }
+  std::ofstream(workbench.folder() / "SRC" / "APP.MOD", std::ios::binary) << list;
+  DosSetDefaultDisk('W' - 'A' + 1);
+  DosSetCurrentDir("\\SRC");
+  // The first refresh (in a process of its own, like every measured one)
+  // stores the blocks' code; every measured one finds it there, some time
+  // after the files were written.
+  if (zbench::inChild([] { return ztRefreshUDCComponents("W:\\SRC\\APP.TST") == REFRESH_DONE ? 0.0 : -1.0; }) < 0)
+    return 1;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::printf("refresh: %.1f MB in %d files, %d blocks over %d user-code objects, in %s\n",
+              static_cast<double>(bytes) / 1e6, size.files, size.files * size.blocksPerFile, size.objects,
+              workbench.folder().c_str());
+
+  auto refresh = [] { return zbench::timed([] { return ztRefreshUDCComponents("W:\\SRC\\APP.TST") == REFRESH_DONE; }); };
+  auto floor = [&] {
+    return zbench::timed([&] {
+      std::uint64_t markers = 0;
+      std::vector<char> buffer;
+      for (const auto& path : files)
+        if (!scanFile(path, buffer, markers)) return false;
+      for (int i = 0; i < size.objects; ++i)
+        if (ztUdcQueryCode(("W:\\OBJ\\" + objectName(i)).c_str(), nullptr, 0) < 0) return false;
+      return markers == 2u * static_cast<std::uint64_t>(size.files * size.blocksPerFile);
+    });
+  };
+  if (!zbench::compare("refresh", options.rounds, refresh, floor)) return 1;
+  // Nothing was lost on the way: every object holds its blocks' code.
+  for (int i = 0; i < size.objects; ++i)
+    if (udc::readCode("W:\\OBJ\\" + objectName(i)) != codeOf(i)) {
+      std::fprintf(stderr, "refresh: %s does not hold its code\n", objectName(i).c_str());
+      return 1;
+    }
   return 0;
 }

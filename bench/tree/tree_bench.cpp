@@ -1,20 +1,23 @@
 // The generation tree of 10,000 objects, in a wide shape (one root using
-// 9,999 objects) and a deep one (a chain of 10,000), against opening each
-// object file and reading its header once through the store. Each shape
+// 9,999 objects) and a deep one (a chain of 10,000), against the floor of
+// the same work with plain reads: find each object's file, open it and read
+// its first page (16 KB, the page size of the store's files). Each shape
 // has a class (and a directory) of its own, so that finding a file looks in
 // one directory.
-#include <benchmark/benchmark.h>
+//
+//   tree_bench [--quick] [--rounds N] FOLDER
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dbl.h"
+#include "common/compare.h"
 #include "object_files.h"
 #include "pm/dos.h"
 #include "support/workbench_fixture.h"
@@ -24,7 +27,7 @@
 
 namespace {
 
-constexpr int kObjects = 10000;
+namespace fs = std::filesystem;
 
 const char* const kIni = R"(
 [Workbench]
@@ -39,53 +42,28 @@ Extension=TSD
 Directories=W:\DEEP
 )";
 
-std::string wideName(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "W%05d.TST", i);
-  return name;
-}
-
-std::string deepName(int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "D%05d.TSD", i);
-  return name;
-}
-
-class Objects {
- public:
-  Objects() : workbench_(kIni) {
-    std::filesystem::create_directories(workbench_.folder() / "WIDE");
-    std::filesystem::create_directories(workbench_.folder() / "DEEP");
-    zttest::ObjectSpec root;
-    for (int i = 1; i < kObjects; ++i) {
-      zttest::StepSpec step;
-      step.file = wideName(i);
-      root.children.push_back(step);
-      write("W:\\WIDE\\" + wideName(i), {});
-    }
-    write("W:\\WIDE\\" + wideName(0), root);
-    for (int i = 0; i < kObjects; ++i) {
-      zttest::ObjectSpec spec;
-      if (i + 1 < kObjects) {
-        zttest::StepSpec step;
-        step.file = deepName(i + 1);
-        step.className = "Deep";
-        spec.children.push_back(step);
-      }
-      write("W:\\DEEP\\" + deepName(i), spec);
-    }
-  }
-
- private:
-  static void write(const std::string& path, const zttest::ObjectSpec& spec) {
-    if (!zttest::writeObject(path, spec)) throw std::runtime_error("cannot write " + path);
-  }
-  zttest::TestWorkbench workbench_;
+struct Shape {
+  const char* name;
+  const char* folder;
+  const char* extension;
+  char letter;
 };
+const Shape kWide{"tree wide", "WIDE", "TST", 'W'};
+const Shape kDeep{"tree deep", "DEEP", "TSD", 'D'};
 
-Objects& objects() {
-  static Objects o;
-  return o;
+std::string objectName(const Shape& shape, int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%c%05d.%s", shape.letter, i, shape.extension);
+  return name;
+}
+
+// Writes an object through the store in an empty staging folder (so that
+// its name is found at once) and moves it to its place.
+bool place(const fs::path& staging, const fs::path& target, const zttest::ObjectSpec& spec) {
+  if (!zttest::writeObject("W:\\STAGING\\STAGE.OBJ", spec)) return false;
+  std::error_code ec;
+  fs::rename(staging / "STAGE.OBJ", target, ec);
+  return !ec;
 }
 
 // The deep descent recurses once per level: run it on a thread with room.
@@ -115,79 +93,79 @@ std::size_t countNodes(const GenTreeNode* node) {
   return n;
 }
 
-void buildTree(benchmark::State& state, const std::string& rootPath, const char* extension) {
+bool buildTree(const Shape& shape, int objects) {
+  const std::string rootPath = std::string("W:\\") + shape.folder + "\\" + objectName(shape, 0);
   GenTreeNode* root = ztTreeNewNode();
-  ztSetField(root->szName, rootPath.substr(rootPath.find_last_of('\\') + 1));
+  ztSetField(root->szName, objectName(shape, 0));
   ztSetField(root->szPath, rootPath);
   root->lKind = 1;
   root->cContainment = 'E';
-  onBigStack([&] { root->lStatus = ztsnBuildChildTree(root, 1, extension); });
-  std::size_t nodes = countNodes(root);
-  if (nodes != static_cast<std::size_t>(kObjects)) state.SkipWithError("the tree is incomplete");
+  onBigStack([&] { root->lStatus = ztsnBuildChildTree(root, 1, shape.extension); });
+  const bool complete = root->lStatus == 0 && countNodes(root) == static_cast<std::size_t>(objects);
   ztTreeFreeAll(root);
+  return complete;
 }
 
-void readHeaders(benchmark::State& state, const std::string& folder, std::string (*name)(int)) {
-  for (int i = 0; i < kObjects; ++i) {
-    std::string path = folder + name(i);
-    char found[260];
-    if (ztsFindTypedFile(path.c_str(), nullptr, found, sizeof found) != 0) state.SkipWithError("not found");
-    DBLHANDLE file = dblOpen(found, DBL_MODE_READONLY, 0);
-    ObjHead head{};
-    if (!file || !dblReadHeader(&head, sizeof head, file)) state.SkipWithError("cannot read");
-    dblClose(file);
+bool readFirstPages(const Shape& shape, int objects) {
+  std::vector<char> page(16384);
+  for (int i = 0; i < objects; ++i) {
+    char found[CCHMAXPATH];
+    if (ztsFindTypedFile(objectName(shape, i).c_str(), nullptr, found, sizeof found) != 0) return false;
+    const auto host = pm::dos::hostPath(found);
+    if (!host) return false;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = ::pread(fd, page.data(), page.size(), 0);
+    ::close(fd);
+    if (n <= 0) return false;
   }
+  return true;
 }
-
-std::map<std::string, double>& seconds() {
-  static std::map<std::string, double> s;
-  return s;
-}
-
-template <typename Work>
-void timed(benchmark::State& state, const std::string& key, Work work) {
-  objects();
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    work(state);
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.SetIterationTime(elapsed);
-    seconds()[key] = elapsed;
-  }
-  state.counters["objects"] = kObjects;
-}
-
-void BM_TreeWide(benchmark::State& state) {
-  timed(state, "tree wide", [](benchmark::State& s) { buildTree(s, "W:\\WIDE\\" + wideName(0), "TST"); });
-}
-void BM_HeadersWide(benchmark::State& state) {
-  timed(state, "headers wide", [](benchmark::State& s) { readHeaders(s, "W:\\WIDE\\", wideName); });
-}
-void BM_TreeDeep(benchmark::State& state) {
-  timed(state, "tree deep", [](benchmark::State& s) { buildTree(s, "W:\\DEEP\\" + deepName(0), "TSD"); });
-}
-void BM_HeadersDeep(benchmark::State& state) {
-  timed(state, "headers deep", [](benchmark::State& s) { readHeaders(s, "W:\\DEEP\\", deepName); });
-}
-
-BENCHMARK(BM_TreeWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_HeadersWide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_TreeDeep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_HeadersDeep)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto& s = seconds();
-  for (const char* shape : {"wide", "deep"}) {
-    std::string tree = std::string("tree ") + shape;
-    std::string headers = std::string("headers ") + shape;
-    if (s.count(tree) && s.count(headers) && s[headers] > 0)
-      std::printf("%s: tree %.1f ms, headers %.1f ms, ratio %.2f\n", shape, s[tree] * 1e3, s[headers] * 1e3,
-                  s[tree] / s[headers]);
+  const zbench::Options options = zbench::parseOptions(argc, argv);
+  const int objects = options.quick ? 200 : 10000;
+  ::setenv("TMPDIR", options.folder.c_str(), 1);
+  pm::dos::resetDrives();
+  zttest::TestWorkbench workbench(kIni);
+  if (workbench.openResult() != 0) {
+    std::fprintf(stderr, "tree: the workbench cannot be opened\n");
+    return 1;
+  }
+  const fs::path staging = workbench.folder() / "STAGING";
+  for (const char* dir : {"WIDE", "DEEP", "STAGING"}) fs::create_directories(workbench.folder() / dir);
+  zttest::ObjectSpec root, leaf;
+  for (int i = 1; i < objects; ++i) {
+    zttest::StepSpec step;
+    step.file = objectName(kWide, i);
+    root.children.push_back(step);
+  }
+  // The wide leaves are alike: one is written, the others are its copies.
+  const fs::path wide = workbench.folder() / "WIDE";
+  bool ok = place(staging, wide / objectName(kWide, 0), root) && place(staging, wide / "LEAF", leaf);
+  for (int i = 1; ok && i < objects; ++i) ok = fs::copy_file(wide / "LEAF", wide / objectName(kWide, i));
+  fs::remove(wide / "LEAF");
+  for (int i = 0; ok && i < objects; ++i) {
+    zttest::ObjectSpec spec;
+    if (i + 1 < objects) {
+      zttest::StepSpec step;
+      step.file = objectName(kDeep, i + 1);
+      step.className = "Deep";
+      spec.children.push_back(step);
+    }
+    ok = place(staging, workbench.folder() / "DEEP" / objectName(kDeep, i), spec);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "tree: the objects cannot be written\n");
+    return 1;
+  }
+  std::printf("tree: %d objects per shape in %s\n", objects, workbench.folder().c_str());
+  for (const Shape* shape : {&kWide, &kDeep}) {
+    auto tree = [&] { return zbench::timed([&] { return buildTree(*shape, objects); }); };
+    auto pages = [&] { return zbench::timed([&] { return readFirstPages(*shape, objects); }); };
+    if (!zbench::compare(shape->name, options.rounds, tree, pages)) return 1;
   }
   return 0;
 }

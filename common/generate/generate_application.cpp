@@ -19,16 +19,6 @@ namespace {
 
 const char kGeneratorName[] = "PMGENDY.EXE";
 
-ULONG errorCaptionId(USHORT usEdition) {
-  switch (usEdition) {
-    case 5: return IDS_ERROR_CAPTION_CPP;
-    case 4: return IDS_ERROR_CAPTION_MODYL;
-    case 2: return IDS_ERROR_CAPTION_LUM;
-    case 1: return IDS_ERROR_CAPTION_COBOL;
-    default: return IDS_ERROR_CAPTION_DYL;
-  }
-}
-
 // What one call works with; released on every way out.
 struct GENERATECALL {
   HWND hwndOwner;
@@ -43,7 +33,7 @@ struct GENERATECALL {
 
 void showBox(const GENERATECALL* pCall, PCSZ pszText, ULONG flStyle) {
   char szCaption[128] = {};
-  WinLoadString(pCall->hab, pCall->hmod, errorCaptionId(pCall->pDllInfo ? pCall->pDllInfo->usEdition : 0),
+  WinLoadString(pCall->hab, pCall->hmod, ztErrorCaptionId(pCall->pDllInfo ? pCall->pDllInfo->usEdition : 0),
                 sizeof szCaption, szCaption);
   WinMessageBox(HWND_DESKTOP, pCall->hwndOwner, pszText, szCaption, 0, flStyle | MB_MOVEABLE);
 }
@@ -208,7 +198,7 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
   if (!generatorPath(szProgram, sizeof szProgram)) return fail(&call);
 
   if (ztsStartProgram(hwndOwner, szProgram, szCommand, 4, IDS_SPAWN_FAILED,
-                      errorCaptionId(call.pDllInfo->usEdition), call.hab, call.hmod) == -1)
+                      ztErrorCaptionId(call.pDllInfo->usEdition), call.hab, call.hmod) == -1)
     return fail(&call);
   return finish(&call, GENERATE_STARTED);
 } catch (...) {

@@ -311,31 +311,20 @@ void scanSource(REFRESHRUN* pRun, PCSZ pszSource, std::FILE* pFile) {
   if (block.fOpen) abandon(pRun, pszSource, &block, "the block has no end line");
 }
 
-// The store entry of the user-code class's designer module. *phmodLoaded
-// receives a module this call loaded (to be freed), else 0.
-PFN_ZTUDCSTORECODE resolveStoreEntry(HMODULE* phmodLoaded) {
-  *phmodLoaded = NULLHANDLE;
+// The store entry of the user-code class's designer module, reached through
+// the module handle of the class's entry in the class table.
+PFN_ZTUDCSTORECODE resolveStoreEntry() {
   PZTSSYSINFO pSysInfo = nullptr;
   if (ztsGetSystemInfo(1, &pSysInfo) != 0) return nullptr;
   PFN_ZTUDCSTORECODE pfn = nullptr;
   LONG index = ztsClassIndexByExtension("UDC");
-  if (index >= 0) {
-    const ZtsClassEntry* pEntry = pSysInfo->pClassTable.get() + index;
-    HMODULE hmod = pEntry->hmod;
-    if (!hmod && pEntry->szModuleName[0]) {
-      char szModule[sizeof pEntry->szModuleName + 1] = {};
-      std::memcpy(szModule, pEntry->szModuleName, sizeof pEntry->szModuleName);
-      if (DosLoadModule(nullptr, 0, szModule, &hmod) == NO_ERROR) *phmodLoaded = hmod;
-    }
+  if (index >= 0 && index < pSysInfo->cClasses) {
+    HMODULE hmod = pSysInfo->pClassTable.get()[index].hmod;
     PFN pfnEntry = nullptr;
     if (hmod && DosQueryProcAddr(hmod, UDC_ORD_STORE_CODE, nullptr, &pfnEntry) == NO_ERROR)
       pfn = reinterpret_cast<PFN_ZTUDCSTORECODE>(pfnEntry);
   }
   DosFreeMem(pSysInfo);
-  if (!pfn && *phmodLoaded) {
-    DosFreeModule(*phmodLoaded);
-    *phmodLoaded = NULLHANDLE;
-  }
   return pfn;
 }
 
@@ -425,8 +414,7 @@ LONG refreshComponents(PCSZ pszObjectFile, REFRESHRUN* pRun) {
   LONG rc = readModuleFile(szModuleFile, &pchList, &cbList);
   if (rc != REFRESH_DONE) return rc;
 
-  HMODULE hmodLoaded = NULLHANDLE;
-  pRun->pfnStore = resolveStoreEntry(&hmodLoaded);
+  pRun->pfnStore = resolveStoreEntry();
   pRun->lUserCodeClass = ztsClassIndexByExtension("UDC");
   if (!pRun->pfnStore) {
     std::free(pchList);
@@ -450,7 +438,6 @@ LONG refreshComponents(PCSZ pszObjectFile, REFRESHRUN* pRun) {
   }
 
   std::free(pchList);
-  if (hmodLoaded) DosFreeModule(hmodLoaded);
   return pRun->report.cFailures ? REFRESH_BLOCKS_FAILED : REFRESH_DONE;
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include "pm/base.h"
+#include "pages/shared_ids.h"
+#include "zt_generated.h"
 #include "pm/layout.h"
 
 #pragma pack(push, 1)
@@ -55,15 +57,9 @@ using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 #define GENRESULT_REGENERATE_REFRESH  13
 
 // Strings of ZTCOMMON.
-#define IDS_ERROR_CAPTION_DYL     97
-#define IDS_ERROR_CAPTION_MODYL   98
-#define IDS_ERROR_CAPTION_LUM     99
-#define IDS_ERROR_CAPTION_COBOL   100
 #define IDS_SPAWN_FAILED          102
 #define IDS_GENERATOR_NOT_STARTED 103
-#define IDS_NO_HELP               104
 #define IDS_KB_CHANGED            170
-#define IDS_ERROR_CAPTION_CPP     234
 #define IDS_EVENT_REGEN_TEXT      240
 #define IDS_EVENT_GEN_TEXT        241
 #define IDS_REFRESH_FAILED        242
@@ -87,13 +83,6 @@ using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 #define UDC_LINE_MAX              1048576 // characters of a generated source line the refresh reads
 #define UDC_REPORT_SIZE           4096  // the text naming the blocks a refresh could not store
 
-// The lines around a block of user code in a generated source, written by the
-// generator and read back by the refresh:
-// "//$$UDC:<object>: BEGIN $$" ... "//$$UDC:<object>: END $$".
-#define UDC_MARKER                "//$$UDC:"
-#define UDC_BEGIN_TAG             ": BEGIN $$"
-#define UDC_END_TAG               ": END $$"
-
 // The entry of the user-code designer that stores a block back.
 #define UDC_ORD_STORE_CODE        5
 typedef LONG (*PFN_ZTUDCSTORECODE)(PCSZ pszCode, PCSZ pszObjectFile);
@@ -113,7 +102,3 @@ ZTEXPORT PSZ ztRemoveKNBIndents(PCSZ pszText, LONG lColumn);
 // 0 = built; -1 = it does not fit (pszOut then holds an empty text).
 ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate, HWND hwndOwner,
                                       PCSZ pszObjectFile, PCSZ pszKnowledgeBase);
-// The module file named after an object: the text from the last "." of its
-// file name replaced by ".MOD" (".MOD" appended when the name has none).
-// 0 = done; -1 = it does not fit in cbOut bytes.
-ZTEXPORT LONG ztModuleFileName(PSZ pszOut, ULONG cbOut, PCSZ pszObjectFile);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "generate/ztgenerate.h"
+#include "pages/shared_ids.h"
 #include "pm/win.h"
 #include "zts.h"
 

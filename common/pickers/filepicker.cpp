@@ -63,16 +63,6 @@ bool hasWildcards(std::string_view s) { return s.find_first_of("?*") != std::str
 
 USHORT edition(PFILEPICKERWORK w) { return w->pDllInfo ? w->pDllInfo->usEdition : 0; }
 
-ULONG captionId(USHORT usEdition) {
-  switch (usEdition) {
-    case 1: return IDS_PRODUCT_COBOL;
-    case 2: return IDS_PRODUCT_LUM;
-    case 4: return IDS_PRODUCT_MODYL;
-    case 5: return IDS_PRODUCT_CPP;
-    default: return IDS_PRODUCT_DYL;
-  }
-}
-
 ULONG environmentTextId(USHORT usEdition) {
   switch (usEdition) {
     case 1: return IDS_PICK_ENV_COBOL;
@@ -88,20 +78,7 @@ ULONG environmentTextId(USHORT usEdition) {
 // read as a format.
 PCSZ formatMessage(PFILEPICKERWORK w, ULONG idTemplate, std::initializer_list<std::string> args = {}) {
   WinLoadString(NULLHANDLE, w->hmod, idTemplate, sizeof w->szTemplate, w->szTemplate);
-  std::string text;
-  auto next = args.begin();
-  for (const char* p = w->szTemplate; *p; ++p) {
-    if (p[0] == '%' && (p[1] == 's' || p[1] == 'c' || p[1] == 'd')) {
-      if (next != args.end()) text += *next++;
-      ++p;
-    } else if (p[0] == '%' && p[1] == '%') {
-      text += '%';
-      ++p;
-    } else {
-      text += *p;
-    }
-  }
-  ztSetField(w->szMessage, text);
+  ztSetField(w->szMessage, ztFormatText(w->szTemplate, args));
   return w->szMessage;
 }
 
@@ -110,7 +87,7 @@ PCSZ formatMessage(PFILEPICKERWORK w, ULONG idTemplate, std::initializer_list<st
 ULONG showMessage(HWND hwnd, PFILEPICKERWORK w, ULONG flStyle, ULONG idTemplate,
                   std::initializer_list<std::string> args = {}) {
   formatMessage(w, idTemplate, args);
-  std::string caption = loadString(w, captionId(edition(w)));
+  std::string caption = loadString(w, ztProductCaptionId(edition(w)));
   ULONG answer = WinMessageBox(HWND_DESKTOP, hwnd, w->szMessage, caption.c_str(), 0, flStyle | MB_MOVEABLE);
   w->fSuppress = 1;
   return answer;
@@ -876,7 +853,7 @@ ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pRe
   }
   if (idFailure) {
     pszFailure = formatMessage(w, idFailure);
-    std::string caption = loadString(w, captionId(0));
+    std::string caption = loadString(w, ztProductCaptionId(0));
     WinMessageBox(HWND_DESKTOP, hwndOwner, pszFailure, caption.c_str(), 0, MB_OK | MB_ERROR | MB_MOVEABLE);
     if (w->pSysInfo) DosFreeMem(w->pSysInfo);
     DosFreeMem(w);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pm/base.h"
+#include "pages/shared_ids.h"
 #include "pm/layout.h"
 #include "pm/win.h"
 #include "zts.h"
@@ -135,11 +136,6 @@ typedef FilePickerWork* PFILEPICKERWORK;
 #define IDS_WB_TITLE_MODYL   180
 #define IDS_WB_TITLE_COBOL   181
 #define IDS_WB_TITLE_CPP     232
-#define IDS_PRODUCT_DYL      183
-#define IDS_PRODUCT_LUM      184
-#define IDS_PRODUCT_COBOL    185
-#define IDS_PRODUCT_MODYL    186
-#define IDS_PRODUCT_CPP      233
 
 ZTEXPORT ULONG xvInvokePicker(PFILEPICKERREQUEST pRequest, PFILEPICKERRESULT pResult);
 ZTEXPORT MRESULT FilePickerMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -17,14 +17,34 @@
 
 namespace ztrec {
 
+struct ObjRecord;
+
+// The lists a record owns: list offset -> elements in order. Destroying a
+// chain of records each owned by the one before would recurse once per
+// level; this map takes such a chain apart with a loop instead, so that a
+// record tree of any depth can be held.
+class RecordLists : public std::map<USHORT, std::vector<ObjRecord>> {
+ public:
+  using Base = std::map<USHORT, std::vector<ObjRecord>>;
+  using Base::Base;
+  RecordLists() = default;
+  RecordLists(Base&& lists) noexcept : Base(std::move(lists)) {}  // NOLINT: converts like the map it is
+  RecordLists(const Base& lists) : Base(lists) {}                  // NOLINT: likewise
+  RecordLists(const RecordLists&) = default;
+  RecordLists(RecordLists&&) noexcept = default;
+  RecordLists& operator=(const RecordLists&) = default;
+  RecordLists& operator=(RecordLists&&) noexcept;
+  ~RecordLists();
+};
+
 // One record with the lists it owns. Link block and list heads of `image`
 // are the store's: they are zero in records read back and ignored on write.
 struct ObjRecord {
   std::vector<std::byte> image;
-  std::map<USHORT, std::vector<ObjRecord>> lists;  // list offset -> elements in order
+  RecordLists lists;  // list offset -> elements in order
 
   template <typename T>
-  static ObjRecord of(const T& record, std::map<USHORT, std::vector<ObjRecord>> lists = {}) {
+  static ObjRecord of(const T& record, RecordLists lists = {}) {
     ObjRecord r;
     r.image.resize(sizeof(T));
     std::memcpy(r.image.data(), &record, sizeof(T));
@@ -45,6 +65,10 @@ struct ObjRecord {
   bool operator==(const ObjRecord&) const = default;
 };
 
+// The most records one list may hold, in a file read or a text imported:
+// far beyond any real object (a container of ten thousand items is large).
+inline constexpr std::size_t kMaxListRecords = 100000;
+
 struct ObjFile {
   ObjRecord header;  // an ObjHead image with the lists under it
 
@@ -58,8 +82,10 @@ bool writeObjectFile(std::string_view platformPath, const ObjFile& object,
                      std::span<const std::span<const std::byte>> schemas = {}, std::string* reason = nullptr);
 
 // Reads an object file back (read only). The schemas tell which fields of
-// each record type are lists; records of types they do not name are read
-// without their lists.
+// each record type are lists; a record of a type they do not name is refused.
+// Every record of the file must be reached from the header exactly once, and
+// no list may hold more than kMaxListRecords records: a file where a record
+// is lost, reached twice or out of order is damaged and is not read.
 std::optional<ObjFile> readObjectFile(std::string_view platformPath,
                                       std::span<const std::span<const std::byte>> schemas = {},
                                       std::string* reason = nullptr);

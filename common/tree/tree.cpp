@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dbl.h"
@@ -122,18 +123,108 @@ void nameAfterLink(GenTreeNode* node, Process& process, bool processObjects) {
   if (readFirst(&process, offsetof(Process, lChildList), &step, sizeof step)) nameAfterStep(node, step);
 }
 
-bool sameName(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
+// Node names compare without regard to case.
+std::string nameKey(const char* name, std::size_t width) {
+  std::string key(ztFieldText(name, width));
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return key;
 }
 
-bool occursAmongAncestors(const GenTreeNode* node) {
-  for (const GenTreeNode* up = node->pParent.get(); up; up = up->pParent.get())
-    if (sameName(up->szName, node->szName)) return true;
-  return false;
-}
+// The descent of ztTreeCallChildren on this thread: the nodes from the top
+// of the descent down to the node whose children are being built, with
+// their names (so that a child's ancestors are one look-up, not a walk up
+// the tree), and the copies of the workbench's blocks that the temporary
+// files of internal objects need, taken once per descent.
+struct DESCENT {
+  std::vector<const GenTreeNode*> path;
+  std::unordered_map<std::string, int> names;  // name keys on the path, counted
+  PZTSSYSINFO pSysInfo = nullptr;
+  PZTSDLLINFO pDllInfo = nullptr;
+
+  void push(const GenTreeNode* node) {
+    path.push_back(node);
+    ++names[nameKey(node->szName, sizeof node->szName)];
+  }
+  void pop() {
+    const GenTreeNode* node = path.back();
+    path.pop_back();
+    auto it = names.find(nameKey(node->szName, sizeof node->szName));
+    if (it != names.end() && --it->second == 0) names.erase(it);
+  }
+  bool onPath(const GenTreeNode* node) const { return names.contains(nameKey(node->szName, sizeof node->szName)); }
+};
+
+thread_local DESCENT tDescent;
+
+// One level of the descent: the node joins the path for as long as its
+// children are being built. A node that does not continue the path (a
+// descent started below the root, or from a node of another tree) starts
+// a path of its own from its ancestors, and the one before comes back at
+// the end. The outermost level releases the blocks the descent copied.
+class DescentLevel {
+ public:
+  explicit DescentLevel(GenTreeNode* node) {
+    DESCENT& d = tDescent;
+    outermost_ = d.path.empty();
+    if (!d.path.empty() && d.path.back() == node) return;  // the same node again
+    if (d.path.empty() || d.path.back() != node->pParent.get()) {
+      saved_ = std::move(d);
+      d = DESCENT{};
+      restore_ = !outermost_;
+      std::vector<const GenTreeNode*> chain;
+      for (const GenTreeNode* up = node; up; up = up->pParent.get()) chain.push_back(up);
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) d.push(*it);
+      pushed_ = chain.size();
+    } else {
+      d.push(node);
+      pushed_ = 1;
+    }
+  }
+  ~DescentLevel() {
+    DESCENT& d = tDescent;
+    for (std::size_t i = 0; i < pushed_ && !d.path.empty(); ++i) d.pop();
+    if (outermost_ || restore_) {
+      if (d.pSysInfo) DosFreeMem(d.pSysInfo);
+      if (d.pDllInfo) DosFreeMem(d.pDllInfo);
+      d = std::move(saved_);
+    }
+  }
+  DescentLevel(const DescentLevel&) = delete;
+  DescentLevel& operator=(const DescentLevel&) = delete;
+
+ private:
+  DESCENT saved_;
+  std::size_t pushed_ = 0;
+  bool outermost_ = false;
+  bool restore_ = false;
+};
+
+// The copies of the system and DLL information blocks for a temporary file:
+// the descent's when one runs (taken at its first need), else the caller's
+// own, released by BLOCKCOPIES.
+struct BLOCKCOPIES {
+  PZTSSYSINFO pSysInfo = nullptr;
+  PZTSDLLINFO pDllInfo = nullptr;
+  bool fOwned = false;
+
+  BOOL take() {
+    DESCENT& d = tDescent;
+    if (d.path.empty()) {
+      fOwned = true;
+      return ztsGetDllInfo(1, &pDllInfo) == 0 && ztsGetSystemInfo(1, &pSysInfo) == 0;
+    }
+    if (!d.pDllInfo && ztsGetDllInfo(1, &d.pDllInfo) != 0) d.pDllInfo = nullptr;
+    if (!d.pSysInfo && ztsGetSystemInfo(1, &d.pSysInfo) != 0) d.pSysInfo = nullptr;
+    pDllInfo = d.pDllInfo;
+    pSysInfo = d.pSysInfo;
+    return pDllInfo && pSysInfo;
+  }
+  ~BLOCKCOPIES() {
+    if (!fOwned) return;
+    if (pSysInfo) DosFreeMem(pSysInfo);
+    if (pDllInfo) DosFreeMem(pDllInfo);
+  }
+};
 
 // Every node of the subtree, parents before children, with its depth.
 template <typename Visit>
@@ -151,14 +242,13 @@ void walkSubtree(GenTreeNode* root, Visit visit) {
 
 // Releases what ztMakeTmpFileForInternal took on every way out.
 struct TempFileResources {
-  PZTSSYSINFO sysInfo = nullptr;
+  BLOCKCOPIES blocks;
   DBLHANDLE file = 0;
   HMODULE loadedModule = 0;
 
   ~TempFileResources() {
     if (file) dblClose(file);
     if (loadedModule) DosFreeModule(loadedModule);
-    if (sysInfo) DosFreeMem(sysInfo);
   }
 };
 
@@ -252,10 +342,11 @@ ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVO
 
 ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG) try {
   if (!pNode) return 0;
+  DescentLevel level(pNode);
   for (GenTreeNode* child = pNode->pFirstChild.get(); child; child = next(child)) {
     if (child->lKind != 1 || child->lStatus != 0) continue;
     ztTerminateField(child->szName);
-    if (occursAmongAncestors(child)) {
+    if (tDescent.onPath(child)) {
       child->fRecursive = 1;
       continue;
     }
@@ -337,18 +428,13 @@ ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbP
   if (index < 0) return TMPINT_NO_CLASS;
 
   TempFileResources held;
-  PZTSDLLINFO dllInfo = nullptr;
-  if (ztsGetDllInfo(1, &dllInfo) != 0) return TMPINT_OPEN_FAILED;
-  if (ztsGetSystemInfo(1, &held.sysInfo) != 0 || index >= held.sysInfo->cClasses) {
-    DosFreeMem(dllInfo);
-    return TMPINT_NO_CLASS;
-  }
-  const ZtsClassEntry& entry = held.sysInfo->pClassTable.get()[index];
+  if (!held.blocks.take()) return held.blocks.pDllInfo ? TMPINT_NO_CLASS : TMPINT_OPEN_FAILED;
+  if (index >= held.blocks.pSysInfo->cClasses) return TMPINT_NO_CLASS;
+  const ZtsClassEntry& entry = held.blocks.pSysInfo->pClassTable.get()[index];
 
   char path[CCHMAXPATH] = {};
   std::string dotExtension = std::string(".") + entry.szExtension;
-  ztsMakeTempFileName(path, dotExtension.c_str(), 0, dllInfo);
-  DosFreeMem(dllInfo);
+  ztsMakeTempFileName(path, dotExtension.c_str(), 0, held.blocks.pDllInfo);
   if (pszPath && cbPath) ztSetField(pszPath, cbPath, path);
   if (!pszPath || std::strlen(path) >= cbPath) return TMPINT_OPEN_FAILED;
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "generate/ztgenerate.h"
+#include "zt_generated.h"
 
 namespace gen {
 

@@ -13,6 +13,11 @@
 // root node cannot be built ends it with exit code 9 before anything is
 // written. Its command line, working directory and outcome go to PMGENDY.LOG
 // in the working directory.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "generate/ztgenerate.h"
+#include "zt_generated.h"
 #include "generated_source.h"
 #include "pm/dos.h"
 #include "records/records.h"
@@ -175,6 +180,28 @@ void restoreDirectory(const std::string& dir) {
   DosSetCurrentDir(dir.size() > 2 ? dir.c_str() + 2 : "\\");
 }
 
+// Appends one line to the generation record under an exclusive lock, so that
+// generations running at once each keep their line. The file is opened
+// without following a symbolic link and is used only when it is a regular
+// file.
+bool appendRecordLine(const std::string& platformPath, const std::string& line) {
+  const auto host = pm::dos::hostPath(platformPath);
+  if (!host) return false;
+  const int fd = ::open(host->c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st{};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX) == 0;
+  std::string text = line + "\r\n";
+  if (ok && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+    char last = '\n';
+    // A last line without its end gets one first.
+    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text = "\r\n" + text;
+  }
+  ok = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  ::close(fd);  // releases the lock
+  return ok;
+}
+
 class Log {
  public:
   void line(const std::string& text) {
@@ -271,10 +298,7 @@ int run(const std::vector<std::string>& args) {
     rc = 6;
   }
   std::string record = folderOf(*object) + zte::kGenerationRecordName;
-  std::string records;
-  pm::dos::readTextFile(record, records);
-  records += name + "=" + kbSet + "\n";
-  if (rc == 0 && pm::dos::writeTextFile(record, records) != NO_ERROR) {
+  if (rc == 0 && !appendRecordLine(record, name + "=" + kbSet)) {
     log.line("error: cannot write " + record);
     rc = 7;
   }

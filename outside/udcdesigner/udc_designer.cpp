@@ -3,11 +3,16 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include "dbl.h"
 #include "objdesigner.h"
+#include "pm/dos.h"
 #include "pm/modules.h"
 #include "records/records.h"
 #include "records/schema.h"
@@ -44,13 +49,79 @@ bool isUserCodeObject(const ObjHead& head) {
   return dblLastError() == DBL_OK;
 }
 
+// The code last read from each object file, with the file's stamp taken
+// before that read. A refresh stores the block of every use of an object,
+// mostly the code the object holds already: while the file's stamp is the
+// same (and was settled when taken), the answer "unchanged" needs no open.
+// Entries are found by the full platform path and hold the host file it
+// named then, valid while the path's drive shows the same folder.
+class KnownCode {
+ public:
+  static KnownCode& instance() {
+    static KnownCode known;
+    return known;
+  }
+  // The host file of a full platform path, from an entry when it is known.
+  std::optional<std::filesystem::path> hostFile(const std::string& path) {
+    const auto root = driveRootOf(path);
+    {
+      std::lock_guard lock(mutex_);
+      auto it = entries_.find(path);
+      if (root && it != entries_.end() && it->second.root == *root) return it->second.host;
+    }
+    return pm::dos::hostPath(path);
+  }
+  bool holds(const std::string& path, const std::filesystem::path& host, const pm::dos::FileStamp& stamp,
+             std::string_view code) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(path);
+    return it != entries_.end() && it->second.host == host && it->second.stamp == stamp && it->second.code == code;
+  }
+  void remember(const std::string& path, const std::filesystem::path& host, const pm::dos::FileStamp& stamp,
+                std::string code) {
+    const auto root = driveRootOf(path);
+    std::lock_guard lock(mutex_);
+    constexpr size_t kMaxEntries = 4096;
+    if (entries_.size() >= kMaxEntries) entries_.clear();
+    if (root && stamp.settled()) entries_[path] = Entry{*root, host, stamp, std::move(code)};
+    else entries_.erase(path);
+  }
+  void forget(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(path);
+  }
+
+ private:
+  struct Entry {
+    std::filesystem::path root;
+    std::filesystem::path host;
+    pm::dos::FileStamp stamp;
+    std::string code;
+  };
+  // Only a full path ("W:\...") names the same file wherever the current directory is.
+  static std::optional<std::filesystem::path> driveRootOf(const std::string& path) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return std::nullopt;
+    return pm::dos::driveRoot(path[0]);
+  }
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
 }  // namespace
 
 ZTEXPORT LONG ztUdcStoreCode(PCSZ pszCode, PCSZ pszObjectFile) try {
   if (!pszCode || !pszObjectFile) return -1;
-  // A refresh stores the block of every use of an object, mostly the code
-  // it holds already: that costs a read, not a rewrite of the file.
-  if (auto stored = udc::readCode(pszObjectFile); stored && *stored == pszCode) return 0;
+  KnownCode& known = KnownCode::instance();
+  const std::string path(pszObjectFile);
+  const auto host = known.hostFile(path);
+  const auto stamp = host ? pm::dos::stampOf(*host) : std::nullopt;
+  if (stamp && known.holds(path, *host, *stamp, pszCode)) return 0;
+  // Unchanged code costs a read, not a rewrite of the file.
+  if (auto stored = udc::readCode(pszObjectFile); stored && *stored == pszCode) {
+    if (stamp) known.remember(path, *host, *stamp, std::move(*stored));
+    return 0;
+  }
+  known.forget(path);
   OpenObject file(pszObjectFile, DBL_MODE_EXISTING);
   if (!file.handle()) return -1;
   ObjHead head{};

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generate/ztgenerate.h"
@@ -278,6 +280,40 @@ TEST(UserCodeDesigner, TheSameCodeAgainLeavesTheFileAlone) {
   EXPECT_EQ(ztUdcStoreCode("changed();", "W:\\OBJ\\SAME.UDC"), 0);
   EXPECT_EQ(Workbench::codeOf("SAME.UDC"), "changed();");
   EXPECT_EQ(ztUdcStoreCode("kept();", "W:\\OBJ\\NOSUCH.UDC"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The user-code designer answers "unchanged" from what it last read while
+// the object file's stamp is the same; a file put in its place, or written
+// anew, between two refreshes is read again, and the block goes into it.
+TEST_F(RefreshTest, AnObjectFileReplacedBetweenRefreshesGetsTheBlockAgain) {
+  const std::string source = "//$$UDC:HELLO.UDC: BEGIN $$\nsame();\n//$$UDC:HELLO.UDC: END $$\n";
+  struct Case {
+    const char* what;
+    void (*replace)(const std::filesystem::path& folder);
+  } cases[] = {
+      {"another file renamed over it",
+       [](const std::filesystem::path& folder) {
+         Workbench::userCode("OTHER2.UDC", "other();");
+         std::filesystem::rename(folder / "OBJ" / "OTHER2.UDC", folder / "OBJ" / "HELLO.UDC");
+       }},
+      {"made anew under its name", [](const std::filesystem::path&) { Workbench::userCode("HELLO.UDC", "other();"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workbench::userCode("HELLO.UDC", "same();");
+    // Past the clock ticks of the write, so that the designer trusts the file's stamp.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_EQ(refreshWith(source), REFRESH_DONE);
+    ASSERT_EQ(Workbench::codeOf("HELLO.UDC"), "same();");
+    c.replace(workbench_->folder());
+    ASSERT_EQ(Workbench::codeOf("HELLO.UDC"), "other();");
+    ASSERT_EQ(refreshWith(source), REFRESH_DONE);
+    EXPECT_EQ(Workbench::codeOf("HELLO.UDC"), "same();");
+  }
 }
 
 }  // namespace

@@ -42,6 +42,31 @@ TEST_F(TextFiles, CrLfIsReadAsLf) {
   EXPECT_EQ(std::string(first), "MAIN.CPP\r\n") << "a binary stream keeps the bytes";
 }
 
+// The stream folds its input in chunks of 64 KB: a CR LF pair, a lone CR
+// or a CR ending the file on a chunk's last byte reads as it would anywhere.
+TEST_F(TextFiles, StreamFoldsAlikeAcrossItsChunks) {
+  constexpr std::size_t kChunk = 1 << 16;
+  struct Case {
+    const char* name;
+    std::string tail;  // placed so that its first byte is a chunk's last
+  };
+  const Case cases[] = {{"pair", "\r\nnext\r\n"}, {"lone CR", "\rx\r\n"}, {"CR CR LF", "\r\r\nend"},
+                        {"final CR", "\r"},          {"final pair", "\r\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(kChunk - 1, 'a');
+    for (std::size_t i = 100; i < bytes.size(); i += 100) bytes[i] = '\n';
+    bytes += c.tail;
+    put(d() / "Gen" / "chunk.txt", bytes);
+    File f(pm::dos::openFile("D:\\GEN\\CHUNK.TXT", "r"));
+    ASSERT_TRUE(f);
+    std::string read;
+    char piece[777];
+    for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, f.get())) > 0;) read.append(piece, n);
+    EXPECT_EQ(read, pm::dos::foldCrLf(bytes));
+  }
+}
+
 TEST_F(TextFiles, TextIsWrittenWithCrLfAndWholeFilesAtomically) {
   File f(pm::dos::openFile("D:\\Dump.txt", "w"));
   ASSERT_TRUE(f);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +67,38 @@ TEST(RecordIds, UniqueAcrossRunsAndConcurrentProcesses) {
   EXPECT_GT(*std::min_element(runs[1].begin(), runs[1].end()), *std::max_element(runs[0].begin(), runs[0].end()));
   EXPECT_EQ(all.size(), 4u * kCount);
   EXPECT_EQ(all.count(0), 0u);
+}
+
+// The id file is used only when it is a regular file of its own: a link, a
+// pipe or a folder under its name is left alone and the run still gets
+// unique ids.
+TEST(RecordIds, AnIdFileThatIsNoRegularFileIsNeverWritten) {
+  zttest::TempFolder folder;
+  zttest::writeFile(folder.path() / "VORN.INI", "[Workbench]\n");
+  const std::string base = folder.path().string();
+  const auto idFile = folder.path() / "ZTRECID.DAT";
+  const auto victim = folder.path() / "victim.txt";
+  zttest::writeFile(victim, "keep me\n");
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"a link to another file", [&] { std::filesystem::create_symlink(victim, idFile); }},
+      {"a dangling link", [&] { std::filesystem::create_symlink(folder.path() / "elsewhere.dat", idFile); }},
+      {"a named pipe", [&] { ASSERT_EQ(::mkfifo(idFile.c_str(), 0600), 0); }},
+      {"a folder", [&] { std::filesystem::create_directory(idFile); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(idFile);
+    c.make();
+    ASSERT_EQ(waitFor(startHelper(base, base + "/ids.txt", 10)), 0);
+    const auto ids = readIds(base + "/ids.txt");
+    EXPECT_EQ(std::set<unsigned long>(ids.begin(), ids.end()).size(), 10u);
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "elsewhere.dat"));
+  }
 }
 
 }  // namespace

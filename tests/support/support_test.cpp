@@ -10,6 +10,7 @@
 #include "pm/dos.h"
 #include "pm/driver.h"
 #include "pm/memory.h"
+#include "pm/modules.h"
 #include "workbench_fixture.h"
 #include "zte.h"
 #include "zts.h"
@@ -102,7 +103,10 @@ TEST_F(SupportTest, ClassTableCopyHasTheFieldsAtTheirOffsets) {
   EXPECT_EQ(cnr[238], 1);
   EXPECT_EQ(longAt(cnr, 240), 1);
   EXPECT_EQ(longAt(cnr, 248), 0);
-  EXPECT_EQ(longAt(cnr, 260), 0);
+  // The workbench loaded the class's designer module: its handle is there.
+  HMODULE cnrModule = 0;
+  ASSERT_EQ(DosQueryModuleHandle("ZTCNR", &cnrModule), NO_ERROR);
+  EXPECT_EQ(static_cast<HMODULE>(longAt(cnr, 260)), cnrModule);
 
   const char* prc = table + 812;
   EXPECT_STREQ(textAt(prc, 183), "PRC");
@@ -111,6 +115,37 @@ TEST_F(SupportTest, ClassTableCopyHasTheFieldsAtTheirOffsets) {
   EXPECT_EQ(longAt(prc, 248), 1);
   EXPECT_STREQ(textAt(table + 2 * 812, 0), "") << "an empty row ends the table";
   EXPECT_EQ(info->cClasses, 2);
+  DosFreeMem(info);
+}
+
+// The class table's module handle is the one cache of designer modules: the
+// workbench loads them once and frees them when it closes.
+TEST_F(SupportTest, ClassModulesAreLoadedOnceAndFreedWithTheWorkbench) {
+  HMODULE cnr = 0, again = 0, none = 0;
+  ASSERT_EQ(ztsQueryClassModule(0, &cnr), 0);
+  ASSERT_NE(cnr, 0u);
+  const ULONG loads = pm::modules::loadCount(cnr);
+  ASSERT_EQ(ztsQueryClassModule(0, &again), 0);
+  EXPECT_EQ(again, cnr);
+  EXPECT_EQ(pm::modules::loadCount(cnr), loads) << "asking again loads nothing";
+  EXPECT_EQ(ztsQueryClassModule(1, &none), 1) << "the Process class names no designer module";
+  EXPECT_EQ(none, 0u);
+  EXPECT_EQ(ztsQueryClassModule(7, &none), -1);
+  workbench_.reset();
+  EXPECT_EQ(pm::modules::loadCount(cnr), loads - 1);
+  EXPECT_EQ(ztsQueryClassModule(0, &none), -1);
+}
+
+TEST(SupportModules, AModuleThatCannotBeLoadedLeavesNoHandle) {
+  pm::dos::resetDrives();
+  TestWorkbench workbench("[Workbench]\nDrive=W\n[Class Broken]\nModule=ZTNOSUCH\nExtension=BRK\n");
+  ASSERT_EQ(workbench.openResult(), 0) << ztsLastConfigError();
+  HMODULE hmod = 1;
+  EXPECT_EQ(ztsQueryClassModule(0, &hmod), -2);
+  EXPECT_EQ(hmod, 0u);
+  PZTSSYSINFO info = nullptr;
+  ASSERT_EQ(ztsGetSystemInfo(1, &info), 0);
+  EXPECT_EQ(info->pClassTable.get()[0].hmod, 0u);
   DosFreeMem(info);
 }
 
@@ -247,6 +282,12 @@ TEST_F(SupportTest, TemporaryFilesArePrivateUniqueAndKeepTheExtension) {
   ASSERT_EQ(::stat(folder->c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
 
+  // A folder others may enter is no longer private: no file is made there.
+  ASSERT_EQ(::chmod(folder->c_str(), 0755), 0);
+  char shared[260] = "junk";
+  EXPECT_NE(ztsMakeTempFileName(shared, ".cnr", 0, dll), 0);
+  ASSERT_EQ(::chmod(folder->c_str(), 0700), 0);
+
   for (const char* bad : {"", "CNR", ".", ".TOOLONG", "./../x", ".A\\B", ".C/D"}) {
     char path[260] = "junk";
     EXPECT_NE(ztsMakeTempFileName(path, bad, 0, dll), 0) << bad;
@@ -368,6 +409,11 @@ TEST(WorkbenchConfiguration, BadFilesAreRefusedWithTheLine) {
       {"[Workbench]\nTempDrive=W\n[Drives]\nW=.\n", "TempDrive"},
       {"[Workbench]\nHostDrive=W\n[Drives]\nW=.\n", "HostDrive"},
       {"[Workbench]\nHostDrive=WX\n", "HostDrive"},
+      {"", "line 1: the file is empty"},
+      {"; only a comment\n\n", "line 2: the file holds no section"},
+      {"[Workbench]\nEdition=1\n[Drives]\n[workbench]\nEdition=5\n", "line 4: section [workbench] is given twice"},
+      {"[Drives]\n[Drives]\n", "line 2: section [Drives] is given twice"},
+      {"[Knowledgebase CPP]\n[Knowledgebase  cpp]\n", "line 2: section [Knowledgebase  cpp] is given twice"},
   };
   for (const auto& c : cases) {
     pm::dos::resetDrives();

@@ -70,6 +70,7 @@ TEST(Animate, TheDisplayGetsAStepNamingOrCarryingTheObjectAndItsCloseIsJournaled
     const int status = wb::runAnimate(*host, "W:\\OBJECTS\\SHOW.TST", internal,
                                       {(sample.folder() / "S.TXT").string(), journal}, {out, err});
     ASSERT_EQ(status, 0) << err.str();
+    EXPECT_THAT(out.str(), HasSubstr("4403: the display 1 closed\n"));
     EXPECT_EQ(shown.containment, internal ? 'I' : 'E');
     EXPECT_EQ(shown.path, "W:\\OBJECTS\\SHOW.TST");
     EXPECT_EQ(shown.carriedDescription, internal ? "Shown object" : "");

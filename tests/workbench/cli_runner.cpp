@@ -1,15 +1,18 @@
 #include "cli_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -48,7 +51,7 @@ std::string withoutCR(std::string text) {
 }
 
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& workingDirectory) {
+                   const fs::path& workingDirectory, std::chrono::milliseconds limit) {
   const fs::path capture = uniqueTempFolder("wbrun");
   const fs::path outFile = capture / "out", errFile = capture / "err";
   posix_spawn_file_actions_t actions;
@@ -66,7 +69,20 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
   Outcome outcome;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    if (limit == std::chrono::milliseconds::zero()) {
+      waitpid(pid, &wstatus, 0);
+    } else {
+      const auto end = std::chrono::steady_clock::now() + limit;
+      while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+          outcome.timedOut = true;
+          kill(pid, SIGKILL);
+          waitpid(pid, &wstatus, 0);
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -105,10 +121,13 @@ SampleWorkbench::~SampleWorkbench() {
   fs::remove_all(folder_, ec);
 }
 
-Outcome SampleWorkbench::run(const std::vector<std::string>& args) const {
+Outcome SampleWorkbench::run(const std::vector<std::string>& args, std::chrono::milliseconds limit) const {
   std::vector<std::string> all{"--workbench", folder_.string()};
   all.insert(all.end(), args.begin(), args.end());
-  return runProgram(ZT_WORKBENCH_PROGRAM, all, folder_);
+  // A long fuzzing run works on a copy of the programs, so that a rebuild
+  // meanwhile does not pull them away under it.
+  const char* program = std::getenv("ZT_WORKBENCH_PROGRAM");
+  return runProgram(program && *program ? program : ZT_WORKBENCH_PROGRAM, all, folder_, limit);
 }
 
 }  // namespace wbtest

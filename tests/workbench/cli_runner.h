@@ -3,6 +3,7 @@
 // text.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,14 +11,17 @@
 namespace wbtest {
 
 struct Outcome {
-  int status = -1;
+  int status = -1;  // the exit code, or 128 + the signal that ended it
   std::string out;
   std::string err;
+  bool timedOut = false;  // killed after the time it was given
 };
 
-// Starts the program directly (never through a shell) and waits for it.
+// Starts the program directly (never through a shell) and waits for it; with
+// a time limit, a program still running then is killed.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::filesystem::path& workingDirectory);
+                   const std::filesystem::path& workingDirectory,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds::zero());
 
 class SampleWorkbench {
  public:
@@ -30,7 +34,8 @@ class SampleWorkbench {
   SampleWorkbench& operator=(const SampleWorkbench&) = delete;
 
   // workbench --workbench <copy> args...
-  Outcome run(const std::vector<std::string>& args) const;
+  Outcome run(const std::vector<std::string>& args,
+              std::chrono::milliseconds limit = std::chrono::milliseconds::zero()) const;
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path objects() const { return folder_ / "OBJECTS"; }
   // Whatever went wrong while building the application ("" when nothing).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "object_text.h"
+#include "records/objfile.h"
 #include "records/records.h"
 #include "records/schema.h"
 
@@ -77,6 +78,56 @@ TEST(ObjectText, AMalformedSchemaResourceIsRefused) {
   EXPECT_FALSE(layouts.addSchema(truncated, &reason));
   EXPECT_FALSE(reason.empty());
   EXPECT_EQ(layouts.byName("Gapped"), nullptr);
+}
+
+// The limits of the text reader hold while the text is parsed, on a text of
+// any form; each refusal names its place.
+TEST(ObjectText, LimitsAreHeldWhileTheTextIsParsed) {
+  std::string manySteps = "{\"type\": \"ObjHead\", \"lChildList\": [";
+  for (size_t i = 0; i <= ztrec::kMaxListRecords; ++i) manySteps += i ? ",{\"type\": \"Step\"}" : "{\"type\": \"Step\"}";
+  manySteps += "]}";
+  // Eleven lists of 100,000 records each: within the cap of a list, beyond
+  // the cap of a text.
+  std::string manyRecords = "{\"type\": \"ObjHead\", \"lChildList\": [";
+  for (int list = 0; list < 11; ++list) {
+    manyRecords += list ? ",{\"type\": \"Step\", \"lChildList\": [{}" : "{\"type\": \"Step\", \"lChildList\": [{}";
+    for (int i = 1; i < 100000; ++i) manyRecords += ",{}";
+    manyRecords += "]}";
+  }
+  manyRecords += "]}";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"a list beyond the cap", manySteps, "lChildList: the list holds more than 100000 records"},
+      {"more records than a text may hold", manyRecords,
+       "lChildList[9].lChildList[99989]: the text holds more than 1000000 records"},
+      {"a field no record has, before the type", "{\"szNoSuch\": 1, \"type\": \"ObjHead\"}",
+       "szNoSuch: no record of this object has such a field"},
+      {"a store-owned field", "{\"type\": \"ObjHead\", \"lLink\": {\"hex\": \"00\"}}",
+       "lLink: a ObjHead record has no such field"},
+      {"a number beyond 64 bits", "{\"type\": \"ObjHead\", \"lRecID\": 99999999999999999999999}",
+       "expected a whole number"},
+      {"a negative number beyond the double range", "{\"type\": \"ObjHead\", \"lRecID\": -1e999}",
+       "lRecID: the number -1e999 is out of range"},
+      {"a key twice in a hex value",
+       "{\"type\": \"ObjHead\", \"szLabel\": {\"hex\": \"00\", \"hex\": \"00\"}}",
+       "szLabel.hex: the field is given twice in one record"},
+      {"a type twice", "{\"type\": \"ObjHead\", \"type\": \"Step\"}", "type: the field is given twice"},
+      {"a second value behind the first", "{\"type\": \"ObjHead\"}[]", "not valid JSON"},
+      {"a NUL behind the text", std::string("{\"type\": \"ObjHead\"}\0{}", 23), "not valid JSON: a zero byte at byte 19"},
+      {"nothing at all", "", "not valid JSON"},
+  };
+  const wb::Layouts layouts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string reason;
+    EXPECT_FALSE(wb::objectFromText(c.text, layouts, &reason));
+    EXPECT_THAT(reason, HasSubstr(c.reason));
+  }
+  std::string reason;
+  EXPECT_TRUE(wb::objectFromText("  {\"type\": \"ObjHead\"} \r\n\t ", layouts, &reason)) << reason;
 }
 
 }  // namespace

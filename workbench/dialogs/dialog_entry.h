@@ -24,6 +24,7 @@ enum class FieldKind {
   Text,         // a fixed-width zero-terminated text
   Number,       // a little-endian whole number of 1, 2 or 4 bytes (unsigned, or signed when written negative)
   TextPointer,  // a pointer to a zero-terminated text the command keeps
+  ArenaText,    // a 32-bit arena reference to a zero-terminated text (DosAllocMem), 0 = null
 };
 
 struct BlockField {
@@ -41,6 +42,7 @@ struct DialogContext {
   const Module& common;           // ZTCOMMON, loaded by module name
   std::string object;             // the platform path of --object, "" when none
   std::deque<std::string> texts;  // storage of the TextPointer fields (they stay in place)
+  std::string variant;            // the dialog's variant ("pre", "post"), "" when it has none
 };
 
 struct DialogEntry {
@@ -59,6 +61,12 @@ struct DialogEntry {
   // Asks the page for its state at the end, into `block` (a copy of the
   // block it was inserted with). Empty: UM_PAGE_QUERY (8397) with the block.
   std::function<void(DialogContext&, std::byte* block, HWND page)> queryPage;
+  // The dialog starts designers, which run on threads of their own: the
+  // script's lines are played on whichever thread shows their dialog.
+  bool startsDesigners = false;
+  // Variants the entry is opened in (the second word after NAME); empty
+  // when it has none. An entry without run is a page only.
+  std::vector<std::string> variants;
 };
 
 // Entries, one file each.
@@ -67,6 +75,20 @@ DialogEntry profileDialog();
 DialogEntry closeDialog();
 DialogEntry aboutDialog();
 DialogEntry generateDialog();
+DialogEntry linkDialog();
+DialogEntry componentsDialog();
+DialogEntry browserDialog();
+DialogEntry bitmapPickerDialog();
+DialogEntry iconPickerDialog();
+DialogEntry extractBitmapDialog();
+DialogEntry extractIconDialog();
+DialogEntry fileSelectorDialog();
+DialogEntry dirSelectorDialog();
+DialogEntry dirFinderDialog();
+DialogEntry getFileDialog();
+DialogEntry outputFileDialog();
+DialogEntry getDirectoryDialog();
+DialogEntry logicPageDialog();
 
 // Every dialog `workbench dialog` opens, in the order `--help` lists them.
 const std::vector<DialogEntry>& dialogEntries();

@@ -319,7 +319,7 @@ Json describeWindow(HWND hwnd) {
   } else if (auto box = pm::driver::messageBoxOf(hwnd)) {
     w["caption"] = utf8(box->caption);
     w["boxStyle"] = box->style;
-    w["answers"] = pm::driver::messageBoxAnswers(box->style);
+    w["answers"] = pm::driver::messageBoxButtons(box->style);
     w["modal"] = true;
   } else if (is(cls, WC_FRAME)) {
     w["modal"] = pm::win::isModal(hwnd);

@@ -24,6 +24,9 @@ class Statement {
 
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, std::span<const std::byte> blob);
+  // Binds the bytes without a copy: they must stay as they are until the
+  // statement is reset.
+  Statement& bindView(int index, std::span<const std::byte> blob);
   Statement& bind(int index, std::string_view text);
 
   // SQLITE_ROW, SQLITE_DONE or an error code.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -28,6 +29,11 @@ constexpr const char* kFormat = "ZTDBL 1";
 // A container object with its items is some tens of megabytes: a page cache
 // that holds it keeps a long transaction from spilling pages mid-way.
 constexpr const char* kCacheSize = "PRAGMA cache_size=-65536";
+// Records are 0.5 to 2 KB: larger pages pack them with little slack (a 4 KB
+// page holds one item of a container with its link and leaves a quarter
+// empty), while small object files stay a few pages. Set on new files only;
+// a file keeps the page size it was made with.
+constexpr const char* kPageSize = "PRAGMA page_size=16384";
 constexpr USHORT kTypeOffset = 16;
 
 // The schema of the store's own tables; an existing file must hold exactly
@@ -43,9 +49,13 @@ constexpr const char* kCreateIndex = "CREATE INDEX dbl_record_list ON dbl_record
 // Statements (fixed text; every value is bound).
 constexpr const char* kSelectRecord = "SELECT owner, type, image FROM dbl_record WHERE id = ?1";
 constexpr const char* kSelectHeader = "SELECT id, image FROM dbl_record WHERE owner = 0 AND list = 0 ORDER BY id LIMIT 1";
-constexpr const char* kSelectNext =
-    "SELECT id, pos, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 AND pos > ?3 ORDER BY pos LIMIT 1";
-constexpr const char* kSelectAny = "SELECT 1 FROM dbl_record WHERE owner = ?1 AND list = ?2 LIMIT 1";
+constexpr const char* kSelectWalk =
+    "SELECT id, pos, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 AND pos > ?3 ORDER BY pos";
+// The first non-empty list of a record at or behind an offset: one step
+// along the (owner, list, pos) index finds every filled list head in turn.
+constexpr const char* kNextFilledList =
+    "SELECT list FROM dbl_record WHERE owner = ?1 AND list >= ?2 ORDER BY list LIMIT 1";
+constexpr const char* kSelectPlace = "SELECT owner, type FROM dbl_record WHERE id = ?1";
 constexpr const char* kSelectList = "SELECT id, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 ORDER BY pos";
 constexpr const char* kMaxPos = "SELECT COALESCE(MAX(pos), 0) FROM dbl_record WHERE owner = ?1 AND list = ?2";
 constexpr const char* kInsertRecord =
@@ -59,6 +69,13 @@ constexpr const char* kDeleteList =
     "WITH RECURSIVE doomed(id) AS (SELECT id FROM dbl_record WHERE owner = ?1 AND list = ?2 "
     "UNION SELECT r.id FROM dbl_record r JOIN doomed d ON r.owner = d.id) "
     "DELETE FROM dbl_record WHERE id IN doomed";
+// Transaction control, prepared once per connection like every statement.
+constexpr const char* kBegin = "BEGIN";
+constexpr const char* kCommit = "COMMIT";
+constexpr const char* kRollback = "ROLLBACK";
+constexpr const char* kSavepoint = "SAVEPOINT dbl_op";
+constexpr const char* kRelease = "RELEASE dbl_op";
+constexpr const char* kRollbackTo = "ROLLBACK TO dbl_op";
 constexpr const char* kInsertStruct = "INSERT INTO dbl_struct(type, name, size, lists) VALUES (?1, ?2, ?3, ?4)";
 
 template <typename T>
@@ -68,6 +85,9 @@ T fail(ULONG code, T result = T{}) {
 }
 
 void succeed() { tLastError = DBL_OK; }
+
+// SQLite's answer for a file whose pages contradict each other.
+bool isCorruption(int rc) { return (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB; }
 
 // ---- byte images --------------------------------------------------------------
 
@@ -177,9 +197,19 @@ bool syncDirectory(const fs::path& dir) {
 
 constexpr const char* kCopyPrefix = ".dblcopy-";
 
+// The process's file mode creation mask, read without changing it (the
+// umask call would change it for every thread meanwhile).
+mode_t currentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("Umask:")) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  return 022;
+}
+
 // Writes bytes beside the target, flushes them to disk and renames them over
 // it. The copy is locked while it is written, so that the copies of writers
-// killed on the way, and only those, are swept away by the next one.
+// killed on the way, and only those, are swept away by the next one. It takes
+// the mode of the file it replaces; a new file gets the mode the umask gives.
 bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   const fs::path dir = target.parent_path();
   pm::host::sweepAbandoned(dir, kCopyPrefix, pm::host::EntryKind::File);
@@ -187,6 +217,9 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   if (!copy) return false;
   const std::string tmpl = copy->path.string();
   const int fd = copy->lock.fd();
+  struct stat old{};
+  const mode_t mode = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
+                                                                                   : (0666 & ~currentUmask());
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {
@@ -195,7 +228,7 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
     ok = n > 0;
     if (ok) done += static_cast<size_t>(n);
   }
-  ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   ok = ok && ::rename(tmpl.c_str(), target.c_str()) == 0;
   ok = copy->lock.release() && ok;
   if (!ok) {
@@ -206,10 +239,67 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   return true;
 }
 
-bool samePath(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+// One stat of a host file: what it is, which file it is and when it last changed.
+struct HostStat {
+  bool exists = false;
+  bool regular = false;
+  bool directory = false;
+  FileStamp stamp;
+};
+
+HostStat statHost(const fs::path& host) {
+  HostStat out;
+  const auto stamp = pm::dos::stampOf(host);
+  if (!stamp) return out;
+  out.exists = true;
+  out.regular = S_ISREG(stamp->mode);
+  out.directory = S_ISDIR(stamp->mode);
+  out.stamp = *stamp;
+  return out;
+}
+
+FileIdentity identityOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
+
+// The 100-byte database header as the connection sees it now, read through
+// the connection's own file (another descriptor of the file, closed again,
+// would drop the process's locks on it). It holds the file change counter
+// that every commit advances and the schema cookie.
+bool readDatabaseHeader(File& f, DatabaseHeader& header) {
+  {
+    // A read of the file (the statement dblReadHeader uses next) takes the lock.
+    Query q = f.query(kSelectHeader);
+    const int rc = q->step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+  }
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(f.db->handle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+      file->pMethods == nullptr)
+    return false;
+  return file->pMethods->xRead(file, header.data(), static_cast<int>(header.size()), 0) == SQLITE_OK;
+}
+
+// Every record lies under the header: following owners from the header
+// down reaches each row once. Rows whose owners form a ring, or hang from a
+// second root, are never met by a walk from the header.
+bool everyRowReachedFromHeader(const std::vector<std::int64_t>& rows,
+                               const std::vector<std::pair<std::int64_t, std::int64_t>>& placement) {
+  std::multimap<std::int64_t, std::int64_t> children;  // owner -> row
+  std::vector<std::int64_t> pending;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (placement[i].first == 0) pending.push_back(rows[i]);
+    else children.emplace(placement[i].first, rows[i]);
+  }
+  size_t reached = 0;
+  std::set<std::int64_t> seen;
+  while (!pending.empty()) {
+    const std::int64_t row = pending.back();
+    pending.pop_back();
+    if (!seen.insert(row).second) return false;
+    ++reached;
+    auto [from, to] = children.equal_range(row);
+    for (auto c = from; c != to; ++c) pending.push_back(c->second);
+  }
+  return reached == rows.size();
 }
 
 }  // namespace
@@ -228,6 +318,10 @@ class Store {
     static Store store;
     return store;
   }
+
+  // The store serialises every call and counts no memory: SQLite's own
+  // memory statistics would only add a lock to every allocation.
+  Store() { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }
 
   std::mutex mutex;
 
@@ -256,6 +350,7 @@ class Store {
   DBLREF recordRef(const void* record);
   DBLHANDLE refHandle(DBLREF r);
   ULONG readRef(DBLREF r, void* buffer, ULONG size);
+  ULONG recordCount(DBLHANDLE h, ULONG* count);
 
  private:
   ULONG newId() {
@@ -266,37 +361,58 @@ class Store {
     auto it = files_.find(id);
     return it == files_.end() ? nullptr : it->second.get();
   }
-  bool isOpen(const fs::path& host) {
-    for (auto& [id, f] : files_)
-      if (samePath(f->host, host)) return true;
-    return false;
-  }
+  bool isOpen(const FileIdentity& identity) const { return byIdentity_.contains(identity); }
 
   // Transactions.
   bool commit(File& f);
   bool commitAll();
   bool use(File& f);  // opens f's transaction, ending another handle's first
-  bool beginWrite(File& f);
-  void endWrite(File& f, bool ok);
+  void stopWalks(File& f);
   // Runs `body` as one write, rolled back when it fails; false when the write
-  // cannot begin or `body` fails.
+  // cannot begin or `body` fails. Operations of one statement use writeOne:
+  // a statement that fails changes nothing by itself.
   template <typename Body>
   bool write(File& f, Body&& body) {
-    if (!beginWrite(f)) return false;
+    if (!use(f) || !f.run(kSavepoint)) return false;
+    ++f.generation;
     bool ok = false;
     try {
       ok = body();
     } catch (...) {
-      endWrite(f, false);
+      undoWrite(f);
+      f.run(kRelease);
       throw;
     }
-    endWrite(f, ok);
+    if (!ok) undoWrite(f);
+    f.run(kRelease);
     return ok;
   }
+  void undoWrite(File& f) {
+    stopWalks(f);
+    f.run(kRollbackTo);
+    f.forgetCaches();
+  }
+  template <typename Body>
+  bool writeOne(File& f, Body&& body) {
+    if (!use(f)) return false;
+    ++f.generation;
+    try {
+      return body();
+    } catch (...) {
+      f.forgetCaches();
+      throw;
+    }
+  }
+
+  // Cursors' statements.
+  Statement* walkOf(ULONG id, Cursor& cursor, File& f);
+  void releaseWalk(ULONG id, Cursor& cursor, File& f);
+  void dropCursor(std::map<ULONG, Cursor>::iterator it);
 
   // Opening.
   std::unique_ptr<File> createFile(const fs::path& host);
-  std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error);
+  std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp = nullptr,
+                                 bool keepTransaction = false);
   static bool validate(File& f, ULONG& error);
 
   std::optional<Located> locate(const void* record);
@@ -317,15 +433,32 @@ class Store {
   std::map<ULONG, Cursor> cursors_;
   std::map<ULONG, CarriedList> lists_;
   std::map<ULONG, RecordRef> refs_;
+  // Open handles by the file they name.
+  std::multimap<FileIdentity, ULONG> byIdentity_;
+  // Files found valid, with what proves them unchanged since.
+  std::map<FileIdentity, Validated> validated_;
   ULONG lastId_ = 0;
   ULONG transactionFile_ = 0;  // the one handle with an open transaction, 0 = none
 };
 
+// A cursor's statement that stays open keeps the connection's read lock:
+// every transaction end stops them (the cursors seek again when used).
+void Store::stopWalks(File& f) {
+  for (ULONG id : f.walkHolders)
+    if (auto it = cursors_.find(id); it != cursors_.end() && it->second.walk) {
+      it->second.walk->reset();
+      it->second.ahead = false;
+    }
+  ++f.generation;
+}
+
 bool Store::commit(File& f) {
   if (transactionFile_ != f.id) return true;
   transactionFile_ = 0;
-  if (f.db->exec("COMMIT")) return true;
-  f.db->exec("ROLLBACK");
+  stopWalks(f);
+  f.forgetCaches();
+  if (f.run(kCommit)) return true;
+  f.run(kRollback);
   return false;
 }
 
@@ -346,20 +479,53 @@ bool Store::commitAll() {
 bool Store::use(File& f) {
   if (transactionFile_ == f.id) return true;
   commitAll();
-  if (!f.db->exec("BEGIN")) return false;
+  if (!f.run(kBegin)) return false;
   transactionFile_ = f.id;
   return true;
 }
 
-bool Store::beginWrite(File& f) { return use(f) && f.db->exec("SAVEPOINT dbl_op"); }
+// A cursor's own statement: a free one of the file, or a new one. At most
+// kMaxWalks cursors of a file hold one; beyond that the cursor that took
+// its statement longest ago gives it up (and seeks again when used).
+Statement* Store::walkOf(ULONG id, Cursor& cursor, File& f) {
+  if (cursor.walk) return cursor.walk.get();
+  constexpr size_t kMaxWalks = 16;
+  if (f.walkHolders.size() >= kMaxWalks) {
+    if (auto it = cursors_.find(f.walkHolders.front()); it != cursors_.end()) releaseWalk(it->first, it->second, f);
+    else f.walkHolders.pop_front();
+  }
+  if (!f.idleWalks.empty()) {
+    cursor.walk = std::move(f.idleWalks.back());
+    f.idleWalks.pop_back();
+  } else {
+    cursor.walk = std::make_unique<Statement>(f.db->handle(), kSelectWalk);
+  }
+  cursor.ahead = false;
+  f.walkHolders.push_back(id);
+  return cursor.walk.get();
+}
 
-void Store::endWrite(File& f, bool ok) {
-  if (!ok) f.db->exec("ROLLBACK TO dbl_op");
-  f.db->exec("RELEASE dbl_op");
+void Store::releaseWalk(ULONG id, Cursor& cursor, File& f) {
+  if (!cursor.walk) return;
+  cursor.walk->reset();
+  cursor.ahead = false;
+  f.idleWalks.push_back(std::move(cursor.walk));
+  std::erase(f.walkHolders, id);
+}
+
+void Store::dropCursor(std::map<ULONG, Cursor>::iterator it) {
+  if (File* f = fileOf(it->second.file)) {
+    releaseWalk(it->first, it->second, *f);
+    f->cursors.erase(it->first);
+  }
+  cursors_.erase(it);
 }
 
 // ---- opening ----------------------------------------------------------------------
 
+// Makes a new file inside a transaction that stays open as the new handle's:
+// the file and what is written through the handle reach the disk together,
+// with one commit.
 std::unique_ptr<File> Store::createFile(const fs::path& host) {
   int rc = SQLITE_OK;
   auto db = Database::open(host, false, true, &rc);
@@ -367,8 +533,8 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
   auto f = std::make_unique<File>();
   f->host = host;
   f->db = std::move(db);
-  bool ok = f->db->exec("PRAGMA journal_mode=DELETE") && f->db->exec("PRAGMA synchronous=FULL") &&
-            f->db->exec(kCacheSize) &&
+  bool ok = f->db->exec(kPageSize) && f->db->exec("PRAGMA journal_mode=DELETE") &&
+            f->db->exec("PRAGMA synchronous=FULL") && f->db->exec(kCacheSize) &&
             f->db->exec("BEGIN IMMEDIATE") && f->db->exec(kCreateMeta) && f->db->exec(kCreateStruct) &&
             f->db->exec(kCreateRecord) && f->db->exec(kCreateIndex);
   if (ok) {
@@ -376,12 +542,12 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
     ok = meta.bind(1, std::string_view(kFormat)).run();
   }
   if (ok) ok = storeSchema(*f, builtinSchema());
-  if (ok) ok = f->db->exec("COMMIT");
   if (!ok) {
     f->db->exec("ROLLBACK");
     return nullptr;
   }
   f->schema = builtinSchema();
+  f->creating = true;
   return f;
 }
 
@@ -439,14 +605,21 @@ bool Store::validate(File& f, ULONG& error) {
 // file. A read-only connection cannot roll it back, so a short read-write
 // connection restores the last committed state first.
 static void recoverInterruptedCommit(const fs::path& host) {
-  std::error_code ec;
-  const fs::path journal(host.string() + "-journal");
-  if (!fs::exists(journal, ec) || fs::file_size(journal, ec) == 0 || ::access(host.c_str(), W_OK) != 0) return;
+  struct stat journal{};
+  if (::stat((host.string() + "-journal").c_str(), &journal) != 0 || journal.st_size == 0 ||
+      ::access(host.c_str(), W_OK) != 0)
+    return;
   int rc = SQLITE_OK;
   if (auto db = Database::open(host, false, false, &rc)) db->exec("SELECT COUNT(*) FROM sqlite_master");
 }
 
-std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG& error) {
+// Opens an existing file and checks that it is one of the store's. A file
+// validated before whose stamp (one stat, taken by the caller) and database
+// header are still as they were then is not checked again: the header's
+// change counter moves with every commit of any process, and a file put in
+// its place is another inode.
+std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp,
+                                      bool keepTransaction) {
   if (readOnly) recoverInterruptedCommit(host);
   int rc = SQLITE_OK;
   auto db = Database::open(host, readOnly, false, &rc);
@@ -458,11 +631,39 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   f->host = host;
   f->readOnly = readOnly;
   f->db = std::move(db);
-  if (!validate(*f, error)) return nullptr;
-  f->db->exec(kCacheSize);
-  if (!readOnly && !(f->db->exec("PRAGMA journal_mode=DELETE") && f->db->exec("PRAGMA synchronous=FULL"))) {
-    error = DBL_ERR_ACCESS;
-    return nullptr;
+  if (stamp) f->identity = identityOf(*stamp);
+  DatabaseHeader header{};
+  // One read transaction, so that the header read belongs to the state validated.
+  const bool inTransaction = f->run(kBegin);
+  auto known = stamp ? validated_.find(identityOf(*stamp)) : validated_.end();
+  bool haveHeader = inTransaction && known != validated_.end() && known->second.stamp == *stamp &&
+                    readDatabaseHeader(*f, header);
+  if (haveHeader && known->second.header == header) {
+    f->schema = known->second.schema;
+  } else {
+    if (known != validated_.end()) validated_.erase(known);
+    if (!validate(*f, error)) return nullptr;
+    if (!haveHeader) haveHeader = inTransaction && stamp && readDatabaseHeader(*f, header);
+    if (haveHeader && stamp->settled()) {
+      constexpr size_t kRemembered = 4096;
+      if (validated_.size() >= kRemembered) validated_.clear();
+      validated_[identityOf(*stamp)] = Validated{*stamp, header, f->schema};
+    }
+  }
+  if (!readOnly) {
+    // The pragmas below take no effect inside a transaction.
+    if (inTransaction) f->run(kCommit);
+    if (!(f->db->exec(kCacheSize) && f->db->exec("PRAGMA journal_mode=DELETE") &&
+          f->db->exec("PRAGMA synchronous=FULL"))) {
+      error = DBL_ERR_ACCESS;
+      return nullptr;
+    }
+  } else if (inTransaction && keepTransaction) {
+    // The read transaction that validated the file stays open as the new
+    // handle's: its first read needs no lock and no check of its own.
+    f->creating = true;
+  } else if (inTransaction) {
+    f->run(kCommit);
   }
   return f;
 }
@@ -476,14 +677,15 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   if (!commitAll()) return fail<DBLHANDLE>(DBL_ERR_IO);
 
   std::error_code ec;
-  const bool exists = fs::exists(*host, ec);
-  const bool empty = exists && fs::is_regular_file(*host, ec) && fs::file_size(*host, ec) == 0;
-  if (exists && fs::is_directory(*host, ec)) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
+  const HostStat found = statHost(*host);
+  const bool exists = found.exists;
+  const bool empty = exists && found.regular && found.stamp.size == 0;
+  if (exists && found.directory) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
 
   std::unique_ptr<File> f;
   ULONG error = DBL_OK;
   if (mode == DBL_MODE_CREATE) {
-    if (exists && isOpen(*host)) return fail<DBLHANDLE>(DBL_ERR_IN_USE);
+    if (exists && isOpen(identityOf(found.stamp))) return fail<DBLHANDLE>(DBL_ERR_IN_USE);
     if (exists && (!fs::remove(*host, ec) || ec)) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
     fs::remove(fs::path(host->string() + "-journal"), ec);
     f = createFile(*host);
@@ -496,18 +698,25 @@ DBLHANDLE Store::open(PCSZ name, ULONG mode) {
   } else if (empty) {
     return fail<DBLHANDLE>(DBL_ERR_NOT_DBL);
   } else {
-    f = openFile(*host, mode == DBL_MODE_READONLY, error);
+    f = openFile(*host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
   }
   if (!f) return fail<DBLHANDLE>(error);
+  if (f->identity == FileIdentity{}) {
+    // A file made here: its identity is the new file's.
+    const HostStat made = statHost(*host);
+    if (!made.exists) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
+    f->identity = identityOf(made.stamp);
+  }
   f->readOnly = mode == DBL_MODE_READONLY;
-  for (auto& [id, other] : files_)
-    if (samePath(other->host, f->host)) {
-      f->highestRow = other->highestRow;
-      break;
-    }
+  if (auto other = byIdentity_.find(f->identity); other != byIdentity_.end())
+    f->highestRow = fileOf(other->second)->highestRow;
   f->id = newId();
   const DBLHANDLE h = f->id;
+  byIdentity_.emplace(f->identity, h);
+  const bool created = f->creating;
+  f->creating = false;
   files_.emplace(h, std::move(f));
+  if (created) transactionFile_ = h;
   succeed();
   return h;
 }
@@ -516,8 +725,15 @@ ULONG Store::close(DBLHANDLE h) {
   File* f = fileOf(h);
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   const bool committed = commit(*f);
-  std::erase_if(cursors_, [h](const auto& c) { return c.second.file == h; });
-  std::erase_if(refs_, [h](const auto& r) { return r.second.file == h; });
+  // The file's own cursors and references go with it (not a search through
+  // those of every open file: a deep tree keeps thousands open).
+  for (ULONG c : f->cursors) cursors_.erase(c);
+  for (ULONG r : f->refs) refs_.erase(r);
+  for (auto [at, end] = byIdentity_.equal_range(f->identity); at != end; ++at)
+    if (at->second == h) {
+      byIdentity_.erase(at);
+      break;
+    }
   files_.erase(h);
   if (!committed) return fail<ULONG>(DBL_ERR_IO);
   succeed();
@@ -536,13 +752,16 @@ LONG Store::check(PCSZ name) {
   ULONG error = DBL_OK;
   auto f = openFile(*host, true, error);
   if (!f) return error == DBL_ERR_NOT_DBL ? DBL_CHECK_NOT_DBL : static_cast<LONG>(error);
+  // The full check: besides the pages, every index entry must match its row,
+  // or a walk through a list would meet records out of order or miss one.
   {
-    Statement quick = f->db->prepare("PRAGMA quick_check");
-    if (quick.step() != SQLITE_ROW || quick.text(0) != "ok") return DBL_CHECK_NOT_DBL;
+    Statement full = f->db->prepare("PRAGMA integrity_check(1)");
+    if (full.step() != SQLITE_ROW || full.text(0) != "ok") return DBL_CHECK_NOT_DBL;
   }
   // Every record has a known type with the right size, lies in a list its
   // owner's type has (or is the single header), and has an existing owner.
   std::map<std::int64_t, USHORT> typeOfRow;
+  std::vector<std::int64_t> rowIds;
   std::vector<std::pair<std::int64_t, std::int64_t>> placement;  // owner, list
   Statement rows = f->db->prepare("SELECT id, owner, list, type, length(image) FROM dbl_record");
   int headers = 0, rc;
@@ -551,6 +770,7 @@ LONG Store::check(PCSZ name) {
     if (rows.integer(3) < 0 || rows.integer(3) > 0xFFFF || it == f->schema.end() || rows.integer(4) != it->second.size)
       return DBL_CHECK_NOT_DBL;
     typeOfRow[rows.integer(0)] = it->second.type;
+    rowIds.push_back(rows.integer(0));
     placement.emplace_back(rows.integer(1), rows.integer(2));
     if (rows.integer(1) == 0) ++headers;
   }
@@ -565,6 +785,7 @@ LONG Store::check(PCSZ name) {
         !hasList(f->schema.at(it->second), static_cast<USHORT>(list)))
       return DBL_CHECK_NOT_DBL;
   }
+  if (!everyRowReachedFromHeader(rowIds, placement)) return DBL_CHECK_NOT_DBL;
   return DBL_CHECK_VALID;
 }
 
@@ -573,10 +794,11 @@ ULONG Store::copy(PCSZ destination, PCSZ source) {
   const auto src = mapPath(source);
   if (!dst || !src) return fail<ULONG>(DBL_ERR_FILE_NOT_FOUND, 1);
   if (!commitAll()) return fail<ULONG>(DBL_ERR_IO, 1);
-  if (samePath(*dst, *src)) return fail<ULONG>(DBL_ERR_IN_USE, 1);
   std::error_code ec;
-  if (!fs::exists(*src, ec)) return fail<ULONG>(DBL_ERR_FILE_NOT_FOUND, 1);
-  if (fs::exists(*dst, ec) && isOpen(*dst)) return fail<ULONG>(DBL_ERR_IN_USE, 1);
+  const HostStat from = statHost(*src), to = statHost(*dst);
+  if (to.exists && from.exists && identityOf(to.stamp) == identityOf(from.stamp)) return fail<ULONG>(DBL_ERR_IN_USE, 1);
+  if (!from.exists) return fail<ULONG>(DBL_ERR_FILE_NOT_FOUND, 1);
+  if (to.exists && isOpen(identityOf(to.stamp))) return fail<ULONG>(DBL_ERR_IN_USE, 1);
 
   // A read transaction on the source: a journal left by a crash is rolled back
   // first, and no writer can change the file while its bytes are read.
@@ -660,12 +882,19 @@ std::optional<Located> Store::locate(const void* record) {
   File* f = fileOf(fileId);
   if (f == nullptr) return fail<std::optional<Located>>(DBL_ERR_BAD_HANDLE);
   if (!use(*f)) return fail<std::optional<Located>>(DBL_ERR_IO);
-  Query q = f->query(kSelectRecord);
-  if (q->bind(1, row).step() != SQLITE_ROW) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
-  const std::int64_t owner = q->integer(0);
-  const std::int64_t type = owner == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
+  std::int64_t owner = 0, type = 0;
+  if (auto known = f->places.find(row); known != f->places.end()) {
+    owner = known->second.first;
+    type = known->second.second;
+  } else {
+    Query q = f->query(kSelectPlace);
+    if (q->bind(1, row).step() != SQLITE_ROW) return fail<std::optional<Located>>(DBL_ERR_BAD_RECORD);
+    owner = q->integer(0);
+    type = owner == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
+  }
   auto it = f->schema.find(static_cast<USHORT>(type));
   if (type < 0 || type > 0xFFFF || it == f->schema.end()) return fail<std::optional<Located>>(DBL_ERR_IO);
+  f->remember(row, owner, it->second.type);
   return Located{f, row, owner, &it->second};
 }
 
@@ -684,11 +913,19 @@ static void setListHead(void* image, std::int64_t owner, USHORT list, bool fille
 }
 
 bool Store::fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image) {
-  for (USHORT off : layout.listOffsets) {
-    Query q = f.query(kSelectAny);
-    const int rc = q->bind(1, row).bind(2, off).step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
-    setListHead(image, row, off, rc == SQLITE_ROW);
+  for (USHORT off : layout.listOffsets) setListHead(image, row, off, false);
+  if (layout.listOffsets.empty()) return true;
+  Query q = f.query(kNextFilledList);
+  for (std::int64_t from = 0; from <= layout.listOffsets.back();) {
+    q->bind(1, row).bind(2, from);
+    const int rc = q->step();
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return false;
+    const std::int64_t list = q->integer(0);
+    if (list >= 0 && list <= 0xFFFF && hasList(layout, static_cast<USHORT>(list)))
+      setListHead(image, row, static_cast<USHORT>(list), true);
+    from = std::max(list, from) + 1;
+    q->reset();
   }
   return true;
 }
@@ -729,32 +966,37 @@ ULONG Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (buffer == nullptr || size < DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
   if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
-  std::int64_t row = 0;
-  {
-    Query q = f->query(kSelectHeader);
-    if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
-    row = q->integer(0);
-  }
+  Query q = f->query(kSelectHeader);
+  if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
+  const std::int64_t row = q->integer(0);
   ULONG error = DBL_OK;
-  if (!readRow(*f, row, buffer, size, error)) return fail<ULONG>(error);
+  if (!deliver(*f, row, ZT_TYPE_OBJHEAD, q->blob(1), buffer, size, error)) return fail<ULONG>(error);
+  f->remember(row, 0, ZT_TYPE_OBJHEAD);
   succeed();
   return DBL_HEADER_SIZE;
 }
 
 std::optional<std::int64_t> Store::insert(File& f, std::int64_t owner, USHORT list, std::int64_t pos, USHORT type,
                                           std::span<const std::byte> image) {
-  std::int64_t row = 0;
-  {
+  if (!f.maxRow) {
     Query q = f.query(kMaxId);
     if (q->step() != SQLITE_ROW) return std::nullopt;
-    row = std::max(q->integer(0), *f.highestRow) + 1;
+    f.maxRow = q->integer(0);
   }
+  const std::int64_t row = std::max(*f.maxRow, *f.highestRow) + 1;
   // Link blocks carry 32-bit record numbers.
   if (row <= 0 || row > 0xFFFFFFFFll) return std::nullopt;
   Query q = f.query(kInsertRecord);
-  if (!q->bind(1, owner).bind(2, list).bind(3, pos).bind(4, type).bind(5, image).bind(6, row).run())
+  if (!q->bind(1, owner).bind(2, list).bind(3, pos).bind(4, type).bindView(5, image).bind(6, row).run())
     return std::nullopt;
   *f.highestRow = row;
+  f.maxRow = row;
+  if (f.firstNewRow == 0) f.firstNewRow = row;
+  try {
+    f.remember(row, owner, owner == 0 ? USHORT{ZT_TYPE_OBJHEAD} : type);
+  } catch (...) {
+    f.forgetCaches();  // the record is stored: only what is known of it goes
+  }
   return row;
 }
 
@@ -766,14 +1008,14 @@ ULONG Store::writeHeader(DBLHANDLE h, void* buffer, ULONG size) {
   const ztrec::SchemaStruct& layout = f->schema.at(ZT_TYPE_OBJHEAD);
   const auto image = normalized(bytesOf(buffer, size), layout);
   std::optional<std::int64_t> row;
-  const bool ok = write(*f, [&] {
+  const bool ok = writeOne(*f, [&] {
     {
       Query q = f->query(kSelectHeader);
       if (q->step() == SQLITE_ROW) row = q->integer(0);
     }
     if (row) {
       Query q = f->query(kUpdateImage);
-      return q->bind(1, *row).bind(2, image).run();
+      return q->bind(1, *row).bindView(2, image).run();
     }
     row = insert(*f, 0, 0, 1, ZT_TYPE_OBJHEAD, image);
     return row.has_value();
@@ -789,17 +1031,28 @@ DBLCURSOR Store::first(const void* record, USHORT list) {
   auto loc = locate(record);
   if (!loc) return 0;
   if (!hasList(*loc->layout, list)) return fail<DBLCURSOR>(DBL_ERR_BAD_LIST);
-  {
-    Query q = loc->file->query(kSelectAny);
-    const int rc = q->bind(1, loc->row).bind(2, list).step();
+  File& f = *loc->file;
+  // The cursor's statement finds out whether the list is empty and stays on
+  // its first element for the first dblNext.
+  const ULONG id = newId();
+  auto it = cursors_.try_emplace(id).first;
+  f.cursors.insert(id);
+  Cursor& cursor = it->second;
+  cursor.file = f.id;
+  cursor.owner = loc->row;
+  cursor.list = list;
+  Statement* walk = walkOf(id, cursor, f);
+  const int rc = walk->bind(1, loc->row).bind(2, list).bind(3, INT64_MIN).step();
+  if (rc != SQLITE_ROW) {
+    dropCursor(it);
     if (rc == SQLITE_DONE) {
       succeed();
       return 0;
     }
-    if (rc != SQLITE_ROW) return fail<DBLCURSOR>(DBL_ERR_IO);
+    return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
   }
-  const ULONG id = newId();
-  cursors_[id] = Cursor{loc->file->id, loc->row, list, INT64_MIN};
+  cursor.ahead = true;
+  cursor.generation = f.generation;
   succeed();
   return id;
 }
@@ -810,34 +1063,53 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
   Cursor& cursor = it->second;
   File* f = fileOf(cursor.file);
   if (f == nullptr || buffer == nullptr) {
-    cursors_.erase(it);
+    dropCursor(it);
     return fail<DBLCURSOR>(f == nullptr ? DBL_ERR_BAD_HANDLE : DBL_ERR_BUFFER_SMALL);
   }
   if (!use(*f)) {
-    cursors_.erase(it);
+    dropCursor(it);
     return fail<DBLCURSOR>(DBL_ERR_IO);
   }
   std::int64_t row = 0, pos = 0;
   {
-    Query q = f->query(kSelectNext);
-    const int rc = q->bind(1, cursor.owner).bind(2, cursor.list).bind(3, cursor.lastPos).step();
+    // The walk steps on while nothing changed the file since the cursor last
+    // moved; otherwise it seeks behind the last position anew.
+    const bool current = cursor.walk && cursor.generation == f->generation;
+    Statement* walk = walkOf(c, cursor, *f);
+    int rc = SQLITE_ROW;
+    if (!current) {
+      walk->reset();
+      rc = walk->bind(1, cursor.owner).bind(2, cursor.list).bind(3, cursor.lastPos).step();
+    } else if (!cursor.ahead) {
+      rc = walk->step();
+    }
+    cursor.ahead = false;
     if (rc != SQLITE_ROW) {
-      cursors_.erase(it);
+      dropCursor(it);
       if (rc == SQLITE_DONE) {
         succeed();
         return 0;
       }
-      return fail<DBLCURSOR>(DBL_ERR_IO);
+      return fail<DBLCURSOR>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
     }
-    row = q->integer(0);
-    pos = q->integer(1);
+    row = walk->integer(0);
+    pos = walk->integer(1);
+    const std::int64_t type = walk->integer(2);
+    // Positions only grow along a list. A damaged index can hand back one
+    // that does not: followed, the walk would never end.
+    if (pos <= cursor.lastPos) {
+      dropCursor(it);
+      return fail<DBLCURSOR>(DBL_ERR_NOT_DBL);
+    }
     ULONG error = DBL_OK;
-    if (!deliver(*f, row, q->integer(2), q->blob(3), buffer, size, error)) {
-      cursors_.erase(it);
+    if (!deliver(*f, row, type, walk->blob(3), buffer, size, error)) {
+      dropCursor(it);
       return fail<DBLCURSOR>(error);
     }
+    f->remember(row, cursor.owner, static_cast<USHORT>(type));  // deliver checked the type
   }
   cursor.lastPos = pos;
+  cursor.generation = f->generation;
   std::int64_t& passed = f->passed[{cursor.owner, cursor.list}];
   passed = std::max(passed, pos);
   succeed();
@@ -848,9 +1120,15 @@ DBLCURSOR Store::next(void* buffer, ULONG size, DBLCURSOR c) {
 // element and after every position a cursor of the list has reached, so that
 // a cursor whose last element was deleted still meets what is appended.
 bool Store::lastPosition(File& f, std::int64_t owner, USHORT list, std::int64_t& pos) {
-  Query q = f.query(kMaxPos);
-  if (q->bind(1, owner).bind(2, list).step() != SQLITE_ROW) return false;
-  pos = q->integer(0);
+  if (auto cached = f.tailPos.find({owner, list}); cached != f.tailPos.end()) {
+    pos = cached->second;
+  } else if (f.firstNewRow != 0 && owner >= f.firstNewRow) {
+    pos = 0;  // appended in this transaction, and nothing since into this list
+  } else {
+    Query q = f.query(kMaxPos);
+    if (q->bind(1, owner).bind(2, list).step() != SQLITE_ROW) return false;
+    pos = q->integer(0);
+  }
   if (auto it = f.passed.find({owner, list}); it != f.passed.end()) pos = std::max(pos, it->second);
   return true;
 }
@@ -864,6 +1142,11 @@ bool Store::tryAppend(Located& owner, USHORT list, void* record, ULONG size, ULO
   const auto image = normalized(bytesOf(record, size), f.schema.at(type));
   const auto row = insert(f, owner.row, list, pos, type, image);
   if (!row) return false;
+  try {
+    f.tailPos[{owner.row, list}] = pos;
+  } catch (...) {
+    f.forgetCaches();
+  }
   writeLink(record, f.id, *row);
   for (USHORT off : f.schema.at(type).listOffsets) std::memset(static_cast<char*>(record) + off, 0, DBL_LISTHEAD_SIZE);
   error = DBL_OK;
@@ -880,7 +1163,7 @@ ULONG Store::append(void* owner, USHORT list, void* record, ULONG size) {
   if (it == f.schema.end()) return fail<ULONG>(DBL_ERR_UNKNOWN_TYPE);
   if (it->second.size != size) return fail<ULONG>(DBL_ERR_BAD_SIZE);
   ULONG error = DBL_ERR_IO;
-  if (!write(f, [&] { return tryAppend(*loc, list, record, size, error); })) return fail<ULONG>(error);
+  if (!writeOne(f, [&] { return tryAppend(*loc, list, record, size, error); })) return fail<ULONG>(error);
   setListHead(owner, loc->row, list, true);
   succeed();
   return 1;
@@ -893,7 +1176,7 @@ ULONG Store::update(void* record) {
   // The image keeps the type it was stored with.
   if (loc->owner != 0 && typeOfImage(record) != loc->layout->type) return fail<ULONG>(DBL_ERR_BAD_RECORD);
   const auto image = normalized(bytesOf(record, loc->layout->size), *loc->layout);
-  if (!write(f, [&] { return f.query(kUpdateImage)->bind(1, loc->row).bind(2, image).run(); }))
+  if (!writeOne(f, [&] { return f.query(kUpdateImage)->bind(1, loc->row).bindView(2, image).run(); }))
     return fail<ULONG>(DBL_ERR_IO);
   fillListHeads(f, loc->row, *loc->layout, record);
   succeed();
@@ -905,7 +1188,9 @@ ULONG Store::remove(void* record) {
   if (!loc) return 0;
   File& f = *loc->file;
   if (loc->owner == 0) return fail<ULONG>(DBL_ERR_BAD_RECORD);  // the header is no list element
-  if (!write(f, [&] { return f.query(kDeleteTree)->bind(1, loc->row).run(); })) return fail<ULONG>(DBL_ERR_IO);
+  const bool removed = writeOne(f, [&] { return f.query(kDeleteTree)->bind(1, loc->row).run(); });
+  f.forgetCaches();
+  if (!removed) return fail<ULONG>(DBL_ERR_IO);
   std::memset(record, 0, DBL_LINK_SIZE);
   succeed();
   return 1;
@@ -916,8 +1201,9 @@ ULONG Store::clear(void* record, USHORT list) {
   if (!loc) return 0;
   File& f = *loc->file;
   if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
-  if (!write(f, [&] { return f.query(kDeleteList)->bind(1, loc->row).bind(2, list).run(); }))
-    return fail<ULONG>(DBL_ERR_IO);
+  const bool cleared = writeOne(f, [&] { return f.query(kDeleteList)->bind(1, loc->row).bind(2, list).run(); });
+  f.forgetCaches();
+  if (!cleared) return fail<ULONG>(DBL_ERR_IO);
   fillListHeads(f, loc->row, *loc->layout, record);
   succeed();
   return 1;
@@ -995,7 +1281,9 @@ ULONG Store::putList(DBLLIST l, void* record, USHORT list) {
   File& f = *loc->file;
   if (!hasList(*loc->layout, list)) return fail<ULONG>(DBL_ERR_BAD_LIST);
   ULONG error = DBL_ERR_IO;
-  if (!write(f, [&] { return tryPut(*loc, list, node.mapped(), error); })) return fail<ULONG>(error);
+  const bool put = write(f, [&] { return tryPut(*loc, list, node.mapped(), error); });
+  f.forgetCaches();
+  if (!put) return fail<ULONG>(error);
   fillListHeads(f, loc->row, *loc->layout, record);
   succeed();
   return 1;
@@ -1011,6 +1299,7 @@ DBLREF Store::recordRef(const void* record) {
     }
   const ULONG id = newId();
   refs_[id] = RecordRef{loc->file->id, loc->row};
+  loc->file->refs.push_back(id);
   succeed();
   return id;
 }
@@ -1037,6 +1326,23 @@ ULONG Store::readRef(DBLREF r, void* buffer, ULONG size) {
   if (!loc) return fail<ULONG>(DBL_ERR_IO);
   succeed();
   return static_cast<ULONG>(loc->layout->size);
+}
+
+// Counted over the table itself: an index that lost an entry must not make
+// the count agree with a walk that lost the same record.
+ULONG Store::recordCount(DBLHANDLE h, ULONG* count) {
+  File* f = fileOf(h);
+  if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
+  if (count == nullptr) return fail<ULONG>(DBL_ERR_BAD_RECORD);
+  if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
+  Statement q = f->db->prepare("SELECT COUNT(*) FROM dbl_record NOT INDEXED");
+  const int rc = q.step();
+  if (rc != SQLITE_ROW) return fail<ULONG>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
+  const std::int64_t n = q.integer(0);
+  if (n < 0 || n > 0xFFFFFFFFll) return fail<ULONG>(DBL_ERR_NOT_DBL);
+  *count = static_cast<ULONG>(n);
+  succeed();
+  return 1;
 }
 
 }  // namespace dblstore
@@ -1162,3 +1468,7 @@ ULONG dblReadRef(DBLREF ref, PVOID pBuffer, ULONG cbBuffer) {
 }
 
 ULONG dblLastError(void) { return dblstore::tLastError; }
+
+ULONG dblRecordCount(DBLHANDLE hdbl, ULONG* pcRecords) {
+  return storeCall<ULONG>(0, [&](Store& store) { return store.recordCount(hdbl, pcRecords); });
+}

@@ -17,7 +17,9 @@
 // moment leaves the file as of its last commit.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,15 +27,16 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dbl.h"
+#include "pm/dos.h"
 #include "records/schema.h"
 #include "sqlite_db.h"
 
 namespace dblstore {
-
-using Schema = std::map<USHORT, ztrec::SchemaStruct>;
 
 // A cached prepared statement, reset when the holder goes.
 class Query {
@@ -49,10 +52,36 @@ class Query {
   Statement& s_;
 };
 
+// Which file a host path names: device and inode, taken once at open.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+using FileStamp = pm::dos::FileStamp;
+
+// The first 100 bytes of a database file (change counter at 24, schema cookie at 40).
+using DatabaseHeader = std::array<unsigned char, 100>;
+
+using Schema = std::map<USHORT, ztrec::SchemaStruct>;
+
+// A file found valid: its stamp and header then, and the layouts it holds.
+struct Validated {
+  FileStamp stamp;
+  DatabaseHeader header{};
+  Schema schema;
+};
+
 struct File {
   ULONG id = 0;
   std::filesystem::path host;
+  FileIdentity identity;
   bool readOnly = false;
+  bool creating = false;  // opened with its transaction begun, to become the handle's
+  std::unordered_set<ULONG> cursors;  // the cursors and references of this file
+  std::vector<ULONG> refs;
   std::unique_ptr<Database> db;
   std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
   Schema schema;
@@ -63,9 +92,43 @@ struct File {
   // new record, so a stale link block cannot come to name another record.
   std::shared_ptr<std::int64_t> highestRow = std::make_shared<std::int64_t>(0);
 
+  // Known inside the open transaction only: the highest record number and
+  // the last position of lists appended to. Another process may change the
+  // file once the transaction ends, and a delete, clear or put-list changes
+  // them here, so each of those forgets them.
+  std::optional<std::int64_t> maxRow;
+  std::map<std::pair<std::int64_t, USHORT>, std::int64_t> tailPos;
+  // Where records read or appended in the transaction lie (owner, type),
+  // and the first record appended in it: a record from there on that has
+  // no tailPos entry for a list has that list still empty.
+  std::unordered_map<std::int64_t, std::pair<std::int64_t, USHORT>> places;
+  std::int64_t firstNewRow = 0;
+  void forgetCaches() {
+    maxRow.reset();
+    tailPos.clear();
+    places.clear();
+    firstNewRow = 0;
+  }
+  void remember(std::int64_t row, std::int64_t owner, USHORT type) {
+    constexpr size_t kMaxPlaces = 1 << 17;
+    if (places.size() >= kMaxPlaces) places.clear();
+    places[row] = {owner, type};
+  }
+  // Counts the changes made through this handle and the transactions it
+  // ended: a cursor's statement that saw an older count seeks again.
+  std::uint64_t generation = 0;
+  // Statements of cursors: free ones, and the cursors holding one (oldest first).
+  std::vector<std::unique_ptr<Statement>> idleWalks;
+  std::deque<ULONG> walkHolders;
+
   // A prepared statement for fixed SQL text, cached per connection.
   Query query(const char* sql);
-  ~File() { statements.clear(); }
+  // Runs a cached statement that returns no rows: true when done.
+  bool run(const char* sql) { return query(sql)->run(); }
+  ~File() {
+    idleWalks.clear();
+    statements.clear();
+  }
 };
 
 struct Cursor {
@@ -73,6 +136,13 @@ struct Cursor {
   std::int64_t owner = 0;
   USHORT list = 0;
   std::int64_t lastPos = INT64_MIN;
+  // The cursor keeps its walk along the list: the statement steps on to the
+  // next element as long as nothing changed the file since (same
+  // generation); otherwise it seeks again behind lastPos. `ahead` = the
+  // statement stands on an element not yet handed out (read by dblFirst).
+  std::unique_ptr<Statement> walk;
+  std::uint64_t generation = 0;
+  bool ahead = false;
 };
 
 struct CarriedEntry {

@@ -95,17 +95,19 @@ ZTEXPORT LONG ztsnStartModuleThread(PCSZ pszModule, PFN_ZTSNTHREAD pfn, void* pA
   return 0;
 }
 
+// The designer module is the one the workbench keeps in its class table:
+// loaded once, not once per node.
 ZTEXPORT SHORT ztsnBuildChildTree(GenTreeNode* pNode, LONG fRecurse, PCSZ pszExtension) try {
   if (!pNode) return -1;
   LONG index = ztsClassIndexByExtension(pszExtension ? pszExtension : "");
   if (index < 0) return -5;
-  std::string name = designerModule(index);
-  if (name.empty()) return 0;  // a class without a designer has no children to build
-  LoadedModule module(name);
-  if (!module.handle()) return -8;
-  auto build = reinterpret_cast<PFN_ZTBUILDCHILDTREE>(module.entry(ZTSN_ORD_BUILD_CHILD_TREE));
-  if (!build) return -10;
-  return build(pNode, fRecurse);
+  HMODULE hmod = 0;
+  const LONG rc = ztsQueryClassModule(index, &hmod);
+  if (rc == 1) return 0;  // a class without a designer has no children to build
+  if (rc != 0) return rc == -1 ? -5 : -8;
+  PFN entry = nullptr;
+  if (DosQueryProcAddr(hmod, ZTSN_ORD_BUILD_CHILD_TREE, nullptr, &entry) != NO_ERROR || !entry) return -10;
+  return reinterpret_cast<PFN_ZTBUILDCHILDTREE>(entry)(pNode, fRecurse);
 } catch (...) {
   return 1;
 }

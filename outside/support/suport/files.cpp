@@ -1,5 +1,8 @@
 // Record ids, temporary files and finding object files.
 //
+// Every file written here is opened without following symbolic links and
+// only when it is a regular file.
+//
 // Record ids: the workbench folder holds "ZTRECID.DAT", the next free id as
 // ten decimal digits and a newline, rewritten in place. A process reserves a
 // block of ids at a time under an exclusive lock of that file, so ids are
@@ -12,6 +15,7 @@
 // temporary folder (mode 0700), which is mapped as the temporary drive.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -19,11 +23,13 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "host_files.h"
 #include "pm/dos.h"
 #include "workbench.h"
 #include "zts.h"
+#include "zts_images.h"
 
 namespace zts {
 namespace {
@@ -36,6 +42,7 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
@@ -51,9 +58,18 @@ ULONG randomStart() {
   return start == 0 ? 1 : start;
 }
 
+// A file the services write: opened without following a symbolic link, and
+// used only when it is a regular file (not a device, pipe or folder).
+FileDescriptor openRegular(const std::filesystem::path& file, int flags, mode_t mode = 0600) {
+  FileDescriptor fd(::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
+  struct stat st{};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileDescriptor(-1);
+  return fd;
+}
+
 // Reserves [first, first + kIdBlock) in the workbench's id file.
 std::optional<ULONG> reserveBlock(const std::filesystem::path& file) {
-  FileDescriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  FileDescriptor fd = openRegular(file, O_RDWR | O_CREAT);
   if (!fd.valid() || ::flock(fd.get(), LOCK_EX) != 0) return std::nullopt;
   char text[32] = {};
   ssize_t got = ::pread(fd.get(), text, sizeof text - 1, 0);
@@ -164,10 +180,17 @@ ZTEXPORT LONG ztsMakeTempFileName(PSZ pszOut, PCSZ pszDotExtension, ULONG, PZTSD
                  : std::make_pair(std::filesystem::path(), '\0');
   });
   if (place.first.empty()) return -1;
+  // The private folder itself, never a link put in its place; the new file
+  // is made inside the folder that was checked.
+  FileDescriptor folder(::open(place.first.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st{};
+  if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0)
+    return -1;
   std::string extension = upperText(pszDotExtension);
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string name = hexName() + extension;
-    int fd = ::open((place.first / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return -1;
@@ -249,5 +272,36 @@ ZTEXPORT LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb)
   if (!here.empty() && host::fileExists(here)) return copyOut(pszOut, cb, here) ? 0 : -1;
   return -1;
 } catch (...) {
+  return -1;
+}
+
+ZTEXPORT LONG ztsQualifyFile(PCSZ pszName, PSZ pszOut, ULONG cb) try {
+  if (!pszOut || cb == 0) return -1;
+  pszOut[0] = '\0';
+  if (!pszName || !*pszName) return -1;
+  std::string here = qualify(pszName);
+  if (!here.empty() && host::fileExists(here)) return copyOut(pszOut, cb, here) ? 0 : -1;
+  if (isQualified(pszName)) return -1;
+  std::string_view name(pszName);
+  auto dot = name.find_last_of('.');
+  std::string extension = dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
+  auto lists = Workbench::instance().with([&](std::optional<WorkbenchState>& state) {
+    std::vector<std::string> result;
+    if (!state) return result;
+    const auto& config = state->config;
+    if (!extension.empty()) {
+      for (const auto& c : config.classes)
+        if (equalsNoCase(c.extension, extension)) result.push_back(c.directories);
+      for (const auto& e : config.extensions)
+        if (equalsNoCase(e.extension, extension)) result.push_back(e.directories);
+    }
+    result.push_back(config.workingDir);
+    return result;
+  });
+  for (const auto& list : lists)
+    if (auto found = searchList(list, name)) return copyOut(pszOut, cb, *found) ? 0 : -1;
+  return -1;
+} catch (...) {
+  if (pszOut && cb) pszOut[0] = '\0';
   return -1;
 }

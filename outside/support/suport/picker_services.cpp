@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -123,20 +124,34 @@ ZTEXPORT LONG ztsFillDriveList(HWND hwndDlg, ULONG idDrives) try {
   return -1;
 }
 
-ZTEXPORT LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) try {
+namespace {
+
+// The directory tree of the current directory into list idDirs: the root,
+// one entry per component of the current directory, indented by two blanks
+// per level, then the sub-directories one level deeper. With marked
+// ancestors the root and every component end in a backslash ("W:\\",
+// "  OBJ\\"), so that a caller can tell them from the sub-directories. The
+// current directory's entry is selected when select is set.
+LONG fillTree(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch, bool markAncestors, bool select) {
   HWND list = WinWindowFromID(hwndDlg, idDirs);
   auto current = currentDirectory();
   if (!list || !current) return -1;
   WinSendMsg(list, LM_DELETEALL, nullptr, nullptr);
   std::vector<std::string> entries{current->path(0)};
   for (std::size_t i = 0; i < current->components.size(); ++i)
-    entries.push_back(std::string(kIndent * (i + 1), ' ') + current->components[i]);
+    entries.push_back(std::string(kIndent * (i + 1), ' ') + current->components[i] + (markAncestors ? "\\" : ""));
   std::string childIndent(kIndent * (current->components.size() + 1), ' ');
   for (const auto& name : sorted(hwndDlg, idScratch, subDirectories())) entries.push_back(childIndent + name);
   for (const auto& e : entries) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(e.c_str()));
-  WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(current->components.size()), MPFROMLONG(TRUE));
+  if (select) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(current->components.size()), MPFROMLONG(TRUE));
   if (idLocation) WinSetDlgItemText(hwndDlg, idLocation, current->full().c_str());
   return static_cast<LONG>(entries.size());
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsFillDirList(HWND hwndDlg, ULONG idDirs, ULONG idLocation, ULONG idScratch) try {
+  return fillTree(hwndDlg, idDirs, idLocation, idScratch, false, true);
 } catch (...) {
   return -1;
 }
@@ -201,14 +216,20 @@ ZTEXPORT LONG ztsConvertFileChars(PCSZ pszIn, PSZ pszOut, ULONG cbOut) try {
   return 0;
 }
 
-ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
-  if (!pszPath || !*pszPath) return -1;
-  std::string_view path = pszPath;
+namespace {
+
+// The checks every platform path passes: 0, or the negative code of
+// ztsValidatePath. A directory path may be a drive's root and may end in
+// one backslash; a file path needs a name behind the last backslash.
+LONG checkPathText(std::string_view path, bool directory) {
+  if (path.empty()) return -1;
   if (path.size() >= CCHMAXPATH) return -2;
   if (path.size() < 3 || !std::isalpha(static_cast<unsigned char>(path[0])) || path[1] != ':' || path[2] != '\\')
     return -3;
   std::string_view rest = path.substr(3);
-  if (rest.empty() || rest.back() == '\\') return -4;
+  if (directory && !rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
+  if (rest.empty()) return directory ? 0 : -4;
+  if (rest.back() == '\\') return -4;
   std::size_t start = 0;
   while (start <= rest.size()) {
     auto end = rest.find('\\', start);
@@ -220,7 +241,20 @@ ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  if (!pm::dos::driveRoot(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))))) return -5;
+  return 0;
+}
+
+bool driveMapped(std::string_view path) {
+  return pm::dos::driveRoot(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))).has_value();
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
+  if (!pszPath) return -1;
+  std::string_view path = pszPath;
+  if (LONG rc = checkPathText(path, false); rc != 0) return rc;
+  if (!driveMapped(path)) return -5;
   std::string directory(path.substr(0, path.find_last_of('\\') + 1));
   FILESTATUS3 status{};
   if (directory.size() > 3) directory.pop_back();
@@ -231,6 +265,15 @@ ZTEXPORT LONG ztsValidatePath(PCSZ pszPath) try {
   return (status.attrFile & FILE_DIRECTORY) ? -7 : 0;
 } catch (...) {
   return -6;
+}
+
+ZTEXPORT LONG ztsCheckPath(PCSZ pszPath) try {
+  if (!pszPath) return -1;
+  std::string_view path = pszPath;
+  if (LONG rc = checkPathText(path, true); rc != 0) return rc;
+  return driveMapped(path) ? 0 : -5;
+} catch (...) {
+  return -1;
 }
 
 namespace {
@@ -263,4 +306,58 @@ ZTEXPORT void ztsPositionDialog(HWND hwndDlg) try {
   y = std::clamp(y, desktop.yBottom, std::max(desktop.yBottom, desktop.yTop - dialog.cy));
   WinSetWindowPos(hwndDlg, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
 } catch (...) {
+}
+
+namespace {
+
+SHORT selectedIndex(HWND list) {
+  return SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
+}
+
+// The drive list shows the current drive; it is selected only when another
+// entry is, so that the list does not notify for nothing.
+void showCurrentDrive(HWND hwndDlg, ULONG idDrives) {
+  HWND list = WinWindowFromID(hwndDlg, idDrives);
+  ULONG disk = 0, logical = 0;
+  if (!list || DosQueryCurrentDisk(&disk, &logical) != NO_ERROR || disk < 1 || disk > 26) return;
+  char text[3] = {static_cast<char>('A' + disk - 1), ':', '\0'};
+  SHORT index =
+      SHORT1FROMMR(WinSendMsg(list, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP(text)));
+  if (index >= 0 && index != selectedIndex(list)) WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(index), MPFROMLONG(TRUE));
+}
+
+// Makes the drive selected in the drive list current. False when it cannot be.
+bool takeSelectedDrive(HWND hwndDlg, ULONG idDrives) {
+  HWND list = WinWindowFromID(hwndDlg, idDrives);
+  if (!list) return true;
+  SHORT index = selectedIndex(list);
+  if (index < 0) return true;
+  char text[8] = {};
+  WinSendMsg(list, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof text), MPFROMP(text));
+  char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (letter < 'A' || letter > 'Z') return false;
+  ULONG disk = 0, logical = 0;
+  DosQueryCurrentDisk(&disk, &logical);
+  if (disk == static_cast<ULONG>(letter - 'A' + 1)) return true;
+  return DosSetDefaultDisk(static_cast<ULONG>(letter - 'A' + 1)) == NO_ERROR;
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsFillDirListEx(HWND hwndDlg, ULONG idDirs, ULONG idScratch, ULONG idDrives, ULONG idLocation,
+                               LONG fDescend, LONG fSelectCurrent) try {
+  if (!WinWindowFromID(hwndDlg, idDirs)) return -1;
+  if (fDescend) {
+    auto target = selectedTreePath(hwndDlg, idDirs);
+    if (!target) return -1;
+    if (changeDirectory(*target) != NO_ERROR) return -2;
+  } else if (idDrives && !takeSelectedDrive(hwndDlg, idDrives)) {
+    showCurrentDrive(hwndDlg, idDrives);
+    return -3;
+  }
+  LONG entries = fillTree(hwndDlg, idDirs, idLocation, idScratch, true, fSelectCurrent != 0);
+  if (idDrives) showCurrentDrive(hwndDlg, idDrives);
+  return entries;
+} catch (...) {
+  return -1;
 }

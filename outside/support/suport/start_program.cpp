@@ -61,3 +61,35 @@ ZTEXPORT LONG ztsStartProgram(HWND hwndOwner, PCSZ pszProgram, PCSZ pszParameter
 } catch (...) {
   return -1;
 }
+
+namespace {
+
+// The parameter text that splitParameters turns back into exactly one
+// argument holding text (an empty text gives one empty argument).
+std::string oneArgument(std::string_view text) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : text) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote itself escaped.
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsStartEditor(HWND hwndOwner, PCSZ pszEditor, PCSZ pszFile, ULONG ulSessionKind, ULONG idErrorText,
+                             ULONG idCaption, HAB hab, HMODULE hmod) try {
+  std::string parameters = oneArgument(pszFile ? pszFile : "");
+  return ztsStartProgram(hwndOwner, pszEditor, parameters.c_str(), ulSessionKind, idErrorText, idCaption, hab, hmod);
+} catch (...) {
+  return -1;
+}

@@ -9,6 +9,7 @@
 
 #include "host_files.h"
 #include "pm/dos.h"
+#include "pm/modules.h"
 #include "pm/profile.h"
 #include "pm/win.h"
 #include "zts.h"
@@ -36,10 +37,6 @@ void copyField(char* field, std::size_t width, std::string_view text) {
   std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
-namespace {
-
-thread_local std::string lastConfigError;
-
 std::string withoutMnemonic(std::string_view s) {
   std::string out;
   for (char c : s)
@@ -53,6 +50,10 @@ std::string_view bareExtension(std::string_view s) {
   return s;
 }
 
+namespace {
+
+thread_local std::string lastConfigError;
+
 template <typename Match>
 LONG findClass(Match match) {
   return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
@@ -64,7 +65,7 @@ LONG findClass(Match match) {
   });
 }
 
-void fillClassEntry(ZtsClassEntry& entry, const ClassConfig& c, bool inUse) {
+void fillClassEntry(ZtsClassEntry& entry, const ClassConfig& c, bool inUse, HMODULE hmod) {
   copyField(entry.szClassName, sizeof entry.szClassName, c.name);
   copyField(entry.szDisplayName, sizeof entry.szDisplayName, c.display.empty() ? c.name : c.display);
   copyField(entry.szModuleName, sizeof entry.szModuleName, c.module);
@@ -77,7 +78,9 @@ void fillClassEntry(ZtsClassEntry& entry, const ClassConfig& c, bool inUse) {
   entry.fSelectable = c.selectable ? 1 : 0;
   entry.fDataSource = c.dataSource ? 1 : 0;
   entry.fListed = c.listed ? 1 : 0;
+  entry.fGetFile = c.getFile ? 1 : 0;
   entry.lInUse = inUse ? 1 : 0;
+  entry.hmod = hmod;
 }
 
 template <typename T>
@@ -95,7 +98,8 @@ ZtsSystemInfo* buildSystemInfo(const WorkbenchState& state) {
   auto* info = allocBlock<ZtsSystemInfo>(size);
   if (!info) return nullptr;
   auto* table = reinterpret_cast<ZtsClassEntry*>(info + 1);
-  for (std::size_t i = 0; i < classes.size(); ++i) fillClassEntry(table[i], classes[i], state.inUse[i] != 0);
+  for (std::size_t i = 0; i < classes.size(); ++i)
+    fillClassEntry(table[i], classes[i], state.inUse[i] != 0, i < state.modules.size() ? state.modules[i] : 0);
   info->pClassTable.set(table);
   info->cClasses = static_cast<LONG>(classes.size());
   if (state.config.workbenchDrive)
@@ -231,6 +235,37 @@ bool mapWorkbenchDrives(WorkbenchState& state, const std::vector<std::pair<char,
   return true;
 }
 
+HMODULE loadModule(const std::string& name) {
+  char failName[CCHMAXPATH] = {};
+  HMODULE hmod = 0;
+  return DosLoadModule(failName, sizeof failName, name.c_str(), &hmod) == NO_ERROR ? hmod : 0;
+}
+
+// Loads the designer modules of the open workbench's classes (or of the one
+// class `only`) that have none loaded yet. Loading runs outside the
+// workbench's lock: a library's start may itself ask the workbench for
+// something.
+void loadClassModules(std::optional<std::size_t> only = std::nullopt) {
+  auto wanted = Workbench::instance().with([&](std::optional<WorkbenchState>& state) {
+    std::vector<std::pair<std::size_t, std::string>> names;
+    if (!state) return names;
+    for (std::size_t i = 0; i < state->config.classes.size(); ++i)
+      if ((!only || *only == i) && state->modules[i] == 0 && !state->config.classes[i].module.empty())
+        names.emplace_back(i, state->config.classes[i].module);
+    return names;
+  });
+  for (const auto& [index, name] : wanted) {
+    HMODULE hmod = loadModule(name);
+    if (!hmod) continue;
+    const bool kept = Workbench::instance().with([&](std::optional<WorkbenchState>& state) {
+      if (!state || index >= state->modules.size() || state->modules[index] != 0) return false;
+      state->modules[index] = hmod;
+      return true;
+    });
+    if (!kept) DosFreeModule(hmod);
+  }
+}
+
 void releaseState(WorkbenchState& state) {
   for (char drive : state.mappedDrives) pm::dos::unmapDrive(drive);
   for (const auto& [letter, root] : state.previousDrives)
@@ -301,6 +336,7 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) try {
   state.hostFolder = folder;
   rememberProcessSettings(state);
   state.inUse.assign(state.config.classes.size(), 0);
+  state.modules.assign(state.config.classes.size(), 0);
   auto tempDir = host::makePrivateFolder();
   if (!tempDir) {
     lastConfigError = "the private temporary folder cannot be created";
@@ -336,17 +372,43 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) try {
   }
   applyProcessSettings(state);
   Workbench::instance().with([&](std::optional<WorkbenchState>& current) { current = std::move(state); });
+  loadClassModules();
   return 0;
 } catch (...) {
   return -1;
 }
 
 ZTEXPORT void ztsCloseWorkbench() try {
-  Workbench::instance().with([](std::optional<WorkbenchState>& current) {
-    if (current) releaseState(*current);
+  std::vector<HMODULE> modules;
+  Workbench::instance().with([&](std::optional<WorkbenchState>& current) {
+    if (current) {
+      modules = std::move(current->modules);
+      releaseState(*current);
+    }
     current.reset();
   });
+  for (HMODULE hmod : modules)
+    if (hmod) DosFreeModule(hmod);
 } catch (...) {
+}
+
+ZTEXPORT LONG ztsQueryClassModule(LONG index, HMODULE* phmod) try {
+  if (!phmod) return -1;
+  *phmod = 0;
+  auto known = [&]() -> LONG {
+    return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
+      if (!state || index < 0 || index >= static_cast<LONG>(state->config.classes.size())) return -1;
+      if (state->config.classes[index].module.empty()) return 1;
+      *phmod = state->modules[index];
+      return *phmod ? 0 : -2;
+    });
+  };
+  LONG rc = known();
+  if (rc != -2) return rc;
+  loadClassModules(static_cast<std::size_t>(index));
+  return known();
+} catch (...) {
+  return -1;
 }
 
 ZTEXPORT PCSZ ztsLastConfigError() { return lastConfigError.c_str(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pm/base.h"
 #include "pm/host_temp.h"
 #include "workbench_config.h"
 
@@ -19,6 +20,7 @@ struct WorkbenchState {
   pm::host::CreatorLock hostTempDirLock;  // held while the folder is in use
   WorkbenchConfig config;
   std::vector<char> inUse;            // one mark per class
+  std::vector<HMODULE> modules;       // the loaded designer module of each class, 0 = none
   std::vector<char> mappedDrives;     // drives mapped by ztsOpenWorkbench
   // What the drives that the workbench maps or drops showed before it was
   // opened, and the current directory then: given back when it closes.
@@ -50,5 +52,9 @@ std::string upperText(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 // Copies text into a fixed field of width bytes, zero-filled behind it.
 void copyField(char* field, std::size_t width, std::string_view text);
+// A display text without its mnemonic marks ("~").
+std::string withoutMnemonic(std::string_view s);
+// An extension without a leading "*" and ".".
+std::string_view bareExtension(std::string_view s);
 
 }  // namespace zts

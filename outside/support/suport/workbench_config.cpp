@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <set>
 
 namespace zts {
 namespace {
@@ -123,6 +124,7 @@ std::vector<Field> classFields(ClassConfig& c) {
       {"Selectable", flag(c.selectable, "Selectable")},
       {"DataSource", flag(c.dataSource, "DataSource")},
       {"Listed", flag(c.listed, "Listed")},
+      {"GetFile", flag(c.getFile, "GetFile")},
   };
 }
 
@@ -198,11 +200,25 @@ void storeExtension(WorkbenchConfig& config, std::string_view key, std::string_v
   config.extensions.push_back({upper(key), std::string(value)});
 }
 
+// A section header without regard to case and to the blanks inside it.
+std::string sectionKey(std::string_view header) {
+  std::string key;
+  bool blank = false;
+  for (char c : header) {
+    const bool isBlank = std::isspace(static_cast<unsigned char>(c)) != 0;
+    if (isBlank && !blank) key += ' ';
+    else if (!isBlank) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    blank = isBlank;
+  }
+  return key;
+}
+
 }  // namespace
 
 WorkbenchConfig parseWorkbenchConfig(std::string_view text) {
   WorkbenchConfig config;
   SectionState state;
+  std::set<std::string> sectionsSeen;
   int line = 0;
   while (!text.empty()) {
     ++line;
@@ -214,7 +230,11 @@ WorkbenchConfig parseWorkbenchConfig(std::string_view text) {
     if (entry.front() == '[') {
       if (entry.back() != ']') throw ConfigError(line, "section header without \"]\"");
       checkComplete(config, state);
-      state = openSection(config, trim(entry.substr(1, entry.size() - 2)), line);
+      const std::string_view header = trim(entry.substr(1, entry.size() - 2));
+      state = openSection(config, header, line);
+      // A section given twice would silently mix or override its keys.
+      if (!sectionsSeen.insert(sectionKey(header)).second)
+        throw ConfigError(line, "section [" + std::string(header) + "] is given twice");
       continue;
     }
     auto equals = entry.find('=');
@@ -229,6 +249,8 @@ WorkbenchConfig parseWorkbenchConfig(std::string_view text) {
     }
   }
   checkComplete(config, state);
+  if (sectionsSeen.empty())
+    throw ConfigError(std::max(line, 1), line == 0 ? "the file is empty" : "the file holds no section");
   if (config.workbenchDrive != 0 && config.drives.count(config.workbenchDrive) == 0)
     config.drives[config.workbenchDrive] = ".";
   if (config.drives.count(config.tempDrive) != 0)

@@ -21,6 +21,7 @@ struct ClassConfig {
   bool selectable = true;
   bool dataSource = false;
   bool listed = true;
+  bool getFile = true;
 };
 
 struct KnowledgebaseConfig {

@@ -344,6 +344,13 @@ APIRET writeFileBytes(std::string_view platformPath, std::string_view bytes);
 // sibling, flush to disk, rename over the target.
 APIRET writeHostFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Fault injection for tests: after `skip` more calls, the next `count` calls
+// of DosOpen fail with ERROR_ACCESS_DENIED (failFileOpens), or of DosWrite
+// write half of what they are given and report that count, as a full disk
+// does (shortenFileWrites). (0, 0) switches it off.
+void failFileOpens(std::uint32_t skip, std::uint32_t count);
+void shortenFileWrites(std::uint32_t skip, std::uint32_t count);
+
 // ---- processes ----------------------------------------------------------------
 // The running program's own path as a platform path ("C:\...\ZTWB"), empty when
 // no drive holds it. Tests may set another.
@@ -389,5 +396,23 @@ APIRET waitProgram(int pid, int* exitCode);
 using ProgramStartObserver = void (*)(std::string_view programPath, std::string_view parameterText,
                                       std::string_view workingDirectory, int pid);
 void setProgramStartObserver(ProgramStartObserver observer);
+
+// What one stat tells of a host file: which file it is (device, inode) and
+// when it last changed. Two equal stamps of a settled file prove it
+// unchanged in between: file times advance in clock ticks, so only a stamp
+// whose times lie clearly before the moment it was taken is trusted.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::uint32_t mode = 0;
+  std::int64_t modified = 0;  // ns
+  std::int64_t changed = 0;   // ns; the status change time, which nothing sets back
+  bool operator==(const FileStamp&) const = default;
+  // The file's times lie at least a few clock ticks in the past.
+  bool settled() const;
+};
+// The stamp of a host file; nothing when it cannot be stat'ed (errno tells why).
+std::optional<FileStamp> stampOf(const std::filesystem::path& hostFile);
 
 }  // namespace pm::dos

@@ -123,10 +123,11 @@ struct MessageBoxView {
   ULONG style;
 };
 
-// The message box a window is (nothing for any other window), and the answers
-// (MBID_*) the buttons of a box of that style give, in the order shown.
+// The message box a window is (nothing for any other window).
 std::optional<MessageBoxView> messageBoxOf(HWND hwnd);
-std::vector<ULONG> messageBoxAnswers(ULONG style);
+// The answer buttons a message box of that style shows, left to right (its
+// Help button, which answers nothing, is not among them).
+std::vector<ULONG> messageBoxButtons(ULONG style);
 
 // ---------------------------------------------------------------------------
 // Scripts. `thread` is the thread whose loops run the script (default: the

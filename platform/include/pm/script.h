@@ -124,7 +124,8 @@ class Player {
     std::thread::id thread = std::this_thread::get_id();
     std::chrono::milliseconds idleTimeout{3000};
     // The window the lines act on until the first `dialog` line: a page in a
-    // window that is not modal. 0: the innermost modal dialog.
+    // window that is not modal, of the thread that constructs the player.
+    // 0: the innermost modal dialog.
     HWND context = 0;
   };
 

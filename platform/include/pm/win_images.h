@@ -41,5 +41,7 @@ HBITMAP createBitmap(BitmapInfo info);
 std::optional<BitmapInfo> bitmapInfo(HBITMAP hbm);
 bool deleteBitmap(HBITMAP hbm);
 std::size_t liveBitmaps();
+// Pointers and icons made or copied (system pointers themselves are not counted).
+std::size_t livePointers();
 
 }  // namespace pm::win

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -183,10 +184,52 @@ bool isOpenFile(const struct stat& st) {
 
 using namespace pm::dos::detail;
 
+namespace {
+
+// A countdown of injected failures: skip calls pass, then count calls fail.
+class FaultPlan {
+ public:
+  void set(std::uint32_t skip, std::uint32_t count) {
+    std::lock_guard lock(mutex_);
+    skip_ = skip;
+    count_ = count;
+  }
+  bool next() {
+    std::lock_guard lock(mutex_);
+    if (count_ == 0) return false;
+    if (skip_ > 0) {
+      --skip_;
+      return false;
+    }
+    --count_;
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::uint32_t skip_ = 0;
+  std::uint32_t count_ = 0;
+};
+
+FaultPlan& openFaults() {
+  static FaultPlan plan;
+  return plan;
+}
+FaultPlan& writeFaults() {
+  static FaultPlan plan;
+  return plan;
+}
+
+}  // namespace
+
+void pm::dos::failFileOpens(std::uint32_t skip, std::uint32_t count) { openFaults().set(skip, count); }
+void pm::dos::shortenFileWrites(std::uint32_t skip, std::uint32_t count) { writeFaults().set(skip, count); }
+
 APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULONG ulAttribute,
                ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2) {
   (void)peaop2;
   if (pszFileName == nullptr || pHf == nullptr || pulAction == nullptr) return ERROR_INVALID_PARAMETER;
+  if (openFaults().next()) return ERROR_ACCESS_DENIED;
   const ULONG ifExists = fsOpenFlags & 0x0F;
   const ULONG ifNew = fsOpenFlags & 0xF0;
   const ULONG access = fsOpenMode & 0x07;
@@ -277,6 +320,7 @@ APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, ULONG* pcbActua
   *pcbActual = 0;
   int fd = -1;
   if (const APIRET rc = descriptorFor(hFile, writes, fd)) return rc;
+  if (writeFaults().next()) cbWrite /= 2;
   const auto* p = static_cast<const char*>(pBuffer);
   ULONG done = 0;
   while (done < cbWrite) {

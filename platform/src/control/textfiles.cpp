@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -19,11 +20,16 @@ namespace pm::dos {
 namespace {
 
 // A text stream over a host file: CR LF read as LF, LF written as CR LF.
+// Reading takes the file in large chunks and folds them run by run: the
+// text between two CRs is copied whole.
 struct TextCookie {
+  static constexpr std::size_t kChunk = 1 << 16;
   int fd = -1;
-  bool pendingCr = false;  // a CR read at the end of the last chunk
-  std::string ready;       // folded text not yet handed out
-  std::size_t readyAt = 0;
+  bool pendingCr = false;  // a CR read at the end of a chunk, its LF not yet seen
+  bool atEnd = false;
+  std::unique_ptr<char[]> raw = std::make_unique<char[]>(kChunk);
+  std::size_t rawAt = 0;
+  std::size_t rawEnd = 0;
 };
 
 ssize_t readAll(int fd, char* buf, std::size_t size) {
@@ -33,33 +39,57 @@ ssize_t readAll(int fd, char* buf, std::size_t size) {
   }
 }
 
-ssize_t textRead(void* cookie, char* buf, std::size_t size) {
-  auto* c = static_cast<TextCookie*>(cookie);
-  while (c->ready.size() == c->readyAt) {
-    c->ready.clear();
-    c->readyAt = 0;
-    char chunk[4096];
-    const ssize_t n = readAll(c->fd, chunk, sizeof chunk);
-    if (n < 0) return -1;
-    if (n == 0) {
-      if (!c->pendingCr) return 0;
-      c->pendingCr = false;
-      c->ready = "\r";
-      break;
-    }
-    for (ssize_t i = 0; i < n; ++i) {
-      if (c->pendingCr) {
-        c->pendingCr = false;
-        if (chunk[i] != '\n') c->ready += '\r';  // a lone CR stays
+// Folds the chunk's bytes into out until either runs out; returns the bytes written.
+std::size_t foldInto(TextCookie& c, char* out, std::size_t room) {
+  std::size_t written = 0;
+  while (written < room && c.rawAt < c.rawEnd) {
+    if (c.pendingCr) {
+      c.pendingCr = false;
+      if (c.raw[c.rawAt] == '\n') {
+        out[written++] = '\n';
+        ++c.rawAt;
+      } else {
+        out[written++] = '\r';  // a lone CR stays
       }
-      if (chunk[i] == '\r') c->pendingCr = true;
-      else c->ready += chunk[i];
+      continue;
+    }
+    const std::size_t span = std::min(room - written, c.rawEnd - c.rawAt);
+    const char* from = c.raw.get() + c.rawAt;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', span));
+    const std::size_t run = cr ? static_cast<std::size_t>(cr - from) : span;
+    std::memcpy(out + written, from, run);
+    written += run;
+    c.rawAt += run;
+    if (cr) {
+      ++c.rawAt;
+      c.pendingCr = true;
     }
   }
-  const std::size_t n = std::min(size, c->ready.size() - c->readyAt);
-  std::memcpy(buf, c->ready.data() + c->readyAt, n);
-  c->readyAt += n;
-  return static_cast<ssize_t>(n);
+  return written;
+}
+
+ssize_t textRead(void* cookie, char* buf, std::size_t size) {
+  auto* c = static_cast<TextCookie*>(cookie);
+  std::size_t written = 0;
+  while (written == 0 && size > 0) {
+    if (c->rawAt == c->rawEnd) {
+      if (c->atEnd) break;
+      const ssize_t n = readAll(c->fd, c->raw.get(), TextCookie::kChunk);
+      if (n < 0) return -1;
+      c->rawAt = 0;
+      c->rawEnd = static_cast<std::size_t>(n);
+      if (n == 0) {
+        c->atEnd = true;
+        if (c->pendingCr) {  // the file ends in a CR
+          c->pendingCr = false;
+          buf[written++] = '\r';
+        }
+        break;
+      }
+    }
+    written += foldInto(*c, buf + written, size - written);
+  }
+  return static_cast<ssize_t>(written);
 }
 
 ssize_t textWrite(void* cookie, const char* buf, std::size_t size) {
@@ -156,6 +186,7 @@ std::FILE* openFile(std::string_view platformPath, const char* mode) {
     return nullptr;
   }
   cookie.release();  // the stream owns it now; textClose frees it
+  if (m[0] == 'r') std::setvbuf(f, nullptr, _IOFBF, TextCookie::kChunk);
   return f;
 }
 
@@ -184,9 +215,15 @@ std::size_t copyTerminated(std::string_view text, char* out, std::size_t size) {
 std::string foldCrLf(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    out += bytes[i];
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t cr = bytes.find('\r', at);
+    if (cr == std::string_view::npos) {
+      out.append(bytes.substr(at));
+      break;
+    }
+    out.append(bytes.substr(at, cr - at));
+    if (cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') out += '\r';
+    at = cr + 1;
   }
   return out;
 }

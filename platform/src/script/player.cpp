@@ -119,40 +119,9 @@ std::vector<std::string> recordTexts(const std::vector<pm::driver::RecordView>& 
   return out;
 }
 
-// The buttons of a message box of that style.
+// The buttons of a message box of that style, its Help button included.
 std::vector<ULONG> buttonsOf(ULONG style) {
-  std::vector<ULONG> b;
-  switch (style & MB_BUTTONMASK) {
-    case MB_OK:
-      b = {MBID_OK};
-      break;
-    case MB_OKCANCEL:
-      b = {MBID_OK, MBID_CANCEL};
-      break;
-    case MB_RETRYCANCEL:
-      b = {MBID_RETRY, MBID_CANCEL};
-      break;
-    case MB_ABORTRETRYIGNORE:
-      b = {MBID_ABORT, MBID_RETRY, MBID_IGNORE};
-      break;
-    case MB_YESNO:
-      b = {MBID_YES, MBID_NO};
-      break;
-    case MB_YESNOCANCEL:
-      b = {MBID_YES, MBID_NO, MBID_CANCEL};
-      break;
-    case MB_CANCEL:
-      b = {MBID_CANCEL};
-      break;
-    case MB_ENTER:
-      b = {MBID_ENTER};
-      break;
-    case MB_ENTERCANCEL:
-      b = {MBID_ENTER, MBID_CANCEL};
-      break;
-    default:
-      break;
-  }
+  auto b = pm::driver::messageBoxButtons(style);
   if (style & MB_HELP) b.push_back(MBID_HELP);
   return b;
 }
@@ -195,6 +164,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   struct Context {
     HWND hwnd;
     bool modeless;
+    std::thread::id thread{};  // a page: the thread it belongs to
   };
   std::vector<Context> contexts;
   std::atomic<bool> hasEnded{false};
@@ -261,8 +231,14 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       std::lock_guard lock(s->m);
       if (s->contexts.empty()) return v.hwnd && !v.messageBox;
       return std::any_of(s->contexts.begin(), s->contexts.end(),
-                         [&v](const Context& c) { return c.modeless ? v.hwnd == 0 : v.hwnd == c.hwnd; });
+                         [&v](const Context& c) { return c.modeless ? isPageReady(c, v) : v.hwnd == c.hwnd; });
     };
+  }
+
+  // A page is ready on its own thread while nothing is modal there (the test
+  // runs on the thread whose loop asks).
+  static bool isPageReady(const Context& c, const pm::driver::ModalView& v) {
+    return v.hwnd == 0 && c.thread == std::this_thread::get_id();
   }
 
   void markDone() {
@@ -339,7 +315,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
 
   void enterContext(HWND modal) {
     std::lock_guard lock(m);
-    contexts.push_back({modal, false});
+    contexts.push_back({modal, false, {}});
     context = modal;
   }
 
@@ -350,13 +326,13 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     std::lock_guard lock(m);
     for (std::size_t n = contexts.size(); n > 0; --n) {
       const Context& c = contexts[n - 1];
-      if (c.modeless ? modal == 0 : modal == c.hwnd) {
+      if (c.modeless ? modal == 0 && c.thread == std::this_thread::get_id() : modal == c.hwnd) {
         contexts.resize(n);
         context = c.hwnd;
         return;
       }
     }
-    contexts.push_back({modal, false});
+    contexts.push_back({modal, false, {}});
     context = modal;
   }
 
@@ -851,7 +827,7 @@ Player::Player(Script script) : Player(std::move(script), Options{}) {}
 Player::Player(Script script, Options options) : state_(std::make_shared<State>()) {
   state_->script = std::move(script);
   state_->options = options;
-  if (options.context) state_->contexts.push_back({options.context, true});
+  if (options.context) state_->contexts.push_back({options.context, true, std::this_thread::get_id()});
 }
 
 Player::~Player() {
@@ -939,7 +915,7 @@ std::vector<std::string> Player::failureTexts() const {
         if (a.line == f.line) where = state_->where(a) + ": ";
       text = where + text;
     }
-    out.push_back(state_->script.name + " " + text);
+    out.push_back(state_->script.name + (f.line > 0 ? " " : ": ") + text);
   }
   return out;
 }

@@ -191,8 +191,6 @@ void answerMessageBox(ULONG answer, std::thread::id thread) {
 
 std::optional<MessageBoxView> messageBoxOf(HWND hwnd) { return pm::win::core::messageBoxView(hwnd); }
 
-std::vector<ULONG> messageBoxAnswers(ULONG style) { return pm::win::core::messageBoxButtons(style); }
-
 void onIdle(IdleAction action, std::thread::id thread) {
   Script s;
   s.kind = ScriptKind::Idle;
@@ -476,6 +474,8 @@ void Window::close() const {
   WinSendMsg(hwnd_, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
   pump();
 }
+
+std::vector<ULONG> messageBoxButtons(ULONG style) { return pm::win::core::messageBoxButtons(style); }
 
 // ---------------------------------------------------------------------------
 // Reading back.

@@ -311,6 +311,11 @@ std::size_t liveBitmaps() {
   return bitmaps().size();
 }
 
+std::size_t livePointers() {
+  std::lock_guard lock(imageMutex);
+  return pointers().size();
+}
+
 }  // namespace pm::win
 
 // ---------------------------------------------------------------------------
