@@ -95,6 +95,12 @@ void Desktop::setBusy(const std::string& command) {
   cv_.notify_all();
 }
 
+void Desktop::setDialogNames(std::vector<std::string> names) {
+  std::lock_guard lock(m_);
+  dialogs_ = std::move(names);
+  ++version_;
+}
+
 std::string Desktop::sceneText() const {
   std::lock_guard lock(m_);
   return scene_.dump();
@@ -126,11 +132,8 @@ std::string Desktop::sceneUpdate(std::map<HWND, std::uint64_t>& sent) const {
 
 std::string Desktop::statusText() const {
   std::lock_guard lock(m_);
-  Json status = {{"journal", journal_},
-                 {"busy", busy_},
-                 {"command", lastCommand_},
-                 {"output", lastOutput_},
-                 {"status", lastStatus_}};
+  Json status = {{"journal", journal_},   {"busy", busy_},         {"command", lastCommand_},
+                 {"output", lastOutput_}, {"status", lastStatus_}, {"dialogs", dialogs_}};
   return status.dump();
 }
 

@@ -56,6 +56,8 @@ class Desktop {
   void publish(const Json& document, std::string journal);
   void setCommandOutput(const std::string& command, const std::string& output, int status);
   void setBusy(const std::string& command);
+  // The dialogs the page offers for the dialog command.
+  void setDialogNames(std::vector<std::string> names);
 
   // --- the web threads
   // The whole scene; a page loads it first.
@@ -79,6 +81,7 @@ class Desktop {
   Json scene_ = Json::object();
   std::map<HWND, ShownWindow> shown_;
   std::string journal_;
+  std::vector<std::string> dialogs_;
   std::string busy_;
   std::string lastCommand_;
   std::string lastOutput_;

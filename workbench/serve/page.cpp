@@ -86,7 +86,7 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 <section id="commands"><h2>Commands</h2>
 <select id="command"><option>tree</option><option>generate</option><option>refresh</option><option>export</option><option>dialog</option><option>animate</option><option>design</option></select>
 <input id="object" size="28" value="W:\OBJECTS\MAIN.CNR" aria-label="object">
-<select id="dialog" aria-label="dialog"><option>picker</option><option>profile</option><option>close</option><option>about</option><option>generate</option></select>
+<select id="dialog" aria-label="dialog"><option>picker</option></select>
 <button id="run">Run</button>
 <div id="busy"></div></section>
 <section><h2>Output</h2><pre id="output"></pre></section>
@@ -411,6 +411,13 @@ function summary(entry) {
 function applyStatus(s) {
   document.getElementById("busy").textContent = s.busy ? "running: " + s.busy : "";
   document.getElementById("run").disabled = !!s.busy;
+  const select = document.getElementById("dialog");
+  const names = s.dialogs || [];
+  if (names.length && names.join() !== [...select.options].map(o => o.value).join()) {
+    const chosen = select.value;
+    select.replaceChildren(...names.map(n => el("option", "", n)));
+    if (names.includes(chosen)) select.value = chosen;
+  }
   const out = document.getElementById("output");
   out.replaceChildren();
   if (s.command) {

@@ -74,6 +74,7 @@ int runPageCommand(Host& host, const Json& request, Streams io) {
 
 int runServe(Host& host, const ServeOptions& options, Streams io) {
   serve::Desktop desktop;
+  desktop.setDialogNames(dialogNames());
   const auto windowThread = std::this_thread::get_id();
   // The person at the page may take as long as they like; a failure of the
   // driver is shown on the page and on standard error.
