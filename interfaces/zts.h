@@ -210,4 +210,11 @@ LONG ztsQueryTargetKind(SHORT* ps);
 // Services that a single caller needs (file qualification, image loading,
 // program start ...) join this header with the code that calls them.
 
+// --- designer frames --------------------------------------------------------------
+// Tells the workbench which object type the designer frame hwndFrame edits
+// (the type code, e.g. "NBK"). The workbench only records the pair; the
+// last pair recorded is given back by ztsQueryFrameType (0 = one was).
+LONG ztsAttachFrameToType(HWND hwndFrame, PCSZ pszType);
+LONG ztsQueryFrameType(HWND* phwndFrame, PSZ pszType, ULONG cbType);
+
 }  // extern "C"

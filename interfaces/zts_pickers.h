@@ -60,6 +60,10 @@ LONG ztsValidatePath(PCSZ pszPath);
 void ztsRegisterMainWindow(HWND hwnd);
 // The registered main window, 0 when none is registered or it was destroyed.
 HWND ztsQueryMainWindow();
+// Sent to the registered main window when the file picker accepted a file
+// outside the environment directories: mp1 = the accepted filter ("*.CNR"),
+// mp2 = the directory, without its final backslash.
+inline constexpr ULONG UM_NEW_DIRECTORY = 4400;
 
 // --- dialogs ------------------------------------------------------------------------
 // Centres a dialog over its owner (over the desktop when it has none) and

@@ -64,6 +64,10 @@ ZT_OFFSET(DesignerLaunch, sClassIndex, 281);
 inline constexpr ULONG ZTSN_OPEN_FILE = 1;
 inline constexpr ULONG UM_DESIGNER_END = 4401;   // to hwndNotify: mp1 = completion atom or 0
 inline constexpr ULONG UM_FILE_SAVED = 4405;     // to hwndWorkbench: mp1 = atom of the saved file's path
+// The Notebook Designer tells the workbench window that its window was made
+// (mp1: {designer window, window to notify, queue}) and that it ends (mp1: the window).
+inline constexpr ULONG UM_DESIGNER_OPENED = 4410;
+inline constexpr ULONG UM_DESIGNER_CLOSED = 4411;
 // Ordinals of a designer module's entries.
 inline constexpr ULONG ZTSN_ORD_INVOKE = 1;
 inline constexpr ULONG ZTSN_ORD_BUILD_CHILD_TREE = 4;

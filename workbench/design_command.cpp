@@ -29,7 +29,7 @@ constexpr auto kDesignerWait = std::chrono::seconds(60);
 // The parent object's window: it reads the completion atom as the main
 // window does (which reads, journals and deletes it).
 MRESULT parentProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == kDesignerEnd || msg == kFileSaved) {
+  if (msg == UM_DESIGNER_END || msg == UM_FILE_SAVED) {
     if (HWND main = static_cast<HWND>(WinQueryWindowULong(hwnd, QWL_USER))) return WinSendMsg(main, msg, mp1, mp2);
   }
   return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -66,7 +66,7 @@ LONG classNamed(const std::string& name) {
 const Host::AtomMessage* designerEnd(const Host& host, std::size_t from) {
   const auto& messages = host.atomMessages();
   for (std::size_t i = from; i < messages.size(); ++i)
-    if (messages[i].msg == kDesignerEnd) return &messages[i];
+    if (messages[i].msg == UM_DESIGNER_END) return &messages[i];
   return nullptr;
 }
 
@@ -92,8 +92,8 @@ std::string savedObject(const Host& host, std::size_t from) {
   const auto& messages = host.atomMessages();
   for (std::size_t i = from; i < messages.size(); ++i) {
     const std::string& text = messages[i].text;
-    if (messages[i].msg == kFileSaved && !text.empty()) saved = text;
-    if (messages[i].msg == kDesignerEnd && text.size() > 2 && text[1] == '#') return text.substr(2);
+    if (messages[i].msg == UM_FILE_SAVED && !text.empty()) saved = text;
+    if (messages[i].msg == UM_DESIGNER_END && text.size() > 2 && text[1] == '#') return text.substr(2);
   }
   return saved;
 }
@@ -154,6 +154,10 @@ int runDesign(Host& host, const DesignOptions& options, Streams io) {
   const std::size_t from = host.atomMessages().size();
   io.out << "designing " << (path.empty() ? "a new " + className + " object" : path) << " with "
          << ztFieldText(entry.szModuleName) << (parent ? " from a parent object" : "") << "\n";
+  // The designer's window runs on a thread of its own and this one only
+  // waits: lines before the script's first `dialog` line go to whichever
+  // thread shows a dialog, and each `dialog` line binds the lines after it to
+  // its dialog's thread.
   run->start(0, pm::driver::kAnyThread);
   if (!ztsnLaunchDesigner(index, &block, sysInfo.get())) {
     run->ended();
@@ -170,8 +174,8 @@ int runDesign(Host& host, const DesignOptions& options, Streams io) {
 
   const auto& messages = host.atomMessages();
   for (std::size_t i = from; i < messages.size(); ++i) {
-    if (messages[i].msg == kFileSaved) io.out << "saved " << messages[i].text << "\n";
-    if (messages[i].msg == kDesignerEnd)
+    if (messages[i].msg == UM_FILE_SAVED) io.out << "saved " << messages[i].text << "\n";
+    if (messages[i].msg == UM_DESIGNER_END)
       io.out << "the designer ended" << (messages[i].text.empty() ? " without a completion atom" : ": " + messages[i].text)
              << "\n";
   }

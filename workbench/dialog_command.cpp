@@ -11,7 +11,6 @@
 #include "commands.h"
 #include "dialogs/dialog_entry.h"
 #include "object_paths.h"
-#include "pm/driver.h"
 #include "pm/memory.h"
 #include "pm/win_controls.h"
 #include "script_run.h"
@@ -259,7 +258,7 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
   // --fail-alloc counts the allocations from the dialog's start.
   if (options.failAlloc) pm::failAllocations(options.failAlloc - 1, 1);
   if (!page) {
-    run->start(0, entry->startsDesigners ? pm::driver::kAnyThread : std::this_thread::get_id());
+    run->start();
     const long rc = entry->run(ctx, block.data());
     run->ended();
     pm::failAllocations(0, 0);
@@ -271,7 +270,7 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     HWND page = entry->insertPage(ctx, block.data(), pages.notebook());
     if (!page) return fail(io, "the page " + entry->name + " could not be inserted");
     // The lines act on the page; when they are done the host ends its loop.
-    run->start(page, entry->startsDesigners ? pm::driver::kAnyThread : std::this_thread::get_id());
+    run->start(page);
     const HWND frame = pages.frame();
     run->player().onDone([frame] { WinPostMsg(frame, WM_QUIT, nullptr, nullptr); });
     if (run->player().done()) WinPostMsg(frame, WM_QUIT, nullptr, nullptr);

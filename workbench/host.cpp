@@ -4,6 +4,7 @@
 #include "pm/driver.h"
 #include "pm/memory.h"
 #include "pm/win.h"
+#include "zts_pickers.h"
 #include "ztsn.h"
 
 namespace wb {
@@ -16,6 +17,15 @@ namespace {
 void journalDisplayClosed(MPARAM mp1) {
   pm::driver::journalNote({"display-closed", {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
                                               {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
+}
+
+// A file was accepted outside the environment directories: its filter and
+// its directory (sent, so both texts are the picker's own).
+void journalNewDirectory(MPARAM mp1, MPARAM mp2) {
+  auto text = [](MPARAM mp) { return mp ? std::string(static_cast<PCSZ>(mp)) : std::string(); };
+  pm::driver::journalNote(
+      {"new-directory",
+       {{"message", static_cast<long long>(UM_NEW_DIRECTORY)}, {"filter", text(mp1)}, {"path", text(mp2)}}});
 }
 
 MRESULT mainClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -90,18 +100,32 @@ bool Host::start(const std::string& workbenchFolder, std::string* reason) {
   // The designers send and post to the frame; the host reads their atoms there.
   WinSetWindowPtr(hwndFrame_, QWL_USER, this);
   previousFrameProc_ = WinSubclassWindow(hwndFrame_, mainFrameProc);
+  // The pickers tell the registered main window of new directories.
+  ztsRegisterMainWindow(hwndFrame_);
   return true;
 }
 
 MRESULT Host::mainFrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* host = static_cast<Host*>(WinQueryWindowPtr(hwnd, QWL_USER));
   if (!host || !host->previousFrameProc_) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-  if (msg == kDesignerEnd || msg == kFileSaved) {
+  if (msg == UM_DESIGNER_END || msg == UM_FILE_SAVED) {
     host->receiveAtom(msg, mp1);
     return nullptr;
   }
   if (msg == ZTSN_DISPLAY_CLOSED) {
     journalDisplayClosed(mp1);
+    return nullptr;
+  }
+  if (msg == UM_NEW_DIRECTORY) {
+    journalNewDirectory(mp1, mp2);
+    return nullptr;
+  }
+  if (msg == UM_DESIGNER_OPENED || msg == UM_DESIGNER_CLOSED) {
+    // mp1: the three words {designer window, window to notify, queue}, or the window.
+    const auto window =
+        msg == UM_DESIGNER_OPENED && mp1 ? static_cast<const ULONG*>(PVOIDFROMMP(mp1))[0] : LONGFROMMP(mp1);
+    pm::driver::journalNote(
+        {"designer", {{"message", static_cast<long long>(msg)}, {"window", static_cast<long long>(window)}}});
     return nullptr;
   }
   return host->previousFrameProc_(hwnd, msg, mp1, mp2);
@@ -125,6 +149,7 @@ void Host::receiveAtom(ULONG msg, MPARAM mp1) {
 }
 
 Host::~Host() {
+  if (hwndFrame_ && ztsQueryMainWindow() == hwndFrame_) ztsRegisterMainWindow(NULLHANDLE);
   if (hwndFrame_) WinDestroyWindow(hwndFrame_);
   if (hmq_) WinDestroyMsgQueue(hmq_);
   if (hab_) WinTerminate(hab_);

@@ -95,8 +95,4 @@ class Host {
 inline constexpr const char* kMainWindowTitle = "Workbench";
 inline constexpr const char* kMainWindowClass = "ZTWorkbenchMain";
 
-// Messages the designers send or post to the workbench main window.
-inline constexpr ULONG kDesignerEnd = 4401;   // mp1: the completion atom or 0
-inline constexpr ULONG kFileSaved = 4405;     // mp1: an atom of the saved file's path
-
 }  // namespace wb

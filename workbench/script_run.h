@@ -25,8 +25,10 @@ class ScriptRun {
   // Arms the driver and queues the first line (nothing when a person works
   // the dialogs); `context` is the window the
   // lines act on before their first `dialog` line (a page), 0 for a dialog;
-  // `thread` is the thread whose loops play them (pm::driver::kAnyThread for
-  // a designer's own thread).
+  // `thread` is the thread whose loops play those first lines
+  // (pm::driver::kAnyThread when the dialog runs on a thread the command does
+  // not start). A `dialog` line binds the lines after it to its dialog on the
+  // thread that shows it (pm/script.h).
   void start(HWND context = 0, std::thread::id thread = std::this_thread::get_id());
   pm::script::Player& player() { return *player_; }
   // What the command started has ended (the dialog returned).

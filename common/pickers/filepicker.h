@@ -10,6 +10,7 @@
 #include "pm/layout.h"
 #include "pm/win.h"
 #include "zts.h"
+#include "zts_pickers.h"  // UM_NEW_DIRECTORY
 
 #pragma pack(push, 1)
 // Caller to picker.
@@ -99,7 +100,6 @@ typedef FilePickerWork* PFILEPICKERWORK;
 #define IDB_PICK_CANCEL      1372
 
 // Messages.
-#define UM_NEW_DIRECTORY     4400   // to the workbench window: mp1 = szFilter, mp2 = directory
 #define UM_PICKER_TYPED      8406   // the picker to itself: Enter in the name field
 #define UM_PICKER_FOCUSNAME  8410   // the picker to itself (posted): the name field takes the focus
 

@@ -7,6 +7,7 @@
 #include "host.h"
 #include "pm/driver.h"
 #include "pm/win.h"
+#include "ztsn.h"
 
 namespace {
 
@@ -22,19 +23,19 @@ TEST(HostAtoms, TheMainWindowJournalsAndDeletesTheAtomsItReceives) {
   ASSERT_NE(ended, 0u);
   ASSERT_NE(saved, 0u);
 
-  WinPostMsg(host->mainWindow(), wb::kFileSaved, MPFROMLONG(saved), nullptr);
-  WinSendMsg(host->mainWindow(), wb::kDesignerEnd, MPFROMLONG(ended), nullptr);
-  WinSendMsg(host->mainWindow(), wb::kDesignerEnd, nullptr, nullptr);  // ended without saving
+  WinPostMsg(host->mainWindow(), UM_FILE_SAVED, MPFROMLONG(saved), nullptr);
+  WinSendMsg(host->mainWindow(), UM_DESIGNER_END, MPFROMLONG(ended), nullptr);
+  WinSendMsg(host->mainWindow(), UM_DESIGNER_END, nullptr, nullptr);  // ended without saving
   QMSG qmsg{};
   while (WinPeekMsg(host->anchorBlock(), &qmsg, NULLHANDLE, 0, 0, PM_REMOVE))
     WinDispatchMsg(host->anchorBlock(), &qmsg);
 
   const auto& got = host->atomMessages();
   ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[0].msg, wb::kDesignerEnd);
+  EXPECT_EQ(got[0].msg, UM_DESIGNER_END);
   EXPECT_EQ(got[0].text, "E#W:\\OBJECTS\\MAIN.CNR");
   EXPECT_EQ(got[1].atom, 0u);
-  EXPECT_EQ(got[2].msg, wb::kFileSaved);
+  EXPECT_EQ(got[2].msg, UM_FILE_SAVED);
   EXPECT_EQ(got[2].text, "W:\\OBJECTS\\ORDERS.CNR");
   // The atom table is back where it was.
   EXPECT_EQ(WinQueryAtomUsage(table, ended), 0u);

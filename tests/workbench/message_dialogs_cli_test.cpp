@@ -101,4 +101,37 @@ TEST_F(MessageDialogsCli, TheLinkDialogOffersTheOpenActionClasses) {
   EXPECT_EQ(printed["block"]["szPath"], "None");
 }
 
+TEST_F(MessageDialogsCli, CreateOnTheLinkDialogAndPageIsWorkedInTheDesignerAndBackOnTheLink) {
+  // The designer runs on a thread of its own: its lines reach it only, and
+  // the lines after it closed reach the link again once it has reported.
+  const std::string designer =
+      "choose 1205 \"Process\"\n"
+      "click 1208\n"
+      "dialog 7000\n"
+      "expect title \"Process Designer - (Internal Object)\"\n"
+      "focus 7002\nkey Home\nkey Shift+End\ntype \"Made by a script\"\n"
+      "close\n"
+      "dialog 150\n"
+      "click 101\n"
+      "expect 1204 text \"(Internal PRC)\"\n"
+      "expect 1202 text \"Made by a script\"\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {{"link", "--page"}, "", ""},
+      {{"link"}, "dialog 1250\n", "click 1218\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    auto [o, printed] = dialog(c.args, c.before + designer + c.after);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(printed["block"]["szDescription"], "Made by a script");
+    EXPECT_EQ(printed["block"]["cContainment"], 'I');
+    EXPECT_TRUE(printed["block"]["szPath"].get<std::string>().starts_with("T:\\")) << "a temporary copy";
+  }
+}
+
 }  // namespace

@@ -185,6 +185,21 @@ TEST_F(ScriptCli, TheFilePickerIsWorkedThroughDrivesFoldersAndNames) {
   EXPECT_EQ(none["block"]["result.szFileName"], "");
 }
 
+TEST_F(ScriptCli, AFileSavedOutsideTheEnvironmentTellsTheMainWindowOfItsDirectory) {
+  const std::string block = script("{\"fFreeBrowse\": 1, \"bMode\": 11}", "B.JSON");
+  const std::pair<std::string, std::vector<json>> cases[] = {
+      {"W:\\\\WORK\\\\FRESH.CNR",
+       {{{"kind", "new-directory"}, {"message", 4400}, {"filter", "*.CNR"}, {"path", "W:\\WORK"}}}},
+      {"W:\\\\OBJECTS\\\\FRESH.CNR", {}},
+  };
+  for (const auto& [path, told] : cases) {
+    auto [o, printed] = dialog({"picker", "--object", kMain, "--block", block}, "pick \"" + path + "\"\n");
+    ASSERT_EQ(o.status, 0) << path << o.err;
+    EXPECT_EQ(printed["result"], 1) << path;
+    EXPECT_EQ(journal("new-directory"), told) << path;
+  }
+}
+
 // ---- the profile page, the close prompt, the about box -----------------------------------
 
 TEST_F(ScriptCli, TheProfilePageIsTypedIntoResetAndDefaultedAndQueriedAtTheEnd) {

@@ -40,6 +40,12 @@ constexpr const char* kSampleTree =
     "    MAINPOP.MNU\n"
     "  CUSTOMER.DOB\n"
     "  REPORT.PRC\n"
+    "  ORDERBOOK.NBK\n"
+    "    ORDERPNL.PNL\n"
+    "    CUSTPNL.PNL\n"
+    "    ORDERPNL.PNL\n"
+    "    ONPAGE.UDC\n"
+    "    Internal (DOB)\n"
     "  INIT.UDC\n"
     "  Internal (UDC)\n"
     "  MAIN.ICO\n"
@@ -260,7 +266,10 @@ TEST_F(WorkbenchCli, CommandLineMistakesAreRefused) {
 TEST_F(WorkbenchCli, CheckReportsWhatIsWrongWithTheRecords) {
   Outcome good = sample_.run({"check", kMain});
   EXPECT_EQ(good.status, 0) << good.err;
-  EXPECT_THAT(good.out, HasSubstr("W:\\OBJECTS\\MAIN.CNR: a valid object file, 30 records"));
+  EXPECT_THAT(good.out, HasSubstr("W:\\OBJECTS\\MAIN.CNR: a valid object file, 33 records"));
+  Outcome notebook = sample_.run({"check", "W:\\OBJECTS\\ORDERBOOK.NBK"});
+  EXPECT_EQ(notebook.status, 0) << notebook.err;
+  EXPECT_THAT(notebook.out, HasSubstr("W:\\OBJECTS\\ORDERBOOK.NBK: a valid object file, 10 records"));
 
   // A label that fills its 32 bytes has no terminator.
   std::string text = wbtest::readFile(wbtest::sampleDirectory() / "app" / "REPORT.PRC.json");

@@ -35,7 +35,6 @@ DialogEntry componentsDialog() {
   DialogEntry e;
   e.name = "components";
   e.description = "the components page (dialog 1600; with --page page 1650)";
-  e.startsDesigners = true;
   e.blockSize = sizeof(ComponentsBlock);
   using FK = FieldKind;
   e.fields = {

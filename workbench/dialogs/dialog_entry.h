@@ -61,9 +61,6 @@ struct DialogEntry {
   // Asks the page for its state at the end, into `block` (a copy of the
   // block it was inserted with). Empty: UM_PAGE_QUERY (8397) with the block.
   std::function<void(DialogContext&, std::byte* block, HWND page)> queryPage;
-  // The dialog starts designers, which run on threads of their own: the
-  // script's lines are played on whichever thread shows their dialog.
-  bool startsDesigners = false;
   // Variants the entry is opened in (the second word after NAME); empty
   // when it has none. An entry without run is a page only.
   std::vector<std::string> variants;

@@ -26,7 +26,6 @@ DialogEntry linkDialog() {
   DialogEntry e;
   e.name = "link";
   e.description = "the object link dialog (dialog 1250; with --page page 1200)";
-  e.startsDesigners = true;
   e.blockSize = sizeof(LinkBlock);
   using FK = FieldKind;
   e.fields = {

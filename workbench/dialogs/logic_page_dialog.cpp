@@ -20,7 +20,6 @@ DialogEntry logicPageDialog() {
   e.name = "logic-page";
   e.description = "the pre-logic or post-logic page (page 450), as logic-page pre or logic-page post";
   e.variants = {"pre", "post"};
-  e.startsDesigners = true;
   e.blockSize = sizeof(EditorBlock);
   using FK = FieldKind;
   e.fields = {

@@ -1,4 +1,5 @@
 // Notebook pages, image statics and help errors.
+#include <mutex>
 #include <string>
 
 #include "pm/win.h"
@@ -57,4 +58,46 @@ ZTEXPORT void ztsHelpError(HAB, ULONG ulError) try {
   std::string text = "The help manager reported error " + std::to_string(ulError) + ".";
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Help Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
 } catch (...) {
+}
+
+namespace {
+
+struct FrameType {
+  std::mutex mutex;
+  HWND hwndFrame = NULLHANDLE;
+  std::string type;
+  bool recorded = false;
+};
+
+FrameType& frameType() {
+  static FrameType recorded;
+  return recorded;
+}
+
+}  // namespace
+
+ZTEXPORT LONG ztsAttachFrameToType(HWND hwndFrame, PCSZ pszType) try {
+  FrameType& f = frameType();
+  std::lock_guard lock(f.mutex);
+  f.hwndFrame = hwndFrame;
+  f.type = pszType ? pszType : "";
+  f.recorded = true;
+  return 0;
+} catch (...) {
+  return -1;
+}
+
+ZTEXPORT LONG ztsQueryFrameType(HWND* phwndFrame, PSZ pszType, ULONG cbType) try {
+  FrameType& f = frameType();
+  std::lock_guard lock(f.mutex);
+  if (!f.recorded) return -1;
+  if (phwndFrame) *phwndFrame = f.hwndFrame;
+  if (pszType && cbType > 0) {
+    const std::size_t n = f.type.size() < cbType - 1 ? f.type.size() : cbType - 1;
+    f.type.copy(pszType, n);
+    pszType[n] = '\0';
+  }
+  return 0;
+} catch (...) {
+  return -1;
 }

@@ -163,12 +163,17 @@ struct ModalView {
   std::string title;
 };
 // Runs `action` when `ready` holds for the thread's innermost modal window.
-// `ready` is asked with the driver's lock held: it may only look at the view
-// and at the caller's own state, never call the window system. `waitsFor`
+// `ready` is asked with the driver's lock held: it may only look at the view,
+// at the caller's own state and at whether a window runs a modal loop
+// (pm::win::isModal), never call the window system otherwise. `waitsFor`
 // names what the script waits for in failure reports. Queued for kAnyThread
 // it runs on the first thread for which `ready` holds.
 void onCondition(std::function<bool(const ModalView&)> ready, IdleAction action, std::string waitsFor,
                  std::thread::id thread = std::this_thread::get_id());
+// Wakes every thread's loop to ask its waiting scripts again: for a
+// condition that changed without a message reaching the waiting thread (a
+// thread it waits for has ended).
+void askAgain();
 
 // ---------------------------------------------------------------------------
 // The journal.

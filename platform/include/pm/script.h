@@ -106,8 +106,13 @@ std::string verbName(Verb verb);
 // Playing a script. The player arms a driver session for its lifetime and
 // queues one line at a time (the next one before the current one acts, so a
 // click that opens a message box finds the `box` line waiting). An action
-// line waits until the dialog it acts on is the innermost modal window; a
-// failed expectation or action, a dialog or box that never comes, and a
+// line waits until the dialog it acts on is the innermost modal window.
+// A `dialog` line (and `font`, `pick`, `box`) waits for its window on any
+// thread, and binds the lines after it to that dialog on the thread that
+// shows it (a designer's window runs on a thread of its own) until the next
+// `dialog` line or until the dialog closes; then they go back to the window
+// below it on its own thread, once the thread of the closed dialog waits for
+// input again or has ended. A failed expectation or action, a dialog or box that never comes, and a
 // dialog or box that no line answers end the thread's modal loops (the
 // windows end with DID_ERROR, nothing is answered by a guess) and are
 // reported with their line.
@@ -119,8 +124,10 @@ struct Failure {
 class Player {
  public:
   struct Options {
-    // Whose loops play the lines: the calling thread, or pm::driver::kAnyThread
-    // for dialogs on threads the caller does not start (designers).
+    // Whose loops play the lines that no window binds yet (before the first
+    // `dialog` line, without a context): the calling thread, or
+    // pm::driver::kAnyThread for a dialog on a thread the caller does not
+    // start (a designer's).
     std::thread::id thread = std::this_thread::get_id();
     std::chrono::milliseconds idleTimeout{3000};
     // The window the lines act on until the first `dialog` line: a page in a

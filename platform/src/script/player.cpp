@@ -5,6 +5,7 @@
 #include <cctype>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "pm/driver.h"
@@ -140,6 +141,13 @@ bool answersWithoutWindow(const Action& a) {
   return a.verb == Verb::WaitEnd || (a.verb == Verb::Expect && (a.mode == "box" || a.mode == "alarm"));
 }
 
+// The window the line running on this thread acts in.
+thread_local HWND actingIn = 0;
+
+// Lines that name the window they wait for; they are played on whichever
+// thread shows it.
+bool namesItsWindow(const Action& a) { return a.verb == Verb::Dialog || a.verb == Verb::Font || a.verb == Verb::Pick; }
+
 }  // namespace
 
 struct Player::State : std::enable_shared_from_this<Player::State> {
@@ -158,18 +166,24 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   std::size_t alarmsSeen = 0;
 
   // The windows the lines act in, innermost last: each `dialog` line adds
-  // its dialog; a page given by the caller sits at the bottom and is ready
-  // when nothing is modal. A line acts in the innermost one that is ready,
-  // so the lines after a nested dialog closed act in the window below it.
+  // its dialog, on the thread that shows it; a page given by the caller sits
+  // at the bottom and is ready when nothing is modal on its thread. A line
+  // acts in the innermost one that is still open, on that window's thread,
+  // so the lines after a dialog closed act in the window below it. When that
+  // window belongs to another thread, they wait until the thread of the
+  // dialog that closed has finished with it (it waits for input again or has
+  // ended), so that what it reported on its way out has arrived.
   struct Context {
     HWND hwnd;
-    bool modeless;
-    std::thread::id thread{};  // a page: the thread it belongs to
+    bool page;
+    std::thread::id thread;
+    bool settled = false;  // closed, and its thread has finished with it
   };
   std::vector<Context> contexts;
+  std::set<std::thread::id> endedThreads;    // threads of contexts that have ended
+  std::set<std::thread::id> watchedThreads;  // threads whose end is watched
   std::atomic<bool> hasEnded{false};
   bool playingAfterEnd = false;
-  HWND context = 0;  // the window the running line acts on
 
   const Action& action(std::size_t i) const { return script.actions[i]; }
 
@@ -197,48 +211,93 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     return where(a) + " waits for its dialog";
   }
 
-  std::function<bool(const pm::driver::ModalView&)> readiness(const Action& a) {
-    std::weak_ptr<State> weak = weak_from_this();
-    auto state = [weak] { return weak.lock(); };
-    switch (a.verb) {
-      case Verb::Dialog:
-        if (a.control.kind == Target::Kind::Id)
-          return [id = ULONG{a.control.id}](const pm::driver::ModalView& v) {
-            return v.hwnd && !v.messageBox && v.templateId == id;
-          };
-        return [title = a.control.text](const pm::driver::ModalView& v) {
-          return v.hwnd && !v.messageBox && v.title == title;
-        };
-      case Verb::Font:
-        return [](const pm::driver::ModalView& v) { return v.hwnd && !v.messageBox && v.templateId == IDD_FONTDLG; };
-      case Verb::Pick:
-        return [](const pm::driver::ModalView& v) { return v.hwnd && !v.messageBox && v.templateId == kPickerDialog; };
-      case Verb::Snapshot:
-        // A picture of whatever is up: a dialog or a message box.
-        return [](const pm::driver::ModalView& v) { return v.hwnd != 0; };
-      case Verb::WaitEnd:
-        return [state](const pm::driver::ModalView&) {
-          auto s = state();
-          return s && s->hasEnded.load();
-        };
-      default:
-        break;
-    }
-    if (answersWithoutWindow(a)) return [](const pm::driver::ModalView& v) { return !v.messageBox; };
-    return [state](const pm::driver::ModalView& v) {
-      auto s = state();
-      if (!s) return false;
-      std::lock_guard lock(s->m);
-      if (s->contexts.empty()) return v.hwnd && !v.messageBox;
-      return std::any_of(s->contexts.begin(), s->contexts.end(),
-                         [&v](const Context& c) { return c.modeless ? isPageReady(c, v) : v.hwnd == c.hwnd; });
+  // Where the next line goes, as things stand.
+  struct Route {
+    enum class Kind {
+      Unbound,  // no window entered yet: the innermost modal dialog of the options' thread
+      Bound,    // the context `to`, on its thread
+      Closed,   // every window entered has closed
+      Waiting,  // a dialog closed whose thread has not finished with it
+      Settle,   // the calling thread has finished with the closed dialog `to`
     };
+    Kind kind = Kind::Unbound;
+    Context to{};
+  };
+
+  Route route() const {
+    std::vector<Context> stack;
+    std::set<std::thread::id> ended;
+    {
+      std::lock_guard lock(m);
+      stack = contexts;
+      ended = endedThreads;
+    }
+    if (stack.empty()) return {};
+    std::size_t open = stack.size();
+    while (open > 0 && !(stack[open - 1].page || pm::win::isModal(stack[open - 1].hwnd))) --open;
+    if (open == 0) return {Route::Kind::Closed, {}};
+    const Context& bound = stack[open - 1];
+    for (std::size_t k = open; k < stack.size(); ++k) {
+      const Context& closed = stack[k];
+      if (closed.thread == bound.thread || closed.settled || ended.count(closed.thread)) continue;
+      if (closed.thread == std::this_thread::get_id()) return {Route::Kind::Settle, closed};
+      return {Route::Kind::Waiting, {}};
+    }
+    return {Route::Kind::Bound, bound};
   }
 
-  // A page is ready on its own thread while nothing is modal there (the test
-  // runs on the thread whose loop asks).
-  static bool isPageReady(const Context& c, const pm::driver::ModalView& v) {
-    return v.hwnd == 0 && c.thread == std::this_thread::get_id();
+  bool onOptionsThread() const {
+    return options.thread == pm::driver::kAnyThread || options.thread == std::this_thread::get_id();
+  }
+
+  // Whether line i can be played now by the calling thread, whose innermost
+  // modal window is v.
+  bool ready(std::size_t i, const pm::driver::ModalView& v) const {
+    const Action& a = action(i);
+    if (a.verb == Verb::WaitEnd) return hasEnded.load();
+    const Route r = route();
+    if (a.verb == Verb::Snapshot) {
+      // A picture of whatever is up, a dialog or a message box, taken on the
+      // thread the lines play on.
+      switch (r.kind) {
+        case Route::Kind::Waiting:
+          return false;
+        case Route::Kind::Bound:
+          return r.to.thread == std::this_thread::get_id() && v.hwnd != 0;
+        case Route::Kind::Settle:
+          return true;
+        default:
+          return onOptionsThread() && v.hwnd != 0;
+      }
+    }
+    const bool windowless = answersWithoutWindow(a);
+    switch (r.kind) {
+      case Route::Kind::Waiting:
+        return false;
+      case Route::Kind::Settle:
+        return !v.messageBox;
+      case Route::Kind::Bound:
+        if (namesItsWindow(a)) break;
+        if (r.to.thread != std::this_thread::get_id()) return false;
+        if (windowless) return !v.messageBox;
+        return r.to.page ? v.hwnd == 0 : v.hwnd == r.to.hwnd;
+      case Route::Kind::Closed:
+        if (namesItsWindow(a)) break;
+        return windowless && onOptionsThread() && !v.messageBox;
+      case Route::Kind::Unbound:
+        if (namesItsWindow(a)) break;
+        return onOptionsThread() && (windowless ? !v.messageBox : v.hwnd && !v.messageBox);
+    }
+    const bool dialog = v.hwnd && !v.messageBox;
+    switch (a.verb) {
+      case Verb::Dialog:
+        return dialog &&
+               (a.control.kind == Target::Kind::Id ? v.templateId == a.control.id : v.title == a.control.text);
+      case Verb::Font:
+        return dialog && v.templateId == IDD_FONTDLG;
+      default:
+        return dialog && v.templateId == kPickerDialog;
+    }
   }
 
   void markDone() {
@@ -253,7 +312,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     if (done) done();
   }
 
-  // Queues line i; with the last line played, the script is done.
+  // Queues line i; with the last line played, the script is done. Every
+  // line is queued for any thread: its readiness names the thread.
   void queueLine(std::size_t i) {
     if (i >= script.actions.size()) return markDone();
     {
@@ -279,15 +339,18 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
             if (last) s->markDone();
             return known ? line.answer : MBID_ERROR;
           },
-          options.thread);
+          pm::driver::kAnyThread);
       return;
     }
     pm::driver::onCondition(
-        readiness(a),
-        [weak, i] {
-          if (auto s = weak.lock()) s->play(i);
+        [weak, i](const pm::driver::ModalView& v) {
+          auto s = weak.lock();
+          return s && s->ready(i, v);
         },
-        waitText(a), options.thread);
+        [weak, i] {
+          if (auto s = weak.lock()) s->run(i);
+        },
+        waitText(a), pm::driver::kAnyThread);
   }
 
   void begin(std::size_t i) {
@@ -299,13 +362,28 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     if (!running.empty()) running.pop_back();
   }
 
-  void play(std::size_t i) {
+  void run(std::size_t i) {
+    const Route r = action(i).verb == Verb::WaitEnd ? Route{} : route();
+    if (r.kind != Route::Kind::Settle) return play(i, r);
+    // This thread has finished with a dialog that closed: the line waits for
+    // the window below it again, which may belong to another thread.
+    {
+      std::lock_guard lock(m);
+      for (auto& c : contexts)
+        if (c.hwnd == r.to.hwnd) c.settled = true;
+    }
+    queueLine(i);
+  }
+
+  void play(std::size_t i, const Route& r) {
     begin(i);
     const Action& a = action(i);
-    if (a.verb == Verb::Dialog)
-      enterContext(pm::win::currentModal());
-    else if (!answersWithoutWindow(a) && a.verb != Verb::Font && a.verb != Verb::Pick && a.verb != Verb::Snapshot)
-      findContext();
+    // A snapshot looks at the screen; the lines after it act where they would have.
+    const bool actsInWindow = !answersWithoutWindow(a) && !namesItsWindow(a) && a.verb != Verb::Snapshot;
+    if (actsInWindow && r.kind == Route::Kind::Bound)
+      actingIn = r.to.hwnd;
+    else if (a.verb == Verb::Dialog || actsInWindow)
+      enter(pm::win::currentModal());  // a `dialog` line, or the first line on the innermost modal dialog
     const bool last = i + 1 >= script.actions.size();
     if (!last) queueLine(i + 1);
     act(a);
@@ -313,27 +391,27 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     if (last) markDone();
   }
 
-  void enterContext(HWND modal) {
-    std::lock_guard lock(m);
-    contexts.push_back({modal, false, {}});
-    context = modal;
+  // The lines below act in the modal window of this thread.
+  void enter(HWND modal) {
+    const auto self = std::this_thread::get_id();
+    bool watch = false;
+    {
+      std::lock_guard lock(m);
+      contexts.push_back({modal, false, self});
+      watch = watchedThreads.insert(self).second;
+    }
+    actingIn = modal;
+    if (watch) watchThreadEnd();
   }
 
-  // The innermost window of the stack that is ready now; windows above it
-  // have closed.
-  void findContext() {
-    const HWND modal = pm::win::currentModal();
-    std::lock_guard lock(m);
-    for (std::size_t n = contexts.size(); n > 0; --n) {
-      const Context& c = contexts[n - 1];
-      if (c.modeless ? modal == 0 && c.thread == std::this_thread::get_id() : modal == c.hwnd) {
-        contexts.resize(n);
-        context = c.hwnd;
-        return;
-      }
+  void watchThreadEnd();
+
+  void threadEnded(std::thread::id thread) {
+    {
+      std::lock_guard lock(m);
+      endedThreads.insert(thread);
     }
-    contexts.push_back({modal, false, {}});
-    context = modal;
+    pm::driver::askAgain();
   }
 
   // A failure of the running line: the driver ends the thread's modal loops.
@@ -365,7 +443,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   // ---- acting ---------------------------------------------------------------
 
   HWND control(const Action& a, USHORT id) {
-    HWND h = context ? findControl(context, id) : 0;
+    HWND h = actingIn ? findControl(actingIn, id) : 0;
     if (!h) fail(a, "the dialog has no control " + std::to_string(id));
     return h;
   }
@@ -441,7 +519,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       case Verb::Box:
         return;
       case Verb::Close:
-        return pm::driver::Window(context).close();
+        return pm::driver::Window(actingIn).close();
       case Verb::List:
         return list(a);
       case Verb::Expect:
@@ -462,7 +540,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   }
 
   void turnTab(const Action& a) {
-    for (HWND book : notebooksIn(context)) {
+    for (HWND book : notebooksIn(actingIn)) {
       auto pages = pm::driver::pages(book);
       std::vector<std::string> tabs;
       for (const auto& p : pages) tabs.push_back(p.tabText);
@@ -491,12 +569,12 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   }
 
   void type(const Action& a) {
-    if (a.control.kind == Target::Kind::None) return pm::driver::Window(context).type(a.text);
+    if (a.control.kind == Target::Kind::None) return pm::driver::Window(actingIn).type(a.text);
     if (HWND h = control(a, a.control.id)) pm::driver::Window(parentOf(h)).typeInto(a.control.id, a.text);
   }
 
   void key(const Action& a) {
-    pm::driver::Window w(context);
+    pm::driver::Window w(actingIn);
     if (a.key)
       w.press(a.key, a.modifiers);
     else
@@ -543,9 +621,9 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       if (auto id = menuItem(pm::driver::popupItems(), a.control)) return pm::driver::pickPopupItem(*id);
       return fail(a, "the context menu has no item " + named);
     }
-    HWND bar = WinWindowFromID(context, FID_MENU);
+    HWND bar = WinWindowFromID(actingIn, FID_MENU);
     if (!bar) return fail(a, "the dialog has no menu and no context menu is shown");
-    if (auto id = menuItem(pm::driver::menuItems(bar), a.control)) return pm::driver::pickMenuItem(context, *id);
+    if (auto id = menuItem(pm::driver::menuItems(bar), a.control)) return pm::driver::pickMenuItem(actingIn, *id);
     fail(a, "the menu has no item " + named);
   }
 
@@ -778,7 +856,7 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
       return;
     }
     if (a.mode == "title") {
-      const std::string title = pm::driver::Window(context).title();
+      const std::string title = pm::driver::Window(actingIn).title();
       if (title != a.text) fail(a, "expected the title " + quoted(a.text) + ", found " + quoted(title));
       return;
     }
@@ -821,6 +899,30 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     (void)a.hasText;
   }
 };
+
+namespace {
+
+// Tells the players that entered a window of a thread when the thread ends.
+class ThreadEndWatch {
+ public:
+  void add(std::weak_ptr<Player::State> state) {
+    std::erase_if(players_, [](const auto& p) { return p.expired(); });
+    players_.push_back(std::move(state));
+  }
+  ~ThreadEndWatch() {
+    for (auto& p : players_)
+      if (auto s = p.lock()) s->threadEnded(std::this_thread::get_id());
+  }
+
+ private:
+  std::vector<std::weak_ptr<Player::State>> players_;
+};
+
+thread_local ThreadEndWatch threadEndWatch;
+
+}  // namespace
+
+void Player::State::watchThreadEnd() { threadEndWatch.add(weak_from_this()); }
 
 Player::Player(Script script) : Player(std::move(script), Options{}) {}
 

@@ -208,6 +208,8 @@ void onCondition(std::function<bool(const ModalView&)> ready, IdleAction action,
   queue(thread, std::move(s));
 }
 
+void askAgain() { pm::win::core::wakeAllThreads(); }
+
 std::size_t pendingScripts(std::thread::id thread) {
   std::lock_guard lock(session().m);
   auto it = session().scripts.find(thread);

@@ -1,0 +1,61 @@
+// Resource ids of ZTNBK.
+#pragma once
+
+#define DLG_NBK_DESIGNER 5400
+#define IDN_NBK_NOTEBOOK 5401
+
+#define DLG_NBK_GENERAL      5950
+#define IDT_NBK_GENERAL_TEXT 5951
+#define IDT_NBK_TITLE_LABEL  5952
+#define IDE_NBK_TITLE        5953
+#define IDB_NBK_TITLE_RESET  5954
+#define IDB_NBK_TITLE_DEFAULT 5955
+#define IDB_NBK_TITLE_HELP   5956
+
+#define MENU_NBK_DESIGNER  100
+#define ACCEL_NBK_DESIGNER 100
+#define HELP_NBK_DESIGNER  7000
+#define HELP_NBK_SUBTABLE  7001
+#define HELP_NBK_PANEL     7002
+
+#define IDM_NBK_NOTEBOOK 5000
+#define IDM_NBK_NEW      5001
+#define IDM_NBK_OPEN     5002
+#define IDM_NBK_SAVE     5003
+#define IDM_NBK_SAVEAS   5004
+#define IDM_NBK_LINKAGE  5050
+#define IDM_NBK_INTERNAL 5051
+#define IDM_NBK_EXTERNAL 5052
+#define IDM_NBK_COPY     5101
+#define IDM_NBK_CUT      5102
+#define IDM_NBK_PASTE    5103
+#define IDM_NBK_OPTIONS  5150
+#define IDM_NBK_SHOW     5151
+#define IDM_NBK_HIDE     5152
+#define IDM_NBK_HELP     5200
+#define IDM_NBK_HELPINDEX 5201
+#define IDM_NBK_GENHELP  5202
+#define IDM_NBK_USEHELP  5203
+#define IDM_NBK_PRODUCT  5204
+
+#define PTR_NBK_ABOUT 98
+#define PTR_NBK_FIRST 100
+#define PTR_NBK_LAST  117
+
+#define IDS_NBK_FILTER       2
+#define IDS_NBK_TITLE        3
+#define IDS_NBK_UNTITLED     4
+#define IDS_NBK_PICKER_TITLE 5
+#define IDS_NBK_INTERNAL_OBJ 9
+#define IDS_NBK_INTERNAL     10
+#define IDS_NBK_DEFAULT_FONT 28
+#define IDS_NBK_NO_HELP      35
+#define IDS_NBK_COMMON       37
+#define IDS_NBK_NO_BROWSER   38
+#define IDS_NBK_ERROR_TITLE  39
+#define IDS_NBK_DATA_GROUP   44
+#define IDS_NBK_DATA_NAME    45
+#define IDS_NBK_DATA_FIND    46
+#define IDS_NBK_DATA_DESC    47
+#define IDS_NBK_DATA_FILTER  48
+#define IDS_NBK_NO_CLASS     90
