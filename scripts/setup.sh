@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev)
+          libbenchmark-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev
+          libcpp-httplib-dev chromium nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
