@@ -9,4 +9,8 @@ build=build/test
 jobs=$(nproc)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
+# The browser tests' library (playwright-core) goes into the build tree.
+mkdir -p "$build/browser"
+cp tests/browser/package.json tests/browser/package-lock.json "$build/browser/"
+npm ci --prefix "$build/browser" --no-audit --no-fund --loglevel=error
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -27,6 +27,9 @@ inline constexpr int kExitIncomplete = 3;    // done, but with problems (tree no
 struct ScriptOptions {
   std::string scriptFile;    // host path; "" = no script: every dialog stays unanswered
   std::string journalFile;   // host path of the JSON-lines journal; "" = a listing on standard output
+  // No script at all: a person works the dialogs (the served page) in the
+  // caller's own driver session, and the caller shows the journal.
+  bool person = false;
 };
 
 // How the generation dialogs are answered.

@@ -223,6 +223,7 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
   }
   if (options.page && !entry->insertPage) return fail(io, "the dialog " + entry->name + " has no page form");
   const bool page = options.page || !entry->run;
+  if (page && options.script.person) return fail(io, "a page in its host notebook is played by scripts only");
   if (!entry->variants.empty() || !options.variant.empty()) {
     const auto& v = entry->variants;
     if (std::find(v.begin(), v.end(), options.variant) == v.end()) {

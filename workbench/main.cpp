@@ -2,12 +2,16 @@
 // creates the workbench main window and runs the system's functions on
 // object files.
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "commands.h"
 #include "dialogs/dialog_entry.h"
 #include "host.h"
+#include "pm/script.h"
+#include "serve/serve.h"
+#include "serve/snapshot.h"
 
 #ifndef ZT_SAMPLE_WORKBENCH
 #define ZT_SAMPLE_WORKBENCH "sample"
@@ -37,7 +41,39 @@ void addScriptOptions(CLI::App* command, wb::ScriptOptions& script) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv);
+
+// snapshot: runs the command after it as its --script would, with a picture
+// of the screen at each `snapshot "NAME"` line.
+int runSnapshot(const char* program, const std::string& workbench, const std::string& png,
+                std::vector<std::string> command) {
+  namespace fs = std::filesystem;
+  const std::string folder = png.empty() ? std::string(".") : fs::absolute(png).parent_path().string();
+  wb::serve::Snapshots snapshots(folder, png);
+  pm::script::setSnapshotHandler([&snapshots](const std::string& name) { snapshots.take(name); });
+  std::vector<std::string> words = {program, "--workbench", workbench};
+  words.insert(words.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int status = run(static_cast<int>(words.size()), argv.data());
+  pm::script::setSnapshotHandler(nullptr);
+  snapshots.finish();
+  for (const auto& file : snapshots.written()) std::cout << "snapshot " << file << "\n";
+  for (const auto& failure : snapshots.failures()) std::cerr << "workbench: " << failure << "\n";
+  if (!snapshots.failures().empty() && status == wb::kExitOk) status = wb::kExitFailure;
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }
+
+namespace {
+
+int run(int argc, char** argv) {
   Arguments args;
   CLI::App app{"The workbench host program: builds generation trees, generates code, refreshes user code, and "
                "turns object files into text and back, and opens the system's dialogs for person-action scripts.\nOBJECT is a platform path (W:\\OBJECTS\\MAIN.CNR), a host "
@@ -106,6 +142,21 @@ int main(int argc, char** argv) {
   designCmd->add_flag("--export", design.exportText, "print the saved object as text");
   addScriptOptions(designCmd, design.script);
 
+  wb::ServeOptions serve;
+  auto* serveCmd = app.add_subcommand("serve", "show the workbench's windows in a browser page and work them from there");
+  serveCmd->add_option("--port", serve.port, "the port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
+  serveCmd->add_option("--listen", serve.listen, "the address to listen on")->capture_default_str();
+  serveCmd->add_option("--workbench", args.workbench, "the workbench folder (a host path)")
+      ->check(CLI::ExistingDirectory);
+  serveCmd->add_option("--for", serve.seconds, "stop after this many seconds (0: at SIGINT or SIGTERM)")
+      ->check(CLI::NonNegativeNumber);
+
+  std::string snapshotPng;
+  auto* snapshotCmd = app.add_subcommand("snapshot", "run a command as its --script would, and at each snapshot "
+                                                     "\"NAME\" line of the script write the screen to NAME.png");
+  snapshotCmd->add_option("--png", snapshotPng, "also write the last snapshot to this file (and the others beside it)");
+  snapshotCmd->prefix_command();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -118,6 +169,14 @@ int main(int argc, char** argv) {
       return wb::kExitUsage;
     }
     design.linkage = linkage[0];
+  }
+
+  if (*snapshotCmd) {
+    if (snapshotCmd->remaining().empty()) {
+      std::cerr << "workbench: snapshot needs the command to run\n";
+      return wb::kExitUsage;
+    }
+    return runSnapshot(argv[0], args.workbench, snapshotPng, snapshotCmd->remaining());
   }
 
   std::string reason;
@@ -136,7 +195,10 @@ int main(int argc, char** argv) {
   if (*importCmd) return wb::runImport(*host, args.text, args.object, io);
   if (*check) return wb::runCheck(*host, args.object, io);
   if (*dialog) return wb::runDialog(*host, args.dialog, io);
+  if (*serveCmd) return wb::runServe(*host, serve, io);
   if (*animate) return wb::runAnimate(*host, args.object, args.internal, args.script, io);
   if (*designCmd) return wb::runDesign(*host, design, io);
   return wb::kExitUsage;
 }
+
+}  // namespace

@@ -36,6 +36,7 @@ ScriptRun::~ScriptRun() {
 }
 
 void ScriptRun::start(HWND context, std::thread::id thread) {
+  if (options_.person) return;
   pm::script::Player::Options options;
   options.context = context;
   options.thread = thread;
@@ -43,8 +44,13 @@ void ScriptRun::start(HWND context, std::thread::id thread) {
   player_->start();
 }
 
+void ScriptRun::ended() {
+  if (player_) player_->ended();
+}
+
 int ScriptRun::finish(Streams io) {
   finished_ = true;
+  if (!player_) return kExitOk;
   player_->finish();
   int status = kExitOk;
   if (options_.journalFile.empty()) {

@@ -22,7 +22,8 @@ class ScriptRun {
   ScriptRun& operator=(ScriptRun&&) noexcept = default;
   ~ScriptRun();
 
-  // Arms the driver and queues the first line; `context` is the window the
+  // Arms the driver and queues the first line (nothing when a person works
+  // the dialogs); `context` is the window the
   // lines act on before their first `dialog` line (a page), 0 for a dialog;
   // `thread` is the thread whose loops play those first lines
   // (pm::driver::kAnyThread when the dialog runs on a thread the command does
@@ -31,7 +32,9 @@ class ScriptRun {
   void start(HWND context = 0, std::thread::id thread = std::this_thread::get_id());
   pm::script::Player& player() { return *player_; }
   // What the command started has ended (the dialog returned).
-  void ended() { player_->ended(); }
+  void ended();
+  // False when a person works the dialogs (no player).
+  bool playing() const { return player_ != nullptr; }
   // Ends the play, writes the journal and every failure (with its line);
   // kExitOk, kExitIncomplete when the script found problems, kExitFailure
   // when the journal cannot be written.

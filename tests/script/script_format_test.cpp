@@ -95,6 +95,7 @@ TEST(ScriptFormat, EveryVerbReadsAsWritten) {
       {"expect box \"does not exist\"", "expect - - - - [does not exist] box 0 0"},
       {"expect alarm 2", "expect - - - - [] alarm 2 0"},
       {"expect title \"Open\"", "expect - - - - [Open] title 0 0"},
+      {"snapshot \"generate\"", "snapshot - - - - [generate] - 0 0"},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(summary(parseOne(line)), want) << line;
 }
@@ -131,6 +132,7 @@ TEST(ScriptFormat, LinesThatAreNoActionAreRefusedWithTheirNumber) {
       {"expect 5 text", 1, "expected the expected text in double quotes"},
       {"pick W:\\X", 1, "a file's path in double quotes or \"cancel\""},
       {"\"dialog\" 5", 1, "expected a verb"},
+      {"snapshot picker", 1, "expected the snapshot's name in double quotes"},
       {"dialog 1000\nclick 1004\n\n  spin 5 up\n", 4, "expected the number of steps"},
   };
   for (const auto& [text, line, message] : cases) {

@@ -61,6 +61,27 @@ TEST_F(ScriptPlayer, LinesAnswerTheBoxesInOrderAndReadTheJournalAfterTheEnd) {
             "\"answer\":\"cancel\"}\n");
 }
 
+TEST_F(ScriptPlayer, ASnapshotLineHandsItsNameOnWhileTheBoxIsUpAndNotesIt) {
+  std::vector<std::string> taken;
+  bool boxUp = false;
+  pm::script::setSnapshotHandler([&](const std::string& name) {
+    taken.push_back(name);
+    boxUp = pm::driver::messageBoxOf(pm::win::currentModal()).has_value();
+  });
+  pm::script::Player player(script("snapshot \"question\"\nbox no\n"), quick());
+  player.start();
+  EXPECT_EQ(ask("Save the object?", MB_YESNO | MB_QUERY), MBID_NO);
+  player.ended();
+  player.finish();
+  pm::script::setSnapshotHandler(nullptr);
+  EXPECT_THAT(player.failureTexts(), IsEmpty());
+  EXPECT_THAT(taken, ElementsAre("question"));
+  EXPECT_TRUE(boxUp);
+  std::ostringstream json;
+  pm::script::writeJournal(json, pm::script::JournalFormat::JsonLines);
+  EXPECT_THAT(json.str(), HasSubstr("{\"kind\":\"snapshot\",\"line\":1,\"name\":\"question\"}"));
+}
+
 TEST_F(ScriptPlayer, WhatNoLineAnswersOrNeverComesIsAFailureOfItsLine) {
   {
     // An answer the box has no button for is no answer.

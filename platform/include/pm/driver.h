@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -122,6 +123,8 @@ struct MessageBoxView {
   ULONG style;
 };
 
+// The message box a window is (nothing for any other window).
+std::optional<MessageBoxView> messageBoxOf(HWND hwnd);
 // The answer buttons a message box of that style shows, left to right (its
 // Help button, which answers nothing, is not among them).
 std::vector<ULONG> messageBoxButtons(ULONG style);

@@ -50,7 +50,8 @@ enum class Verb {
   Close,
   List,
   WaitEnd,
-  Expect
+  Expect,
+  Snapshot
 };
 
 // What a line names: a control or menu item by id, a dialog, tab, item or
@@ -163,6 +164,12 @@ class Player {
  private:
   std::shared_ptr<State> state_;
 };
+
+// What a `snapshot "NAME"` line does, once its dialog is the innermost modal
+// window: called on the playing thread with the name. Every snapshot line
+// notes its name in the journal; without a handler that is all it does.
+using SnapshotHandler = std::function<void(const std::string& name)>;
+void setSnapshotHandler(SnapshotHandler handler);
 
 // ---------------------------------------------------------------------------
 // The journal of the driver (message boxes with their text, caption, style and

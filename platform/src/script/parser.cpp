@@ -464,6 +464,10 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
     a.verb = Verb::Expect;
     return parseExpect(r, a);
   }
+  if (verb == "snapshot") {
+    a.verb = Verb::Snapshot;
+    return r.text(a.text, "the snapshot's name in double quotes") && r.end();
+  }
   std::string known;
   for (const auto& v : verbs()) known += (known.empty() ? "" : ", ") + v;
   r.error = LineError{"unknown verb \"" + verb + "\" (the verbs: " + known + ")"};
@@ -474,9 +478,9 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
 
 const std::vector<std::string>& verbs() {
   static const std::vector<std::string> names = {
-      "dialog", "tab",  "click", "double-click", "context-menu", "focus", "type",      "key",
-      "choose", "open", "menu",  "record",       "popup",        "drag",  "pick-item", "drag-item",
-      "spin",   "font", "pick",  "box",          "close",        "list",  "wait-end",  "expect"};
+      "dialog", "tab",  "click",  "double-click", "context-menu", "focus",     "type",      "key",  "choose",
+      "open",   "menu", "record", "popup",        "drag",         "pick-item", "drag-item", "spin", "font",
+      "pick",   "box",  "close",  "list",         "wait-end",     "expect",    "snapshot"};
   return names;
 }
 

@@ -127,6 +127,16 @@ std::vector<ULONG> buttonsOf(ULONG style) {
   return b;
 }
 
+std::mutex& snapshotMutex() {
+  static std::mutex m;
+  return m;
+}
+
+SnapshotHandler& snapshotHandler() {
+  static SnapshotHandler handler;
+  return handler;
+}
+
 bool answersWithoutWindow(const Action& a) {
   return a.verb == Verb::WaitEnd || (a.verb == Verb::Expect && (a.mode == "box" || a.mode == "alarm"));
 }
@@ -246,6 +256,20 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
     const Action& a = action(i);
     if (a.verb == Verb::WaitEnd) return hasEnded.load();
     const Route r = route();
+    if (a.verb == Verb::Snapshot) {
+      // A picture of whatever is up, a dialog or a message box, taken on the
+      // thread the lines play on.
+      switch (r.kind) {
+        case Route::Kind::Waiting:
+          return false;
+        case Route::Kind::Bound:
+          return r.to.thread == std::this_thread::get_id() && v.hwnd != 0;
+        case Route::Kind::Settle:
+          return true;
+        default:
+          return onOptionsThread() && v.hwnd != 0;
+      }
+    }
     const bool windowless = answersWithoutWindow(a);
     switch (r.kind) {
       case Route::Kind::Waiting:
@@ -354,7 +378,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
   void play(std::size_t i, const Route& r) {
     begin(i);
     const Action& a = action(i);
-    const bool actsInWindow = !answersWithoutWindow(a) && !namesItsWindow(a);
+    // A snapshot looks at the screen; the lines after it act where they would have.
+    const bool actsInWindow = !answersWithoutWindow(a) && !namesItsWindow(a) && a.verb != Verb::Snapshot;
     if (actsInWindow && r.kind == Route::Kind::Bound)
       actingIn = r.to.hwnd;
     else if (a.verb == Verb::Dialog || actsInWindow)
@@ -499,7 +524,19 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
         return list(a);
       case Verb::Expect:
         return expect(a);
+      case Verb::Snapshot:
+        return snapshot(a);
     }
+  }
+
+  void snapshot(const Action& a) {
+    pm::driver::journalNote({"snapshot", {{"line", static_cast<long long>(a.line)}, {"name", a.text}}});
+    SnapshotHandler handler;
+    {
+      std::lock_guard lock(snapshotMutex());
+      handler = snapshotHandler();
+    }
+    if (handler) handler(a.text);
   }
 
   void turnTab(const Action& a) {
@@ -983,6 +1020,11 @@ std::vector<std::string> Player::failureTexts() const {
     out.push_back(state_->script.name + (f.line > 0 ? " " : ": ") + text);
   }
   return out;
+}
+
+void setSnapshotHandler(SnapshotHandler handler) {
+  std::lock_guard lock(snapshotMutex());
+  snapshotHandler() = std::move(handler);
 }
 
 }  // namespace pm::script

@@ -189,6 +189,8 @@ void answerMessageBox(ULONG answer, std::thread::id thread) {
   onMessageBox([answer](const MessageBoxView&) { return answer; }, thread);
 }
 
+std::optional<MessageBoxView> messageBoxOf(HWND hwnd) { return pm::win::core::messageBoxView(hwnd); }
+
 void onIdle(IdleAction action, std::thread::id thread) {
   Script s;
   s.kind = ScriptKind::Idle;

@@ -1,0 +1,244 @@
+// Browser tests of `workbench serve` and `workbench snapshot`: Playwright's
+// library drives Debian's chromium as a person at the page would, on a copy
+// of the sample workbench. Every wait is bounded; a failure ends the run with
+// a message naming the step.
+"use strict";
+const assert = require("node:assert/strict");
+const { spawn, spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+let chromium;
+try {
+  ({ chromium } = require("playwright-core"));
+} catch (e) {
+  console.error("playwright-core is not installed: scripts/test.sh installs it with npm ci into <build>/browser");
+  process.exit(1);
+}
+
+const program = process.env.ZT_WORKBENCH_PROGRAM;
+const sampleDir = process.env.ZT_SAMPLE_DIR;
+const browserPath = process.env.ZT_CHROMIUM || "/usr/bin/chromium";
+const scratch = process.env.ZT_TEST_TMP || os.tmpdir();
+const WAIT = 30000;   // the longest wait of one step, ms
+
+function step(name) { console.log("-- " + name); }
+
+function run(args, options = {}) {
+  const r = spawnSync(program, args, { encoding: "utf8", timeout: 120000, ...options });
+  if (r.status !== 0) throw new Error(`workbench ${args.join(" ")} ended with ${r.status}:\n${r.stdout}\n${r.stderr}`);
+  return r.stdout;
+}
+
+// A copy of the sample workbench with the sample application built from its text.
+function sampleCopy() {
+  const dir = fs.mkdtempSync(path.join(scratch, "zt-browser-"));
+  fs.cpSync(sampleDir, dir, { recursive: true });
+  fs.rmSync(path.join(dir, "app"), { recursive: true, force: true });
+  const app = path.join(sampleDir, "app");
+  for (const text of fs.readdirSync(app).filter(f => f.endsWith(".json")))
+    run(["--workbench", dir, "import", path.join(app, text), "W:\\OBJECTS\\" + path.basename(text, ".json")]);
+  for (const icon of fs.readdirSync(path.join(app, "icons")))
+    fs.copyFileSync(path.join(app, "icons", icon), path.join(dir, "WORK", icon));
+  return dir;
+}
+
+// Starts the server and reads the start URL from its first line.
+function serve(dir) {
+  const child = spawn(program, ["--workbench", dir, "serve", "--for", "300"], { stdio: ["ignore", "pipe", "pipe"] });
+  let err = "";
+  child.stderr.on("data", d => { err += d; });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    const timer = setTimeout(() => reject(new Error("no start URL within 30 s: " + out + err)), WAIT);
+    child.stdout.on("data", d => {
+      out += d;
+      const m = /serving the workbench at (http:\/\/\S+)/.exec(out);
+      if (m) { clearTimeout(timer); resolve({ child, url: new URL(m[1]), stderr: () => err }); }
+    });
+    child.on("exit", code => { clearTimeout(timer); reject(new Error("the server ended with " + code + ": " + err)); });
+  });
+}
+
+// A raw request, with the headers exactly as given (Host included).
+function request(url, { method = "GET", headers = {}, body } = {}) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: url.hostname, port: url.port, path: url.pathname + url.search, method, headers, timeout: 10000 },
+      res => { let data = ""; res.on("data", d => { data += d; }); res.on("end", () => resolve({ status: res.statusCode, body: data })); });
+    req.on("timeout", () => req.destroy(new Error("no answer within 10 s")));
+    req.on("error", reject);
+    if (body !== undefined) req.write(body);
+    req.end();
+  });
+}
+
+async function refusedRequests(server) {
+  step("requests without the token, from another origin or host, and junk input are refused");
+  const token = server.url.searchParams.get("token");
+  const host = server.url.host;
+  const at = (p, withToken = true) => new URL(p + (withToken ? "?token=" + token : ""), server.url);
+  assert.equal((await request(at("/scene", false), { headers: { Host: host } })).status, 403, "no token");
+  assert.equal((await request(at("/scene"), { headers: { Host: host, Origin: "http://evil.example" } })).status, 403, "foreign Origin");
+  assert.equal((await request(at("/scene"), { headers: { Host: "evil.example:" + server.url.port } })).status, 403, "rebound Host");
+  assert.equal((await request(at("/../etc/passwd"), { headers: { Host: host } })).status, 404, "only the page's paths");
+  const scene = JSON.parse((await request(at("/scene"), { headers: { Host: host } })).body);
+  const main = scene.windows[0];
+  const post = body => request(at("/input"), { method: "POST", headers: { Host: host, "Content-Type": "application/json" }, body });
+  for (const [what, body] of [
+    ["no JSON", "{click"],
+    ["unknown kind", JSON.stringify({ kind: "explode", window: main.hwnd })],
+    ["unknown window", JSON.stringify({ kind: "click", window: 4660, x: 1, y: 1 })],
+    ["out of range", JSON.stringify({ kind: "click", window: main.hwnd, x: 5000, y: 1 })],
+    ["oversized text", JSON.stringify({ kind: "type", window: main.hwnd, text: "x".repeat(5000) })],
+    ["unknown key", JSON.stringify({ kind: "key", window: main.hwnd, key: "Enter\ndialog 1" })],
+  ]) assert.equal((await post(body)).status, 400, what);
+  const command = await request(at("/command"), { method: "POST", headers: { Host: host }, body: JSON.stringify({ command: "rm", object: "x" }) });
+  assert.equal(command.status, 400, "unknown command");
+  assert.equal((await request(at("/scene"), { headers: { Host: host } })).status, 200, "the server keeps serving");
+}
+
+async function runCommand(page, command, fields = {}) {
+  await page.selectOption("#command", command);
+  if (fields.object !== undefined) await page.fill("#object", fields.object);
+  if (fields.dialog) await page.selectOption("#dialog", fields.dialog);
+  await page.click("#run");
+}
+
+async function generateWithRefresh(page, dir) {
+  step("generate with refreshed user code through the generation dialog");
+  const before = fs.readFileSync(path.join(dir, "OBJECTS", "MAIN.CPP"), "latin1");
+  const end = "    //$$UDC:ONORDER.UDC: END $$";
+  const edited = before.replace(end, () => "    Beep(); // added by the browser test\n" + end);
+  assert.notEqual(edited, before, "the generated source holds the user-code block");
+  fs.writeFileSync(path.join(dir, "OBJECTS", "MAIN.CPP"), edited, "latin1");
+  await runCommand(page, "generate", { object: "W:\\OBJECTS\\MAIN.CNR" });
+  const dialog = page.locator(".titlebar.caption", { hasText: "Generate - W:\\OBJECTS\\MAIN.CNR" });
+  await dialog.waitFor({ timeout: WAIT });
+  // The refresh is offered and checked; the person presses Generate with the mouse.
+  await page.locator(".check", { hasText: "Refresh user code" }).locator(".glyph", { hasText: "\u2713" }).waitFor({ timeout: WAIT });
+  await page.locator(".btn", { hasText: "Generate" }).click();
+  await page.locator("#output", { hasText: "generator finished" }).waitFor({ timeout: 60000 });
+  await page.locator("#output", { hasText: "(exit status 0)" }).waitFor({ timeout: WAIT });
+  const after = fs.readFileSync(path.join(dir, "OBJECTS", "MAIN.CPP"), "latin1");
+  assert.match(after, /Beep\(\); \/\/ added by the browser test/, "the edit survived the generation");
+  const udc = run(["--workbench", dir, "export", "W:\\OBJECTS\\ONORDER.UDC"]);
+  assert.match(udc, /added by the browser test/, "the edit is stored in its user-code object");
+  await page.locator("#journal li", { hasText: "PMGENDY" }).first().waitFor({ timeout: WAIT });
+}
+
+async function filePicker(browser, page, server, dir) {
+  step("the file picker with mouse and keyboard; a lost page leaves it as it was");
+  const objectFile = path.join(dir, "OBJECTS", "MAIN.CNR");
+  const objectBytes = fs.readFileSync(objectFile);
+  await runCommand(page, "dialog", { object: "", dialog: "picker" });
+  const title = page.locator(".titlebar.caption", { hasText: "Open" });
+  await title.waitFor({ timeout: WAIT });
+  // The tab closes; the next page shows the same desktop.
+  await page.close();
+  page = await browser.newPage();
+  shown = () => page;
+  await page.goto(server.url.href);
+  await page.locator(".titlebar.caption", { hasText: "Open" }).waitFor({ timeout: WAIT });
+  // F1 asks for help: the page names the help library and panel.
+  await page.locator("#desk").click({ position: { x: 5, y: 5 } });
+  await page.keyboard.press("F1");
+  await page.locator("#help", { hasText: "ZTCMN.HLP, panel 8010" }).waitFor({ timeout: WAIT });
+  // Mouse: the file in the list; keyboard: the name typed over and Enter.
+  await page.locator(".list .row", { hasText: "ORDERS.ICO" }).click();
+  await page.locator(".list .row.sel", { hasText: "ORDERS.ICO" }).waitFor({ timeout: WAIT });
+  const name = page.locator('.entry[data-id="1351"]');
+  await name.click();
+  await page.locator('.entry.focus[data-id="1351"]').waitFor({ timeout: WAIT });
+  await page.keyboard.press("End");
+  for (let i = 0; i < 12; i++) await page.keyboard.press("Backspace");
+  await page.keyboard.type("MAIN.ICO");
+  await page.locator('.entry.focus[data-id="1351"]', { hasText: /^MAIN\.ICO$/ }).waitFor({ timeout: WAIT });
+  await page.keyboard.press("Enter");
+  await page.locator("#output", { hasText: '"result.szFileName": "MAIN.ICO"' }).waitFor({ timeout: WAIT });
+  assert.ok(objectBytes.equals(fs.readFileSync(objectFile)), "the object file is as it was");
+  return page;
+}
+
+// A PNG's size and the colour of a few points, read through the browser.
+async function probe(browser, file, points) {
+  const page = await browser.newPage();
+  const data = "data:image/png;base64," + fs.readFileSync(file).toString("base64");
+  const result = await page.evaluate(async ({ data, points }) => {
+    const img = new Image();
+    img.src = data;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return { width: img.width, height: img.height, colours: points.map(([x, y]) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3))) };
+  }, { data, points });
+  await page.close();
+  return result;
+}
+
+async function snapshots(browser, dir) {
+  step("snapshots of the generation dialog and the file picker");
+  const out = fs.mkdtempSync(path.join(scratch, "zt-snap-"));
+  fs.writeFileSync(path.join(out, "GEN.TXT"), 'dialog 1000\nsnapshot "generate"\nclick 1006\n');
+  fs.writeFileSync(path.join(out, "PICK.TXT"), 'dialog 1350\nsnapshot "picker"\npick cancel\n');
+  const cancelled = spawnSync(program, ["--workbench", dir, "snapshot", "--png", path.join(out, "gen.png"), "generate",
+    "W:\\OBJECTS\\MAIN.CNR", "--script", path.join(out, "GEN.TXT"), "--journal", path.join(out, "J1")], { encoding: "utf8", timeout: 120000 });
+  assert.ok(fs.existsSync(path.join(out, "generate.png")), "the generation dialog's picture: " + cancelled.stderr);
+  run(["--workbench", dir, "snapshot", "--png", path.join(out, "pick.png"), "dialog", "picker", "--script",
+    path.join(out, "PICK.TXT"), "--journal", path.join(out, "J2")]);
+  // The generation dialog: its active title bar, and the default button's dark frame.
+  const gen = await probe(browser, path.join(out, "gen.png"), [[350, 331], [243, 548], [300, 533], [300, 470]]);
+  assert.deepEqual([gen.width, gen.height], [1400, 740]);
+  assert.deepEqual(gen.colours[0], [0, 0, 128], "the title bar of the active dialog");
+  assert.ok(gen.colours[1].every(v => v < 64), "the default button's frame, left: " + gen.colours[1]);
+  assert.ok(gen.colours[2].every(v => v < 64), "the default button's frame, above: " + gen.colours[2]);
+  assert.deepEqual(gen.colours[3], [192, 192, 192], "the dialog's face");
+  const pick = await probe(browser, path.join(out, "pick.png"), [[350, 252], [400, 403]]);
+  assert.deepEqual([pick.width, pick.height], [1400, 740]);
+  assert.deepEqual(pick.colours[0], [0, 0, 128], "the title bar of the file picker");
+  assert.deepEqual(pick.colours[1], [0, 0, 128], "the selected directory");
+}
+
+let shown = () => null;   // the page in use, for a picture when a step fails
+
+async function main() {
+  assert.ok(program && sampleDir, "ZT_WORKBENCH_PROGRAM and ZT_SAMPLE_DIR must be set");
+  const dir = sampleCopy();
+  run(["--workbench", dir, "generate", "W:\\OBJECTS\\MAIN.CNR"]);
+  const browser = await chromium.launch({ executablePath: browserPath, headless: true,
+    args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [] });
+  const server = await serve(dir);
+  try {
+    await refusedRequests(server);
+    let page = await browser.newPage();
+    shown = () => page;
+    await page.goto(server.url.href);
+    await page.locator("body[data-ready='1']").waitFor({ timeout: WAIT });
+    await page.locator(".titlebar", { hasText: "Workbench" }).waitFor({ timeout: WAIT });
+    await generateWithRefresh(page, dir);
+    page = await filePicker(browser, page, server, dir);
+    await refusedRequests(server);
+    await page.close();
+  } finally {
+    server.child.kill("SIGTERM");
+    await new Promise(resolve => { if (server.child.exitCode !== null) resolve(); else server.child.on("exit", resolve); });
+  }
+  assert.equal(server.child.exitCode, 0, "the server stops cleanly: " + server.stderr());
+  await snapshots(browser, dir);
+  await browser.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+  console.log("all browser tests passed");
+}
+
+main().catch(async e => {
+  console.error(e);
+  const page = shown();
+  if (page && !page.isClosed()) {
+    const file = path.join(scratch, "zt-browser-failure.png");
+    await page.screenshot({ path: file }).then(() => console.error("the page at the failure: " + file), () => {});
+    console.error("output: " + await page.textContent("#output").catch(() => ""));
+  }
+  process.exit(1);
+});
