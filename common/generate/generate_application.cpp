@@ -3,13 +3,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "generate/ztgenerate.h"
 #include "pages/dialog_support.h"
 #include "pm/dos.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
+#include "pm/text.h"
 #include "pm/win.h"
 #include "zte.h"
 #include "zts.h"
@@ -76,7 +76,7 @@ ULONG askUser(GENERATECALL* pCall, PGENERATEDIALOGBLOCK pBlock, PCSZ pszObjectFi
     std::snprintf(pBlock->szCurrentKbSet, sizeof pBlock->szCurrentKbSet, "%s", szCurrent);
     // Dialog 1450 tells of a change of sets; the same set again is the
     // usual regeneration question.
-    if (pBlock->szPreviousKbSet[0] && strcasecmp(pBlock->szPreviousKbSet, pBlock->szCurrentKbSet) != 0) {
+    if (pBlock->szPreviousKbSet[0] && !pm::text::equalsNoCase(pBlock->szPreviousKbSet, pBlock->szCurrentKbSet)) {
       ULONG ulAnswer = WinDlgBox(HWND_DESKTOP, pCall->hwndOwner, GENMSGMsgProc, pCall->hmod, DLG_GENERATE_KB, pBlock);
       return ulAnswer == GENRESULT_GENERATE ? GENRESULT_GENERATE : GENRESULT_CANCEL;
     }
@@ -107,7 +107,7 @@ BOOL knowledgeBaseOf(const ZtsSystemInfo* pSysInfo, PCSZ pszExtension, PSZ pszOu
   for (; pEntry->szClassName[0]; ++pEntry) {
     char szExtension[sizeof pEntry->szExtension + 1] = {};
     std::memcpy(szExtension, pEntry->szExtension, sizeof pEntry->szExtension);
-    if (strcasecmp(szExtension, pszExtension) != 0) continue;
+    if (!pm::text::equalsNoCase(szExtension, pszExtension)) continue;
     std::snprintf(pszOut, cbOut, "%.*s", static_cast<int>(sizeof pEntry->szKnowledgeBase), pEntry->szKnowledgeBase);
     return TRUE;
   }

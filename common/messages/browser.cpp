@@ -8,8 +8,6 @@
 // "Remove user message", the end of the page).
 #include "messages/browser.h"
 
-#include <strings.h>
-
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -23,6 +21,7 @@
 #include "pm/dos.h"
 #include "pm/modules.h"
 #include "pm/profile.h"
+#include "pm/text.h"
 #include "pm/win_controls.h"
 #include "records/records.h"
 #include "zte.h"
@@ -72,7 +71,7 @@ HMODULE pageModule(const BrowserWindow* w) { return w->block.hmodPage; }
 
 std::string pageText(const BrowserWindow* w, ULONG id) { return ztLoadText(pageModule(w), id); }
 
-bool equalsNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+using pm::text::equalsNoCase;
 
 // --- rows ------------------------------------------------------------------------
 PMESSAGEROW nextRow(const BrowserWindow* w, PMESSAGEROW row) {

@@ -9,8 +9,6 @@
 // as the caller's link or a file found with "~Find...", are never deleted.
 #include "messages/objectlink.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "pickers/filepicker.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
+#include "pm/text.h"
 #include "pm/win_controls.h"
 #include "records/records.h"
 #include "zts_objects.h"
@@ -111,9 +110,7 @@ std::vector<std::string> patternsOf(const LinkKind* kind) {
   return patterns;
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
-}
+using pm::text::equalsNoCase;
 
 // The entry of the list (less a leading "None") selected, -1 when none or "None".
 LONG selectedEntry(HWND hwnd, const LinkWindow* w) {

@@ -9,6 +9,7 @@
 #include "messages/link_support.h"
 #include "pages/dialog_support.h"
 #include "pickers/filepicker.h"
+#include "pm/text.h"
 #include "pm/win_controls.h"
 #include "records/records.h"
 #include "zte.h"
@@ -222,11 +223,6 @@ void designerEnded(HWND hwnd, const PCOMPONENTSBLOCK p, ATOM atom) {
   showDescription(hwnd, p, path);
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The name given the default extension: added when the file name has no
 // period, replacing a different extension otherwise.
 std::string withDefaultExtension(const PCOMPONENTSBLOCK p, const std::string& name) {
@@ -247,7 +243,7 @@ void query(HWND hwnd, const PCOMPONENTSBLOCK p, PCOMPONENTSBLOCK pOut) {
     // nothing chosen
   } else if (name != internalText(p)) {
     pOut->usLinkage = ZT_CONTAINMENT_EXTERNAL;
-    name = withDefaultExtension(p, upper(name));
+    name = withDefaultExtension(p, pm::text::upper(name));
     if (name.find('\\') != std::string::npos) {
       ztSetField(pOut->szPath, name);
       ztSetField(pOut->szName, ztFileNamePart(name));

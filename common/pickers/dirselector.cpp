@@ -8,17 +8,13 @@
 #include "pickers/selector_support.h"
 #include "pickers/selectors.h"
 #include "pm/memory.h"
+#include "pm/text.h"
 #include "pm/win_controls.h"
 #include "zts_pickers.h"
 
 namespace {
 
 PDIRSELECTORBLOCK blockOf(HWND hwnd) { return static_cast<PDIRSELECTORBLOCK>(WinQueryWindowPtr(hwnd, QWL_USER)); }
-
-std::string trimmedLeft(const std::string& s) {
-  auto first = s.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
 
 void fillDirectories(HWND hwnd, bool descend) {
   if (!descend) {
@@ -55,9 +51,9 @@ std::string selectedPath(HWND hwnd) {
   std::string path;
   for (LONG i = 0; i < index; ++i) {
     std::string entry = ztListItemText(hwnd, IDL_DSEL_DIRS, i);
-    if (!entry.empty() && entry.back() == '\\') path += trimmedLeft(entry);
+    if (!entry.empty() && entry.back() == '\\') path += pm::text::trimLeft(entry);
   }
-  path += trimmedLeft(ztListItemText(hwnd, IDL_DSEL_DIRS, index));
+  path += pm::text::trimLeft(ztListItemText(hwnd, IDL_DSEL_DIRS, index));
   if (index != 0 && !path.empty() && path.back() == '\\') path.pop_back();
   return path;
 }

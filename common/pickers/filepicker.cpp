@@ -19,6 +19,7 @@
 #include "pm/dos.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
+#include "pm/text.h"
 #include "pm/win_controls.h"
 #include "records/records.h"
 #include "zts_pickers.h"
@@ -30,14 +31,12 @@ constexpr size_t kFilterMax = sizeof(FilePickerRequest{}.szFilter) - 1;
 constexpr size_t kDescriptionColumn = 15;
 
 using ztpick::CheckedName;
-using ztpick::equalsNoCase;
 using ztpick::filterExtension;
 using ztpick::hasWildcards;
 using ztpick::InitialPath;
 using ztpick::NameCheck;
 using ztpick::PathCheck;
 using ztpick::splitList;
-using ztpick::upperCase;
 using ztpick::withoutFinalBackslash;
 
 PFILEPICKERWORK workOf(HWND hwndDlg) { return static_cast<PFILEPICKERWORK>(WinQueryWindowPtr(hwndDlg, QWL_USER)); }
@@ -267,11 +266,6 @@ InitialPath parseInitialPath(PFILEPICKERWORK w) {
   return ztpick::parseInitialPath(ztFieldString(w->req.szInitialPath, sizeof w->req.szInitialPath));
 }
 
-std::string trimmed(std::string_view s) {
-  auto first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string() : std::string(s.substr(first));
-}
-
 // Free mode: descend from the root of the initial drive through every
 // component of the initial directory.
 void walkInitialDirectory(HWND hwnd, const InitialPath& initial) {
@@ -292,7 +286,7 @@ void walkInitialDirectory(HWND hwnd, const InitialPath& initial) {
     for (LONG i = static_cast<LONG>(depth) + 1; i < count && found < 0; ++i) {
       char text[CCHMAXPATH] = {};
       WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof text), MPFROMP(text));
-      if (equalsNoCase(trimmed(text), component)) found = i;
+      if (pm::text::equalsNoCase(pm::text::trimLeft(text), component)) found = i;
     }
     if (found < 0) return;
     WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SELECTITEM, MPFROMSHORT(found), MPFROMLONG(TRUE));
@@ -442,8 +436,8 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
       break;
   }
 
-  directory = upperCase(directory);
-  name = upperCase(name);
+  directory = pm::text::upper(directory);
+  name = pm::text::upper(name);
   std::string full = directory + name;
   ztSetField(w->res.szDirectory, directory);
   ztSetField(w->res.szFileName, name);

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "pages/dialog_support.h"
+#include "pm/text.h"
 #include "zts_pickers.h"
 
 namespace ztpick {
@@ -14,16 +15,6 @@ namespace {
 constexpr size_t kResultField = sizeof(FilePickerResult{}.szDirectory);  // and szFileName
 
 }  // namespace
-
-std::string upperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upperCase(a) == upperCase(b);
-}
 
 std::string withoutFinalBackslash(std::string s) {
   if (s.size() > 3 && s.back() == '\\') s.pop_back();
@@ -46,11 +37,11 @@ std::vector<std::string> splitList(std::string_view list) {
 
 std::string environmentList(const FilePickerRequest& req, const ZtsSystemInfo* pSysInfo, const ZtsDllInfo* pDllInfo,
                             const std::optional<std::string>& currentDirectory) {
-  std::string filter = upperCase(ztFieldString(req.szFilter, sizeof req.szFilter));
+  std::string filter = pm::text::upper(ztFieldString(req.szFilter, sizeof req.szFilter));
   if (req.fObjectFiles && pSysInfo && pSysInfo->pClassTable) {
     const ZtsClassEntry* entry = pSysInfo->pClassTable.get();
     for (; entry->szClassName[0]; ++entry) {
-      std::string ext = upperCase(ztFieldString(entry->szExtension, sizeof entry->szExtension));
+      std::string ext = pm::text::upper(ztFieldString(entry->szExtension, sizeof entry->szExtension));
       if (ext.empty() || filter.find(ext) == std::string::npos) continue;
       if (entry->pDirList && *entry->pDirList.get()) return entry->pDirList.get();
       break;
@@ -64,7 +55,7 @@ std::string environmentList(const FilePickerRequest& req, const ZtsSystemInfo* p
     for (LONG i = 0; i < table->cEntries && table->ppszExtension && table->ppszDirList; ++i) {
       const char* ext = table->ppszExtension.get()[i].get();
       const char* dirs = table->ppszDirList.get()[i].get();
-      if (ext && equalsNoCase(ext, wanted) && dirs && *dirs) return dirs;
+      if (ext && pm::text::equalsNoCase(ext, wanted) && dirs && *dirs) return dirs;
     }
   }
   return currentDirectory ? withoutFinalBackslash(*currentDirectory) + ";" : std::string();
@@ -72,7 +63,7 @@ std::string environmentList(const FilePickerRequest& req, const ZtsSystemInfo* p
 
 bool inEnvironment(std::string_view environment, const std::string& directory) {
   for (const auto& entry : splitList(environment))
-    if (equalsNoCase(withoutFinalBackslash(entry), withoutFinalBackslash(directory))) return true;
+    if (pm::text::equalsNoCase(withoutFinalBackslash(entry), withoutFinalBackslash(directory))) return true;
   return false;
 }
 
@@ -82,11 +73,11 @@ std::vector<std::string> environmentDirectories(std::string_view environment, co
   std::string excluded =
       pDllInfo ? ztFieldString(pDllInfo->szExcludedDir, sizeof pDllInfo->szExcludedDir) : std::string();
   std::vector<std::string> shown;
-  if (!working.empty()) shown.push_back(upperCase(working));
+  if (!working.empty()) shown.push_back(pm::text::upper(working));
   for (const auto& entry : splitList(environment)) {
-    std::string dir = upperCase(entry);
-    if (equalsNoCase(withoutFinalBackslash(dir), withoutFinalBackslash(excluded)) ||
-        equalsNoCase(withoutFinalBackslash(dir), withoutFinalBackslash(working)))
+    std::string dir = pm::text::upper(entry);
+    if (pm::text::equalsNoCase(withoutFinalBackslash(dir), withoutFinalBackslash(excluded)) ||
+        pm::text::equalsNoCase(withoutFinalBackslash(dir), withoutFinalBackslash(working)))
       continue;
     shown.push_back(dir);
   }

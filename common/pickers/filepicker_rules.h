@@ -15,8 +15,6 @@
 namespace ztpick {
 
 // --- texts ---------------------------------------------------------------------
-std::string upperCase(std::string_view s);
-bool equalsNoCase(std::string_view a, std::string_view b);
 // The path without a final backslash, except at a root ("W:\").
 std::string withoutFinalBackslash(std::string s);
 bool hasWildcards(std::string_view s);

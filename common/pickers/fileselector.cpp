@@ -9,6 +9,7 @@
 #include "pickers/selector_support.h"
 #include "pickers/selectors.h"
 #include "pm/memory.h"
+#include "pm/text.h"
 #include "pm/win_controls.h"
 #include "records/records.h"
 #include "zts_pickers.h"
@@ -65,7 +66,7 @@ std::string extensionDirectories(const PFILESELECTORBLOCK p, const std::string& 
   for (LONG i = 0; i < table->cEntries && table->ppszExtension && table->ppszDirList; ++i) {
     const char* e = table->ppszExtension.get()[i].get();
     const char* dirs = table->ppszDirList.get()[i].get();
-    if (e && ztEqualsNoCase(e, ext)) return dirs ? dirs : "";
+    if (e && pm::text::equalsNoCase(e, ext)) return dirs ? dirs : "";
   }
   return {};
 }

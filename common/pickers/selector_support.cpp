@@ -10,6 +10,7 @@
 #include "pickers/selectors.h"
 #include "pm/dos.h"
 #include "pm/memory.h"
+#include "pm/text.h"
 #include "pm/win_controls.h"
 #include "records/records.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 constexpr std::size_t kFilterMax = sizeof(FilePickerRequest{}.szFilter) - 1;
 constexpr ULONG kTypeListBytesPerKind = 8;
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string withoutFinalBackslash(std::string s) {
   if (s.size() > 3 && s.back() == '\\') s.pop_back();
@@ -61,8 +56,6 @@ std::vector<std::string> ztSplitList(std::string_view list) {
   return entries;
 }
 
-bool ztEqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && upper(a) == upper(b); }
-
 std::string ztKindExtension(std::string_view kind) {
   return kind.starts_with("*.") ? std::string(kind.substr(2)) : std::string();
 }
@@ -100,7 +93,7 @@ std::string ztDialogText(HWND hwnd, ULONG id, LONG cchMax) {
 LONG ztListFind(HWND hwnd, ULONG id, std::string_view text, bool noCase) {
   auto items = ztListItems(hwnd, id);
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (noCase ? ztEqualsNoCase(items[i], text) : items[i] == text) return static_cast<LONG>(i);
+    if (noCase ? pm::text::equalsNoCase(items[i], text) : items[i] == text) return static_cast<LONG>(i);
   return -1;
 }
 
@@ -144,7 +137,7 @@ std::vector<ZtKindType> ztKindTypes() {
 const ZtKindType* ztFindKindType(const std::vector<ZtKindType>& types, std::string_view extension) {
   if (extension.empty()) return nullptr;
   for (const auto& t : types)
-    if (ztEqualsNoCase(t.extension, extension)) return &t;
+    if (pm::text::equalsNoCase(t.extension, extension)) return &t;
   return nullptr;
 }
 
@@ -155,12 +148,13 @@ void ztListKindFiles(HWND hwnd, ULONG idList, const std::string& spec, std::stri
   std::vector<std::string> searched;
   for (const auto& entry : ztSplitList(directories)) {
     std::string dir = withoutFinalBackslash(entry);
-    if (std::any_of(searched.begin(), searched.end(), [&](const auto& s) { return ztEqualsNoCase(s, dir); })) continue;
+    if (std::any_of(searched.begin(), searched.end(), [&](const auto& s) { return pm::text::equalsNoCase(s, dir); }))
+      continue;
     searched.push_back(dir);
     listDirectory(hwnd, idList, dir, spec);
   }
   bool workingListed =
-      std::any_of(searched.begin(), searched.end(), [&](const auto& s) { return ztEqualsNoCase(s, working); });
+      std::any_of(searched.begin(), searched.end(), [&](const auto& s) { return pm::text::equalsNoCase(s, working); });
   if (!working.empty() && !workingListed) listDirectory(hwnd, idList, working, spec);
 }
 

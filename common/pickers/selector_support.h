@@ -14,7 +14,6 @@
 
 // Entries of a ";"-separated list, empty entries left out.
 std::vector<std::string> ztSplitList(std::string_view list);
-bool ztEqualsNoCase(std::string_view a, std::string_view b);
 // "CNR" of "*.CNR" (the text behind "*."), "" when the kind has none.
 std::string ztKindExtension(std::string_view kind);
 

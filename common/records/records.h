@@ -17,6 +17,7 @@
 
 #include "pm/base.h"
 #include "pm/layout.h"
+#include "pm/text.h"
 
 #pragma pack(push, 1)
 
@@ -210,11 +211,8 @@ ZT_CHECK_RECORD(Browser, ZT_FIELDS_BROWSER, 192);
 // characters, zero-filled behind the text. A null source empties the field.
 inline void ztSetField(char* pszField, size_t cbField, const char* pszSource) {
   if (cbField == 0) return;
-  std::memset(pszField, 0, cbField);
-  if (pszSource == nullptr) return;
-  size_t cch = 0;
-  while (cch + 1 < cbField && pszSource[cch] != '\0') ++cch;
-  std::memcpy(pszField, pszSource, cch);
+  const size_t cch = pszSource == nullptr ? 0 : strnlen(pszSource, cbField - 1);
+  pm::text::copy({pszField, cbField}, {pszSource, cch});
 }
 
 template <size_t N>
@@ -225,8 +223,7 @@ inline void ztSetField(char (&szField)[N], const char* pszSource) {
 template <size_t N>
 inline void ztSetField(char (&szField)[N], std::string_view text) {
   static_assert(N > 0);
-  std::memset(szField, 0, N);
-  std::memcpy(szField, text.data(), text.size() < N ? text.size() : N - 1);
+  pm::text::copy(szField, text);
 }
 
 // The text of a fixed-width string field read from a file: it ends at the

@@ -9,6 +9,7 @@
 #include "dbl.h"
 #include "pm/dos.h"
 #include "pm/modules.h"
+#include "pm/text.h"
 #include "records/records.h"
 #include "tree/zttree.h"
 #include "zts.h"
@@ -124,11 +125,7 @@ void nameAfterLink(GenTreeNode* node, Process& process, bool processObjects) {
 }
 
 // Node names compare without regard to case.
-std::string nameKey(const char* name, std::size_t width) {
-  std::string key(ztFieldText(name, width));
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
+std::string nameKey(const char* name, std::size_t width) { return pm::text::upper(ztFieldText(name, width)); }
 
 // The descent of ztTreeCallChildren on this thread: the nodes from the top
 // of the descent down to the node whose children are being built, with

@@ -29,6 +29,7 @@
 #include "zt_generated.h"
 #include "generated_source.h"
 #include "pm/dos.h"
+#include "pm/text.h"
 #include "records/records.h"
 #include "tree/zttree.h"
 #include "udc.h"
@@ -41,12 +42,7 @@ namespace {
 
 const std::string kIndent = "    ";
 
-std::string upperText(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool equalsNoCase(const std::string& a, const std::string& b) { return upperText(a) == upperText(b); }
+using pm::text::equalsNoCase;
 
 struct Options {
   bool regenerate = false;
@@ -116,8 +112,8 @@ class Generator {
 
   // Writes the sources of the node and of everything below it.
   void generate(const GenTreeNode* node) {
-    if (node->cContainment == 'E' && node->lKind == 1 && node->lStatus == 0 && !isUserCode(node) &&
-        !node->fRecursive && done_.insert(upperText(node->szName)).second)
+    if (node->cContainment == 'E' && node->lKind == 1 && node->lStatus == 0 && !isUserCode(node) && !node->fRecursive &&
+        done_.insert(pm::text::upper(node->szName)).second)
       writeSource(node);
     for (const GenTreeNode* c = node->pFirstChild.get(); c; c = c->pNextSibling.get()) generate(c);
   }
@@ -127,7 +123,7 @@ class Generator {
 
  private:
   void writeSource(const GenTreeNode* node) {
-    std::string fileName = upperText(stemOf(node->szName)) + ".CPP";
+    std::string fileName = pm::text::upper(stemOf(node->szName)) + ".CPP";
     std::map<std::string, std::string> previous;
     if (options_.regenerate) {
       std::string old;
@@ -136,7 +132,7 @@ class Generator {
     std::string text = "// " + fileName + ": generated from " + node->szName + " with " + options_.knowledgeBase +
                        " (" + kbSet_ + ").\n";
     text += "// " + std::string(node->szDescription) + "\n";
-    text += "void " + upperText(stemOf(node->szName)) + "_Main()\n{\n";
+    text += "void " + pm::text::upper(stemOf(node->szName)) + "_Main()\n{\n";
     int internals = 0;
     for (const GenTreeNode* c = node->pFirstChild.get(); c; c = c->pNextSibling.get()) {
       if (!isUserCode(c)) continue;

@@ -23,6 +23,7 @@
 #include "pm/memory.h"
 #include "pm/modules.h"
 #include "pm/resources.h"
+#include "pm/text.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"
 #include "zte.h"
@@ -105,19 +106,7 @@ std::string windowText(HWND hwnd) {
   return text;
 }
 
-std::string trimmed(std::string text) {
-  auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-  while (!text.empty() && blank(static_cast<unsigned char>(text.back()))) text.pop_back();
-  std::size_t first = 0;
-  while (first < text.size() && blank(static_cast<unsigned char>(text[first]))) ++first;
-  return text.substr(first);
-}
-
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
+bool sameName(std::string_view a, std::string_view b) { return pm::text::equalsNoCase(a, b); }
 
 // ---------------------------------------------------------------------------
 // The object file.
@@ -252,7 +241,9 @@ Content shownContent(const Designer& d) {
 
 bool changed(const Designer& d) { return shownContent(d) != d.snapshot; }
 
-std::string fieldText(const Designer& d, USHORT id) { return trimmed(windowText(WinWindowFromID(d.hwndDlg, id))); }
+std::string fieldText(const Designer& d, USHORT id) {
+  return std::string(pm::text::trim(windowText(WinWindowFromID(d.hwndDlg, id)), pm::text::kWhiteSpace));
+}
 
 bool validName(const std::string& name) {
   return name.find_first_of(" \t.") == std::string::npos;

@@ -3,16 +3,13 @@
 #include <string>
 
 #include "pm/dos.h"
-#include "../suport/workbench.h"
+#include "pm/text.h"
 #include "zte.h"
 
 namespace {
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  std::size_t start = s.find_first_not_of(" \t");
-  return start == std::string::npos ? std::string() : s.substr(start);
-}
+// A key or value of a line without its blanks (and the line's end).
+std::string_view trimmed(std::string_view s) { return pm::text::trimLeft(pm::text::trimRight(s, " \t\r"), " \t"); }
 
 }  // namespace
 
@@ -32,10 +29,10 @@ ZTEXPORT LONG zteCompareKnowledgebase(PCSZ pszObjectFile, PCSZ, PSZ pszPrevious,
   while (std::getline(in, line)) {
     auto equals = line.find('=');
     if (equals == std::string::npos) continue;
-    if (!zts::equalsNoCase(trimmed(line.substr(0, equals)), name)) continue;
-    std::string set = trimmed(line.substr(equals + 1));
+    if (!pm::text::equalsNoCase(trimmed(std::string_view(line).substr(0, equals)), name)) continue;
+    const std::string_view set = trimmed(std::string_view(line).substr(equals + 1));
     *pfGenerated = 1;
-    zts::copyField(pszPrevious, cb, set);
+    pm::text::copy({pszPrevious, cb}, set);
   }
   return 0;
 } catch (...) {

@@ -27,6 +27,7 @@
 
 #include "host_files.h"
 #include "pm/dos.h"
+#include "pm/text.h"
 #include "workbench.h"
 #include "zts.h"
 #include "zts_images.h"
@@ -128,7 +129,7 @@ std::string qualify(std::string_view name) {
 
 bool copyOut(PSZ out, ULONG cb, const std::string& text) {
   if (text.size() >= cb) return false;
-  copyField(out, cb, text);
+  pm::text::copy({out, cb}, text);
   return true;
 }
 
@@ -187,7 +188,7 @@ ZTEXPORT LONG ztsMakeTempFileName(PSZ pszOut, PCSZ pszDotExtension, ULONG, PZTSD
   if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
       (st.st_mode & 077) != 0)
     return -1;
-  std::string extension = upperText(pszDotExtension);
+  std::string extension = pm::text::upper(pszDotExtension);
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string name = hexName() + extension;
     int fd = ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -196,7 +197,7 @@ ZTEXPORT LONG ztsMakeTempFileName(PSZ pszOut, PCSZ pszDotExtension, ULONG, PZTSD
       return -1;
     }
     ::close(fd);
-    copyField(pszOut, 260, std::string(1, place.second) + ":\\" + name);
+    pm::text::copy({pszOut, 260}, std::string(1, place.second) + ":\\" + name);
     return 0;
   }
   return -1;
@@ -257,7 +258,7 @@ ZTEXPORT LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb)
     std::vector<std::string> result;
     if (!state) return result;
     for (const auto& c : state->config.classes)
-      if (!type.empty() && (equalsNoCase(c.extension, type) || equalsNoCase(c.name, type)))
+      if (!type.empty() && (pm::text::equalsNoCase(c.extension, type) || pm::text::equalsNoCase(c.name, type)))
         result.push_back(c.directories);
     const auto& config = state->config;
     std::string working = config.workingDir;
@@ -291,9 +292,9 @@ ZTEXPORT LONG ztsQualifyFile(PCSZ pszName, PSZ pszOut, ULONG cb) try {
     const auto& config = state->config;
     if (!extension.empty()) {
       for (const auto& c : config.classes)
-        if (equalsNoCase(c.extension, extension)) result.push_back(c.directories);
+        if (pm::text::equalsNoCase(c.extension, extension)) result.push_back(c.directories);
       for (const auto& e : config.extensions)
-        if (equalsNoCase(e.extension, extension)) result.push_back(e.directories);
+        if (pm::text::equalsNoCase(e.extension, extension)) result.push_back(e.directories);
     }
     result.push_back(config.workingDir);
     return result;

@@ -8,6 +8,7 @@
 
 #include "pm/win.h"
 #include "pm/win_controls.h"
+#include "pm/text.h"
 #include "workbench.h"
 #include "zts_objects.h"
 
@@ -37,19 +38,19 @@ auto withClass(Match match, F f) -> std::optional<decltype(f(std::declval<const 
 
 auto byExtension(PCSZ pszExtension) {
   std::string wanted(bareExtension(pszExtension ? pszExtension : ""));
-  return [wanted](const ClassConfig& c) { return !wanted.empty() && zts::equalsNoCase(c.extension, wanted); };
+  return [wanted](const ClassConfig& c) { return !wanted.empty() && pm::text::equalsNoCase(c.extension, wanted); };
 }
 
 auto byText(PCSZ pszText) {
   std::string wanted = withoutMnemonic(pszText ? pszText : "");
-  return [wanted](const ClassConfig& c) { return !wanted.empty() && zts::equalsNoCase(displayOf(c), wanted); };
+  return [wanted](const ClassConfig& c) { return !wanted.empty() && pm::text::equalsNoCase(displayOf(c), wanted); };
 }
 
 LONG copyResult(const std::optional<std::string>& text, PSZ pszOut, ULONG cb) {
   if (!pszOut || cb == 0) return -1;
   pszOut[0] = '\0';
   if (!text || text->size() >= cb) return -1;
-  zts::copyField(pszOut, cb, *text);
+  pm::text::copy({pszOut, cb}, *text);
   return 0;
 }
 
@@ -63,7 +64,7 @@ ZTEXPORT LONG ztsStripMnemonic(PCSZ pszIn, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return 0;
   std::string text = withoutMnemonic(pszIn ? pszIn : "");
   if (text.size() >= cb) text.resize(cb - 1);
-  zts::copyField(pszOut, cb, text);
+  pm::text::copy({pszOut, cb}, text);
   return static_cast<LONG>(text.size());
 } catch (...) {
   return 0;
@@ -88,7 +89,7 @@ ZTEXPORT LONG ztsClassFileFlagByText(PCSZ pszText) try {
 }
 
 ZTEXPORT LONG ztsClassExtensionOfText(PCSZ pszText, PSZ pszOut, ULONG cb) try {
-  return copyResult(withClass(byText(pszText), [](const ClassConfig& c) { return zts::upperText(c.extension); }),
+  return copyResult(withClass(byText(pszText), [](const ClassConfig& c) { return pm::text::upper(c.extension); }),
                     pszOut, cb);
 } catch (...) {
   return -1;

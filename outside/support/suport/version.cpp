@@ -9,6 +9,7 @@
 #include "pm/dos.h"
 #include "pm/modules.h"
 #include "pm/resources.h"
+#include "pm/text.h"
 #include "workbench.h"
 #include "zts_version.h"
 
@@ -21,7 +22,7 @@ std::string moduleNameOf(std::string_view file) {
   auto slash = file.find_last_of(isHostPath(file) ? "/" : "\\/:");
   std::string name(slash == std::string_view::npos ? file : file.substr(slash + 1));
   // A library's host file may also be seen through a drive ("C:\...\libX.so").
-  std::string upper = zts::upperText(name);
+  std::string upper = pm::text::upper(name);
   if (upper.ends_with(".SO")) {
     name.erase(name.size() - 3);
     if (upper.starts_with("LIB")) name.erase(0, 3);
@@ -58,7 +59,7 @@ ZTEXPORT LONG ztsReadFileVersion(PCSZ pszFileName, ZtsVersionRecord* pRecord) tr
   if (!pszFileName || !*pszFileName || !pRecord) return ZTS_VERSION_BAD_ARGUMENT;
   std::string_view file = pszFileName;
   std::string program = pm::dos::programPath();
-  if (!program.empty() && zts::equalsNoCase(program, file)) return copyRecord(NULLHANDLE, pRecord);
+  if (!program.empty() && pm::text::equalsNoCase(program, file)) return copyRecord(NULLHANDLE, pRecord);
 
   std::string name = moduleNameOf(file);
   auto library = pm::modules::libraryFileFor(name);

@@ -11,6 +11,7 @@
 #include "pm/dos.h"
 #include "pm/modules.h"
 #include "pm/profile.h"
+#include "pm/text.h"
 #include "pm/win.h"
 #include "zts.h"
 
@@ -19,22 +20,6 @@ namespace zts {
 Workbench& Workbench::instance() {
   static Workbench workbench;
   return workbench;
-}
-
-std::string upperText(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upperText(a) == upperText(b);
-}
-
-void copyField(char* field, std::size_t width, std::string_view text) {
-  std::memset(field, 0, width);
-  std::memcpy(field, text.data(), std::min(text.size(), width - 1));
 }
 
 std::string withoutMnemonic(std::string_view s) {
@@ -66,13 +51,13 @@ LONG findClass(Match match) {
 }
 
 void fillClassEntry(ZtsClassEntry& entry, const ClassConfig& c, bool inUse, HMODULE hmod) {
-  copyField(entry.szClassName, sizeof entry.szClassName, c.name);
-  copyField(entry.szDisplayName, sizeof entry.szDisplayName, c.display.empty() ? c.name : c.display);
-  copyField(entry.szModuleName, sizeof entry.szModuleName, c.module);
-  copyField(entry.szExtension, sizeof entry.szExtension, upperText(c.extension));
-  copyField(entry.szDirList, sizeof entry.szDirList, c.directories);
+  pm::text::copy({entry.szClassName, sizeof entry.szClassName}, c.name);
+  pm::text::copy({entry.szDisplayName, sizeof entry.szDisplayName}, c.display.empty() ? c.name : c.display);
+  pm::text::copy({entry.szModuleName, sizeof entry.szModuleName}, c.module);
+  pm::text::copy({entry.szExtension, sizeof entry.szExtension}, pm::text::upper(c.extension));
+  pm::text::copy({entry.szDirList, sizeof entry.szDirList}, c.directories);
   entry.pDirList.set(entry.szDirList);
-  copyField(entry.szKnowledgeBase, sizeof entry.szKnowledgeBase, c.knowledgebase);
+  pm::text::copy({entry.szKnowledgeBase, sizeof entry.szKnowledgeBase}, c.knowledgebase);
   entry.fOpenAction = c.openAction ? 1 : 0;
   entry.fFile = c.file ? 1 : 0;
   entry.fSelectable = c.selectable ? 1 : 0;
@@ -103,8 +88,8 @@ ZtsSystemInfo* buildSystemInfo(const WorkbenchState& state) {
   info->pClassTable.set(table);
   info->cClasses = static_cast<LONG>(classes.size());
   if (state.config.workbenchDrive)
-    copyField(info->szWorkbenchDir, sizeof info->szWorkbenchDir,
-              std::string(1, state.config.workbenchDrive) + ":\\");
+    pm::text::copy({info->szWorkbenchDir, sizeof info->szWorkbenchDir},
+                   std::string(1, state.config.workbenchDrive) + ":\\");
   return info;
 }
 
@@ -125,25 +110,25 @@ ZtsDllInfo* buildDllInfo(const WorkbenchState& state) {
   auto* info = allocBlock<ZtsDllInfo>(size);
   if (!info) return nullptr;
   std::string workbenchDir = c.workbenchDrive ? std::string(1, c.workbenchDrive) + ":\\" : "";
-  copyField(info->szEditorPath, sizeof info->szEditorPath, c.editor);
+  pm::text::copy({info->szEditorPath, sizeof info->szEditorPath}, c.editor);
   info->fClosePrompt = c.closePrompt ? 1 : 0;
-  copyField(info->szTempDir, sizeof info->szTempDir, std::string(1, c.tempDrive) + ":\\");
-  copyField(info->szWorkingDir, sizeof info->szWorkingDir,
-            withBackslash(c.workingDir.empty() ? workbenchDir : c.workingDir));
-  copyField(info->szExcludedDir, sizeof info->szExcludedDir, c.excludedDir);
-  copyField(info->szIconEditorPath, sizeof info->szIconEditorPath, c.iconEditor);
-  copyField(info->szWorkbenchDir, sizeof info->szWorkbenchDir, workbenchDir);
-  copyField(info->szObjectPath, sizeof info->szObjectPath, c.objectPath);
+  pm::text::copy({info->szTempDir, sizeof info->szTempDir}, std::string(1, c.tempDrive) + ":\\");
+  pm::text::copy({info->szWorkingDir, sizeof info->szWorkingDir},
+                 withBackslash(c.workingDir.empty() ? workbenchDir : c.workingDir));
+  pm::text::copy({info->szExcludedDir, sizeof info->szExcludedDir}, c.excludedDir);
+  pm::text::copy({info->szIconEditorPath, sizeof info->szIconEditorPath}, c.iconEditor);
+  pm::text::copy({info->szWorkbenchDir, sizeof info->szWorkbenchDir}, workbenchDir);
+  pm::text::copy({info->szObjectPath, sizeof info->szObjectPath}, c.objectPath);
   info->usEdition = static_cast<USHORT>(c.edition);
-  copyField(info->szKbSet, sizeof info->szKbSet, c.knowledgebaseSet);
+  pm::text::copy({info->szKbSet, sizeof info->szKbSet}, c.knowledgebaseSet);
 
   auto* rows = reinterpret_cast<ZtsKnowledgebase*>(info + 1);
   for (std::size_t i = 0; i < c.knowledgebases.size(); ++i) {
     const auto& k = c.knowledgebases[i];
-    copyField(rows[i].szSetName, sizeof rows[i].szSetName, k.set);
-    copyField(rows[i].szDisplayName, sizeof rows[i].szDisplayName, k.display.empty() ? k.set : k.display);
-    copyField(rows[i].szLanguage, sizeof rows[i].szLanguage, k.language);
-    copyField(rows[i].szDirectory, sizeof rows[i].szDirectory, k.directory);
+    pm::text::copy({rows[i].szSetName, sizeof rows[i].szSetName}, k.set);
+    pm::text::copy({rows[i].szDisplayName, sizeof rows[i].szDisplayName}, k.display.empty() ? k.set : k.display);
+    pm::text::copy({rows[i].szLanguage, sizeof rows[i].szLanguage}, k.language);
+    pm::text::copy({rows[i].szDirectory, sizeof rows[i].szDirectory}, k.directory);
   }
   info->pKbTable.set(c.knowledgebases.empty() ? nullptr : rows);
   info->cKbRows = static_cast<LONG>(c.knowledgebases.size());
@@ -183,7 +168,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 std::optional<std::filesystem::path> findConfigFile(const std::filesystem::path& folder) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-    if (equalsNoCase(entry.path().filename().string(), "VORN.INI") && entry.is_regular_file(ec))
+    if (pm::text::equalsNoCase(entry.path().filename().string(), "VORN.INI") && entry.is_regular_file(ec))
       return entry.path();
   return std::nullopt;
 }
@@ -437,14 +422,14 @@ ZTEXPORT LONG ztsClassIndexByExtension(PCSZ pszExtension) try {
   if (!pszExtension) return -1;
   std::string_view wanted = bareExtension(pszExtension);
   if (wanted.empty()) return -1;
-  return findClass([&](const ClassConfig& c) { return equalsNoCase(c.extension, wanted); });
+  return findClass([&](const ClassConfig& c) { return pm::text::equalsNoCase(c.extension, wanted); });
 } catch (...) {
   return -1;
 }
 
 ZTEXPORT LONG ztsClassIndexByName(PCSZ pszClassName) try {
   if (!pszClassName || !*pszClassName) return -1;
-  return findClass([&](const ClassConfig& c) { return equalsNoCase(c.name, pszClassName); });
+  return findClass([&](const ClassConfig& c) { return pm::text::equalsNoCase(c.name, pszClassName); });
 } catch (...) {
   return -1;
 }
@@ -453,7 +438,7 @@ ZTEXPORT LONG ztsClassIndexByText(PCSZ pszText) try {
   if (!pszText || !*pszText) return -1;
   std::string wanted = withoutMnemonic(pszText);
   return findClass([&](const ClassConfig& c) {
-    return equalsNoCase(withoutMnemonic(c.display.empty() ? c.name : c.display), wanted);
+    return pm::text::equalsNoCase(withoutMnemonic(c.display.empty() ? c.name : c.display), wanted);
   });
 } catch (...) {
   return -1;
@@ -466,7 +451,7 @@ ZTEXPORT LONG ztsClassNameOfExtension(PCSZ pszExtension, PSZ pszOut, ULONG cb) t
   if (index < 0) return -1;
   return Workbench::instance().with([&](std::optional<WorkbenchState>& state) -> LONG {
     if (!state || index >= static_cast<LONG>(state->config.classes.size())) return -1;
-    copyField(pszOut, cb, state->config.classes[index].name);
+    pm::text::copy({pszOut, cb}, state->config.classes[index].name);
     return 0;
   });
 } catch (...) {
@@ -499,7 +484,7 @@ ZTEXPORT LONG ztsKnowledgebaseIndex(PCSZ pszSet, PZTSDLLINFO pDllInfo) try {
   if (!pszSet || !pDllInfo || !pDllInfo->pKbTable) return -1;
   const ZtsKnowledgebase* rows = pDllInfo->pKbTable.get();
   for (LONG i = 0; i < pDllInfo->cKbRows; ++i)
-    if (equalsNoCase(rows[i].szSetName, pszSet)) return i;
+    if (pm::text::equalsNoCase(rows[i].szSetName, pszSet)) return i;
   return -1;
 } catch (...) {
   return -1;
@@ -518,7 +503,7 @@ ZTEXPORT LONG ztsQueryTargetKind(SHORT* ps) try {
 
 ZTEXPORT void ztsHelpLibraryName(PCSZ pszComponent, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return;
-  copyField(pszOut, cb, std::string("ZT") + (pszComponent ? pszComponent : "") + ".HLP");
+  pm::text::copy({pszOut, cb}, std::string("ZT") + (pszComponent ? pszComponent : "") + ".HLP");
 } catch (...) {
 }
 

@@ -48,10 +48,6 @@ class Workbench {
   std::optional<WorkbenchState> state_;
 };
 
-std::string upperText(std::string_view s);
-bool equalsNoCase(std::string_view a, std::string_view b);
-// Copies text into a fixed field of width bytes, zero-filled behind it.
-void copyField(char* field, std::size_t width, std::string_view text);
 // A display text without its mnemonic marks ("~").
 std::string withoutMnemonic(std::string_view s);
 // An extension without a leading "*" and ".".

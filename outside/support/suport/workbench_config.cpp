@@ -5,23 +5,15 @@
 #include <functional>
 #include <set>
 
+#include "pm/text.h"
+
 namespace zts {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return pm::text::trim(s, pm::text::kWhiteSpace); }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return out;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) { return upper(a) == upper(b); }
+using pm::text::equalsNoCase;
+using pm::text::upper;
 
 // Reads one "key=value" line into the field that the key names.
 struct Field {
@@ -66,7 +58,7 @@ std::function<void(std::string_view, int)> driveLetter(char& target, const char*
   return [&target, key](std::string_view value, int line) {
     if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
       throw ConfigError(line, std::string(key) + " must be a drive letter");
-    target = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    target = pm::text::upper(value[0]);
   };
 }
 
@@ -207,7 +199,8 @@ std::string sectionKey(std::string_view header) {
   for (char c : header) {
     const bool isBlank = std::isspace(static_cast<unsigned char>(c)) != 0;
     if (isBlank && !blank) key += ' ';
-    else if (!isBlank) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    else if (!isBlank)
+      key += pm::text::upper(c);
     blank = isBlank;
   }
   return key;

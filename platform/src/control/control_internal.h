@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pm/dos.h"
+#include "pm/text.h"
 
 namespace pm::dos::detail {
 
@@ -39,8 +40,6 @@ inline APIRET missingError(const Resolved& r) {
 
 // Whether this resolved directory is the current directory of its drive.
 bool isCurrentDirectory(const Resolved& r);
-
-bool equalNoCase(std::string_view a, std::string_view b);
 
 // The host spelling of `name` inside `folder`: the exact name when it exists,
 // else the first (in byte order) entry equal to it without regard to case.

@@ -156,16 +156,9 @@ std::optional<std::string> findEntry(const fs::path& folder, const std::string& 
   std::optional<std::string> found;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string entry = it->path().filename().string();
-    if (equalNoCase(entry, name) && (!found || entry < *found)) found = std::move(entry);
+    if (pm::text::equalsNoCase(entry, name) && (!found || entry < *found)) found = std::move(entry);
   }
   return found;
-}
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
 }
 
 std::string platformText(int drive, const std::vector<std::string>& parts) {
@@ -263,7 +256,7 @@ bool isCurrentDirectory(const Resolved& r) {
   if (current.size() < r.parts.size()) return false;
   // A directory that holds the current directory cannot go either.
   for (std::size_t i = 0; i < r.parts.size(); ++i)
-    if (!equalNoCase(current[i], r.parts[i])) return false;
+    if (!pm::text::equalsNoCase(current[i], r.parts[i])) return false;
   return true;
 }
 

@@ -118,7 +118,7 @@ std::string givenLastName(std::string_view path) {
 bool inside(const Resolved& inner, const Resolved& outer) {
   if (inner.drive != outer.drive || inner.parts.size() < outer.parts.size()) return false;
   for (std::size_t i = 0; i < outer.parts.size(); ++i)
-    if (!equalNoCase(inner.parts[i], outer.parts[i])) return false;
+    if (!pm::text::equalsNoCase(inner.parts[i], outer.parts[i])) return false;
   return true;
 }
 

@@ -58,7 +58,7 @@ bool beforeNoCase(const Entry& a, const Entry& b) {
   const bool less = std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end(),
                                                  [](char x, char y) { return lower(x) < lower(y); });
   if (less) return true;
-  if (equalNoCase(a.name, b.name)) return a.name < b.name;
+  if (pm::text::equalsNoCase(a.name, b.name)) return a.name < b.name;
   return false;
 }
 

@@ -189,7 +189,7 @@ std::optional<fs::path> executableFor(std::string_view programPath, APIRET* rc) 
   if (!r.parentExists) return fail(ERROR_PATH_NOT_FOUND);
   const std::string& name = r.parts.back();
   for (const char* ending : {".EXE", ".COM", ".CMD"}) {
-    if (name.size() <= 4 || !detail::equalNoCase(std::string_view(name).substr(name.size() - 4), ending)) continue;
+    if (name.size() <= 4 || !pm::text::equalsNoCase(std::string_view(name).substr(name.size() - 4), ending)) continue;
     const fs::path folder = r.host.parent_path();
     if (auto entry = detail::findEntry(folder, name.substr(0, name.size() - 4)); entry && executableFile(folder / *entry)) {
       if (rc) *rc = NO_ERROR;

@@ -18,6 +18,7 @@
 #include "pm/dos.h"
 #include "pm/modules.h"
 #include "pm/resources.h"
+#include "pm/text.h"
 
 namespace pm::modules {
 namespace {
@@ -75,24 +76,16 @@ std::filesystem::path platformLibraryFolder() {
 // Canonical module name, or nullopt when the name is not a module name.
 std::optional<std::string> canonicalName(std::string_view name) {
   if (name.size() > 4) {
-    std::string tail(name.substr(name.size() - 4));
-    for (auto& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (tail == ".DLL") name.remove_suffix(4);
+    if (pm::text::equalsNoCase(name.substr(name.size() - 4), ".DLL")) name.remove_suffix(4);
   }
   if (name.empty() || name.size() > kMaxModuleName) return std::nullopt;
   std::string out;
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
     if (!std::isalnum(u) && c != '_' && c != '$' && c != '#' && c != '-') return std::nullopt;
-    out.push_back(static_cast<char>(std::toupper(u)));
+    out.push_back(pm::text::upper(c));
   }
   return out;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
 }
 
 // The file "lib<NAME>.so" in folder, matched without regard to case; the
@@ -103,7 +96,7 @@ std::optional<std::filesystem::path> findLibraryFile(const std::filesystem::path
   std::vector<std::filesystem::path> matches;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const auto fileName = it->path().filename().string();
-    if (!equalsIgnoringCase(fileName, wanted)) continue;
+    if (!pm::text::equalsNoCase(fileName, wanted)) continue;
     std::error_code typeEc;
     if (std::filesystem::is_regular_file(it->path(), typeEc)) matches.push_back(it->path());
   }

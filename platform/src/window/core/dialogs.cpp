@@ -53,7 +53,7 @@ std::optional<ULONG> styleBits(std::string_view name) {
 
 void registerClassAlias(std::string_view alias, std::string_view className, ULONG bits) {
   std::lock_guard lock(namesMutex);
-  aliasTable()[core::upper(alias)] = Alias{std::string(className), bits};
+  aliasTable()[pm::text::upper(alias)] = Alias{std::string(className), bits};
 }
 
 ULONG dialogTemplateId(HWND hwndDlg) {
@@ -141,7 +141,7 @@ constexpr PresParamName kPresParams[] = {
 std::optional<PresList> presParamsOf(const pm::res::DialogItem& item) {
   PresList out;
   for (const auto& pp : item.presParams) {
-    std::string name = upper(pp.name);
+    std::string name = pm::text::upper(pp.name);
     if (name.rfind("PP_", 0) == 0) name = name.substr(3);
     auto it = std::find_if(std::begin(kPresParams), std::end(kPresParams),
                            [&](const PresParamName& p) { return name == p.name; });
@@ -178,12 +178,12 @@ std::optional<ULONG> styleOf(const pm::res::DialogItem& item) {
 }
 
 std::shared_ptr<const WindowClass> classOf(std::string_view name, ULONG& extraBits) {
-  std::string key = upper(name);
+  std::string key = pm::text::upper(name);
   {
     std::lock_guard lock(namesMutex);
     if (auto it = aliasTable().find(key); it != aliasTable().end()) {
       extraBits = it->second.bits;
-      key = upper(it->second.className);
+      key = pm::text::upper(it->second.className);
     }
   }
   std::lock_guard lock(Table::get().mutex());

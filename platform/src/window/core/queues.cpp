@@ -123,11 +123,11 @@ std::vector<HWND> Table::all() {
 }
 
 std::shared_ptr<const WindowClass> Table::findClass(std::string_view name) {
-  auto it = classes_.find(upper(name));
+  auto it = classes_.find(pm::text::upper(name));
   return it == classes_.end() ? nullptr : it->second;
 }
 
-void Table::addClass(std::shared_ptr<const WindowClass> cls) { classes_[upper(cls->name)] = std::move(cls); }
+void Table::addClass(std::shared_ptr<const WindowClass> cls) { classes_[pm::text::upper(cls->name)] = std::move(cls); }
 
 // ---------------------------------------------------------------------------
 
@@ -159,12 +159,6 @@ ThreadState& thread() {
 }
 
 void setError(ERRORID e) { thread().lastError = e; }
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 void ensureStarted() {
   static std::once_flag once;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "pm/driver.h"
+#include "pm/text.h"
 #include "pm/win.h"
 
 namespace pm::win::core {
@@ -136,7 +137,6 @@ void closeQueue(Queue& q);
 ThreadState& thread();
 
 void setError(ERRORID e);
-std::string upper(std::string_view s);
 
 // Starts the window system once (classes, desktop, startup hooks).
 void ensureStarted();

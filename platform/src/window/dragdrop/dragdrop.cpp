@@ -11,6 +11,7 @@
 
 #include "pm/dos.h"
 #include "pm/driver_container.h"
+#include "pm/text.h"
 #include "pm/win_dragdrop.h"
 
 namespace {
@@ -41,11 +42,7 @@ std::string stringOf(HSTR h) {
   return it == r.strings.end() ? std::string() : it->second;
 }
 
-std::string trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
+std::string trim(std::string_view s) { return std::string(pm::text::trim(s)); }
 
 // Splits at the commas that are outside brackets.
 std::vector<std::string> splitTop(std::string_view s) {
