@@ -11,7 +11,7 @@
 
 #include "container/fixture/cnr_fixture.h"
 #include "tree/zttree.h"
-#include "../support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 
 namespace cnrtest {
 

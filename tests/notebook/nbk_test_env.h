@@ -11,7 +11,7 @@
 
 #include "notebook/model/nbk_model.h"
 #include "tree/zttree.h"
-#include "../support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 
 namespace nbktest {
 
