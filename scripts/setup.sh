@@ -4,7 +4,11 @@ set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev
-          libcpp-httplib-dev chromium nodejs npm)
+          libcpp-httplib-dev chromium)
+# Node.js and npm (the browser tests' runner) come with the machine; Debian's
+# packages only where they do not, since Debian's npm conflicts with another
+# installation of Node.js.
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do

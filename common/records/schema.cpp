@@ -121,7 +121,7 @@ std::optional<std::vector<SchemaStruct>> parseSchemaBlob(std::span<const std::by
     s.type = w[1];
     s.size = w[5];
     s.name = name;
-    if (s.size < 22) {
+    if (s.size < kCommonPrefixSize) {
       fail(reason, "structure " + name + " is too small for the common prefix");
       return std::nullopt;
     }

@@ -62,6 +62,11 @@ constexpr USHORT fieldSize(FieldKind kind, USHORT width) {
   return 0;
 }
 
+// The prefix every record begins with: its link block, nType and lRecID.
+inline constexpr USHORT kCommonPrefixSize =
+    fieldSize(FieldKind::LINK, 0) + fieldSize(FieldKind::SHORT, 0) + fieldSize(FieldKind::LONG, 0);
+static_assert(kCommonPrefixSize == 22);
+
 // Offset of a named field, or 0xFFFF when the description has none.
 constexpr USHORT offsetOf(const RecordDesc& rec, std::string_view name) {
   for (const FieldDesc& f : rec.fields)
