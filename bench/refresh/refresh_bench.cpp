@@ -23,7 +23,7 @@
 #include "common/compare.h"
 #include "generate/ztgenerate.h"
 #include "pm/dos.h"
-#include "support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "udc.h"
 #include "zts.h"
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "common/compare.h"
-#include "object_files.h"
+#include "testsupport/object_files.h"
 #include "pm/dos.h"
-#include "support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "tree/zttree.h"
 #include "zts.h"
 #include "ztsn.h"

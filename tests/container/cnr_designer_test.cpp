@@ -20,7 +20,7 @@
 #include "pm/memory.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"
-#include "../support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "zts.h"
 #include "ztsn.h"
 

@@ -81,24 +81,4 @@ std::vector<ChildView> childrenOf(const GenTreeNode* node)
   return children;
 }
 
-PGENTREENODE nodeFor(const std::string& platformPath, const std::string& name)
-{
-  PGENTREENODE node = ztTreeNewNode();
-  if (!node) return nullptr;
-  ztSetField(node->szPath, platformPath.c_str());
-  ztSetField(node->szName, name.c_str());
-  node->cContainment = 'E';
-  node->lKind = 1;
-  return node;
-}
-
-std::string dumpOf(PGENTREENODE root)
-{
-  const std::string dumpFile = "W:\\TREE.TXT";
-  if (ztTreeDump(root, dumpFile.c_str()) != 0) return "<no dump>";
-  std::string text;
-  if (pm::dos::readTextFile(dumpFile, text) != NO_ERROR) return "<unreadable dump>";
-  return text;
-}
-
 }  // namespace cnrtest

@@ -11,7 +11,8 @@
 
 #include "container/fixture/cnr_fixture.h"
 #include "tree/zttree.h"
-#include "../support/workbench_fixture.h"
+#include "testsupport/tree_nodes.h"
+#include "testsupport/workbench_fixture.h"
 
 namespace cnrtest {
 
@@ -43,16 +44,8 @@ void PrintTo(const ChildView& child, std::ostream* os);
 std::vector<ChildView> childrenOf(const GenTreeNode* node);
 std::vector<const GenTreeNode*> childNodes(const GenTreeNode* node);
 
-// A node for an existing object file, as the workbench makes one.
-PGENTREENODE nodeFor(const std::string& platformPath, const std::string& name);
-
-// The text ztTreeDump writes for the tree under root.
-std::string dumpOf(PGENTREENODE root);
-
-// Owns a tree and frees it.
-struct TreeOwner {
-  PGENTREENODE root;
-  ~TreeOwner() { ztTreeFreeAll(root); }
-};
+using zttest::dumpOf;
+using zttest::nodeFor;
+using zttest::TreeOwner;
 
 }  // namespace cnrtest

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "object_files.h"
+#include "testsupport/object_files.h"
 #include "pm/dos.h"
-#include "support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "udc.h"
 #include "zts.h"
 

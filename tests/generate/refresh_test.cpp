@@ -9,7 +9,7 @@
 
 #include "generate/ztgenerate.h"
 #include "generate_env.h"
-#include "object_files.h"
+#include "testsupport/object_files.h"
 
 namespace {
 

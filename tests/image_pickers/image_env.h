@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "image_builder.h"
 #include "pickers/filepicker.h"
 #include "pickers/imagepicker.h"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "image_builder.h"
 #include "pm/resources.h"
 

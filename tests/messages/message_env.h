@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "link_designer.h"
 #include "pm/modules.h"
 

@@ -169,23 +169,4 @@ void WorkbenchTest::writeNotebook(const std::string& name, const NotebookSpec& s
   }
 }
 
-PGENTREENODE nodeFor(const std::string& platformPath, const std::string& name) {
-  PGENTREENODE node = ztTreeNewNode();
-  if (!node) return nullptr;
-  ztSetField(node->szPath, platformPath.c_str());
-  ztSetField(node->szName, name.c_str());
-  node->cContainment = 'E';
-  node->lKind = 1;
-  return node;
-}
-
-std::string dumpOf(PGENTREENODE root) {
-  const std::string dumpFile = "W:\\TREE.TXT";
-  if (ztTreeDump(root, dumpFile.c_str()) != 0) return "<no dump>";
-  std::string text;
-  if (pm::dos::readTextFile(dumpFile, text) != NO_ERROR) return "<unreadable dump>";
-  for (std::size_t at; (at = text.find('\r')) != std::string::npos;) text.erase(at, 1);
-  return text;
-}
-
 }  // namespace nbktest

@@ -11,7 +11,8 @@
 
 #include "notebook/model/nbk_model.h"
 #include "tree/zttree.h"
-#include "../support/workbench_fixture.h"
+#include "testsupport/tree_nodes.h"
+#include "testsupport/workbench_fixture.h"
 
 namespace nbktest {
 
@@ -46,12 +47,9 @@ class WorkbenchTest : public ::testing::Test {
   HMODULE hmodNbk_ = 0;
 };
 
-struct TreeOwner {
-  PGENTREENODE root;
-  ~TreeOwner() { ztTreeFreeAll(root); }
-};
-
-PGENTREENODE nodeFor(const std::string& platformPath, const std::string& name);
-std::string dumpOf(PGENTREENODE root);
+using zttest::nodeFor;
+using zttest::TreeOwner;
+// The notebook tests read the dump without its carriage returns.
+inline std::string dumpOf(PGENTREENODE root) { return zttest::dumpOf(root, zttest::DumpLines::WithoutCarriageReturns); }
 
 }  // namespace nbktest

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dbl.h"
-#include "object_files.h"
+#include "testsupport/object_files.h"
 #include "objdesigner.h"
 #include "objdesigner_ids.h"
 #include "pages/closeprompt.h"
@@ -25,7 +25,7 @@
 #include "pm/modules.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"
-#include "support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "tree/zttree.h"
 #include "ztsn.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "pages/aboutbox.h"
 #include "pm/modules.h"
 #include "pm/win_images.h"

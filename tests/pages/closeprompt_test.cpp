@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "pages/closeprompt.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "pages/profile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "pickers/filepicker_rules.h"
 #include "pm/memory.h"
 

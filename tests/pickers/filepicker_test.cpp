@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "pickers/filepicker.h"
 #include "zts_pickers.h"
 

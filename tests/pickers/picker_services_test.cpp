@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "zts_pickers.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_env.h"
+#include "testsupport/dialog_env.h"
 #include "pm/memory.h"
 
 namespace seltest {

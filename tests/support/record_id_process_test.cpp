@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pm/dos.h"
-#include "workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "zts.h"
 
 extern char** environ;

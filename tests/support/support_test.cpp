@@ -11,7 +11,7 @@
 #include "pm/driver.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
-#include "workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "zte.h"
 #include "zts.h"
 #include "ztd.h"

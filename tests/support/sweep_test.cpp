@@ -19,7 +19,7 @@
 #include "dbl.h"
 #include "records/records.h"
 #include "pm/host_temp.h"
-#include "workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "zts.h"
 
 extern char** environ;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "dbl.h"
-#include "object_files.h"
+#include "testsupport/object_files.h"
 #include "pm/dos.h"
 #include "pm/memory.h"
 #include "pm/modules.h"
-#include "support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "test_designer.h"
 #include "tree/zttree.h"
 #include "zts.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pm/modules.h"
+#include "testsupport/window_system.h"
 
 namespace xt {
 
@@ -193,11 +194,8 @@ MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 HMODULE CnrTest::module() { return hmodTest; }
 
 void CnrTest::SetUpTestSuite() {
-  if (!hab) {
-    hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
-    hmodTest = pm::modules::registerModule("ZTCNRTST", {}, cnrTestResources());
-  }
+  hab = zttest::windowSystem();
+  if (!hmodTest) hmodTest = pm::modules::registerModule("ZTCNRTST", {}, cnrTestResources());
 }
 
 void CnrTest::SetUp() {

@@ -7,6 +7,7 @@
 #include "cnr_fixture.h"
 #include "pm/driver_fontdlg.h"
 #include "pm/script.h"
+#include "testsupport/script_play.h"
 
 namespace xt {
 namespace {
@@ -20,21 +21,7 @@ class ScriptVerbs : public CnrTest {
   // Plays the lines on the form; the failure texts.
   std::vector<std::string> play(const std::string& text) {
     session_.reset();  // the player arms its own session
-    auto parsed = pm::script::parse(text, "V.TXT");
-    if (auto* e = std::get_if<pm::script::ParseError>(&parsed)) return {e->describe("V.TXT")};
-    pm::script::Player::Options options;
-    options.context = dlg_;
-    options.idleTimeout = std::chrono::milliseconds(300);
-    pm::script::Player player(std::get<pm::script::Script>(parsed), options);
-    const HWND form = dlg_;
-    player.onDone([form] { WinPostMsg(form, WM_QUIT, nullptr, nullptr); });
-    player.start();
-    QMSG qmsg{};
-    if (!player.done())
-      while (WinGetMsg(0, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(0, &qmsg);
-    player.ended();
-    player.finish();
-    return player.failureTexts();
+    return zttest::playOnForm(dlg_, text, zttest::PlayEnd::EndedThenFinish);
   }
   static std::vector<std::string> listed() {
     std::vector<std::string> out;

@@ -1,6 +1,7 @@
 #include "controls_fixture.h"
 
 #include "pm/modules.h"
+#include "testsupport/window_system.h"
 
 namespace ctltest {
 
@@ -60,11 +61,8 @@ HMODULE hmodTest = 0;
 }  // namespace
 
 void FormTest::SetUpTestSuite() {
-  if (!hab) {
-    hab = WinInitialize(0);
-    WinCreateMsgQueue(hab, 0);
-    hmodTest = pm::modules::registerModule("ZTCTLTST", {}, controlsTestResources());
-  }
+  hab = zttest::windowSystem();
+  if (!hmodTest) hmodTest = pm::modules::registerModule("ZTCTLTST", {}, controlsTestResources());
 }
 
 HMODULE FormTest::module() { return hmodTest; }

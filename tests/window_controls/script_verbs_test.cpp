@@ -7,6 +7,7 @@
 #include "controls_fixture.h"
 #include "pm/driver.h"
 #include "pm/script.h"
+#include "testsupport/script_play.h"
 
 namespace ctltest {
 namespace {
@@ -17,22 +18,7 @@ using testing::IsEmpty;
 
 class ScriptVerbs : public FormTest {
  protected:
-  std::vector<std::string> play(const std::string& text) {
-    auto parsed = pm::script::parse(text, "V.TXT");
-    if (auto* e = std::get_if<pm::script::ParseError>(&parsed)) return {e->describe("V.TXT")};
-    pm::script::Player::Options options;
-    options.context = dlg_;
-    options.idleTimeout = std::chrono::milliseconds(300);
-    pm::script::Player player(std::get<pm::script::Script>(parsed), options);
-    const HWND form = dlg_;
-    player.onDone([form] { WinPostMsg(form, WM_QUIT, nullptr, nullptr); });
-    player.start();
-    QMSG qmsg{};
-    if (!player.done())
-      while (WinGetMsg(0, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(0, &qmsg);
-    player.finish();
-    return player.failureTexts();
-  }
+  std::vector<std::string> play(const std::string& text) { return zttest::playOnForm(dlg_, text); }
   void fill(USHORT id, std::initializer_list<const char*> items) {
     for (const char* i : items) send(id, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(i));
   }

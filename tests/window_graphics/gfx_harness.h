@@ -8,17 +8,11 @@
 
 #include "pm/driver.h"
 #include "pm/win.h"
+#include "testsupport/window_system.h"
 
 namespace gfxtest {
 
-inline HAB windowSystem() {
-  static HAB hab = [] {
-    HAB h = WinInitialize(0);
-    WinCreateMsgQueue(h, 0);
-    return h;
-  }();
-  return hab;
-}
+using zttest::windowSystem;
 
 class SessionTest : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <sstream>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "dbl.h"
 #include "host.h"

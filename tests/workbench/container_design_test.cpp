@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "commands.h"
 
 namespace {

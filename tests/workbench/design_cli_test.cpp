@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "commands.h"
 
 namespace {

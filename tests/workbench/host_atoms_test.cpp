@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "host.h"
 #include "pm/driver.h"
 #include "pm/win.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "object_text.h"
 #include "object_damage.h"

@@ -14,7 +14,7 @@
 #include <map>
 #include <random>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "object_damage.h"
 
 namespace {

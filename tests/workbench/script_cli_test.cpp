@@ -10,7 +10,7 @@
 #include <regex>
 #include <sstream>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "generate/ztgenerate.h"
 #include "pages/closeprompt.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 
 namespace {
 

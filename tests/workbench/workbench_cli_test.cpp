@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "object_paths.h"
 #include "pm/dos.h"

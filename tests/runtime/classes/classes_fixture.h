@@ -12,7 +12,7 @@
 #include "pm/win.h"
 #include "uiclass/iresourceid.h"
 #include "uiclass/iwindow.h"
-#include "../../uiclass/window/pm_thread.h"
+#include "testsupport/pm_thread.h"
 
 std::span<const std::byte> classTestResources();
 
@@ -44,7 +44,7 @@ class ClientTest : public ::testing::Test {
     if (WinIsWindow(0, clientHandle)) WinDestroyWindow(clientHandle);
   }
 
-  PmThread thread;
+  zttest::PmThread thread;
   HWND clientHandle = createClient();
   std::unique_ptr<IWindow> client = std::make_unique<IWindow>(clientHandle);
   pm::driver::Window user{clientHandle};

@@ -10,7 +10,7 @@
 #include "pm/win.h"
 #include "pm/win_controls.h"
 #include "uiclass/ientryfield.h"
-#include "../../uiclass/window/pm_thread.h"
+#include "testsupport/pm_thread.h"
 
 class FieldTest : public ::testing::Test {
  protected:
@@ -26,7 +26,7 @@ class FieldTest : public ::testing::Test {
   IEntryField::Range selection() const { return field->selectedRange(); }
   std::size_t alarmCount() const { return pm::driver::alarms().size(); }
 
-  PmThread thread;
+  zttest::PmThread thread;
   std::unique_ptr<IEntryField> field = std::make_unique<IEntryField>(10, nullptr, nullptr, IRectangle(0, 0, 200, 20));
   pm::driver::Window user{field->handle()};
 };

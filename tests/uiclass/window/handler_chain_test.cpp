@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pm/win.h"
-#include "pm_thread.h"
+#include "testsupport/pm_thread.h"
 #include "uiclass/ientryfield.h"
 #include "uiclass/ihandler.h"
 #include "uiclass/ikeyboardhandler.h"
@@ -39,7 +39,7 @@ class Recorder : public IHandler {
 
 class HandlerChain : public ::testing::Test {
  protected:
-  PmThread thread;
+  zttest::PmThread thread;
   IEntryField field{7, nullptr, nullptr, IRectangle(0, 0, 100, 20)};
   std::vector<std::string> log;
 };

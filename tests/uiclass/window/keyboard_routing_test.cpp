@@ -7,7 +7,7 @@
 
 #include "pm/driver.h"
 #include "pm/win.h"
-#include "pm_thread.h"
+#include "testsupport/pm_thread.h"
 #include "uiclass/ientryfield.h"
 #include "uiclass/ikeyboardhandler.h"
 
@@ -33,7 +33,7 @@ class KeyboardRouting : public ::testing::Test {
     log.handleEventsFor(&field);
     WinSetFocus(HWND_DESKTOP, field.handle());
   }
-  PmThread thread;
+  zttest::PmThread thread;
   IEntryField field{20, nullptr, nullptr, IRectangle(0, 0, 100, 20)};
   pm::driver::Window user{field.handle()};
   KeyLog log;

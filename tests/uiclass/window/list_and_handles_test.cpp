@@ -3,7 +3,7 @@
 
 #include "pm/driver_controls.h"
 #include "pm/win.h"
-#include "pm_thread.h"
+#include "testsupport/pm_thread.h"
 #include "uiclass/icolor.h"
 #include "uiclass/ihandle.h"
 #include "uiclass/ilistbox.h"
@@ -11,7 +11,7 @@
 namespace {
 
 TEST(ListBox, AddsReadsAndSelectsItemsAndAnswersEmptyForAMissingOne) {
-  PmThread thread;
+  zttest::PmThread thread;
   IListBox list(20, nullptr, nullptr, IRectangle(0, 0, 100, 100));
   EXPECT_EQ(list.count(), 0u);
   EXPECT_EQ(list.selection(), IListBox::notFound);
@@ -30,7 +30,7 @@ TEST(ListBox, AddsReadsAndSelectsItemsAndAnswersEmptyForAMissingOne) {
 }
 
 TEST(Handles, SystemPointersAreTheSharedOnesAndHandlesCompareByValue) {
-  PmThread thread;
+  zttest::PmThread thread;
   const ISystemPointerHandle wait(ISystemPointerHandle::wait);
   EXPECT_EQ(wait.asHPOINTER(), WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
   EXPECT_EQ(IPointerHandle(wait), ISystemPointerHandle(ISystemPointerHandle::wait));

@@ -5,7 +5,7 @@
 #include "pm/driver.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"
-#include "pm_thread.h"
+#include "testsupport/pm_thread.h"
 #include "uiclass/icontrol.h"
 #include "uiclass/iexception.h"
 #include "uiclass/iresourceid.h"
@@ -51,7 +51,7 @@ class WindowObjects : public ::testing::Test {
   }
   ~WindowObjects() override { WinDestroyWindow(ownerHandle); }
 
-  PmThread thread;
+  zttest::PmThread thread;
   HWND ownerHandle = NULLHANDLE;
   HWND listHandle = NULLHANDLE;
 };

@@ -15,13 +15,13 @@
 #include <memory>
 #include <string>
 
-#include "object_files.h"
+#include "testsupport/object_files.h"
 #include "pm/dos.h"
 #include "pm/driver.h"
 #include "pm/driver_controls.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"
-#include "support/workbench_fixture.h"
+#include "testsupport/workbench_fixture.h"
 #include "zts.h"
 
 namespace dlgtest {

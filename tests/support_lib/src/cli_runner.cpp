@@ -1,4 +1,4 @@
-#include "cli_runner.h"
+#include "testsupport/cli_runner.h"
 
 #include <fcntl.h>
 #include <signal.h>

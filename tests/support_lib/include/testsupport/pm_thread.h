@@ -9,6 +9,8 @@
 #include "pm/driver.h"
 #include "pm/win.h"
 
+namespace zttest {
+
 class PmThread {
  public:
   PmThread() : hab_(WinInitialize(0)), hmq_(WinCreateMsgQueue(hab_, 0)) {}
@@ -24,3 +26,5 @@ class PmThread {
   HMQ hmq_;
   pm::driver::Session session_{[](const std::string& message) { ADD_FAILURE() << message; }};
 };
+
+}  // namespace zttest
