@@ -100,6 +100,15 @@ ZTEXPORT LONG ztTreeFreeAll(PGENTREENODE pNode);
 ZTEXPORT LONG ztTreeDump(PGENTREENODE pRoot, PCSZ pszFileName);
 // pStep: a 669-byte Step record. 1 done; -1, -5 .. -9 as the TMPINT_ values.
 ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbPath);
+// The other way, for the designers' links: carries the record tree under the
+// header of an internal object's file (platform path) into the lChildList of
+// pStep (a 669-byte Step record); the file stays. 0 done; -1 the file cannot
+// be read ("dblOpen error" shown); -2 the records cannot be carried ("dblWrite
+// error" shown).
+ZTEXPORT LONG ztCarryInternalObject(PCSZ pszPath, PVOID pStep);
+// Class name and knowledgebase (64-byte fields) of the class with an
+// extension; both empty when the class table has no such class.
+ZTEXPORT void ztClassOfExtension(PCSZ pszExtension, PSZ pszClassName, PSZ pszKnowledgeBase);
 
 // A new zero-filled node (usNodeSize set) in the shared arena, or null. The
 // workbench makes its root node with it.

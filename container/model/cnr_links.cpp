@@ -13,51 +13,6 @@
 #include "zte.h"
 #include "zts.h"
 
-namespace {
-
-// Class name and knowledgebase of the class with an extension; both stay
-// empty when the class table has no such class.
-void classOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowledgeBase)[64]) {
-  szClassName[0] = '\0';
-  szKnowledgeBase[0] = '\0';
-  LONG index = ztsClassIndexByExtension(pszExtension);
-  if (index < 0) return;
-  PZTSSYSINFO pSysInfo = nullptr;
-  if (ztsGetSystemInfo(1, &pSysInfo) != 0 || pSysInfo == nullptr) return;
-  if (index < pSysInfo->cClasses) {
-    const ZtsClassEntry& entry = pSysInfo->pClassTable.get()[index];
-    ztSetField(szClassName, entry.szClassName);
-    ztSetField(szKnowledgeBase, entry.szKnowledgeBase);
-  }
-  DosFreeMem(pSysInfo);
-}
-
-// Carries the record tree under the header of an internal object's file into
-// the Step's lChildList.
-LONG carryInternalObject(PCSZ pszPath, Step* pStep) {
-  DBLHANDLE hdbl = dblOpen(pszPath, DBL_MODE_EXISTING, 0);
-  if (hdbl == 0) {
-    zteShowError(0, "dblOpen error");
-    return -1;
-  }
-  ObjHead head;
-  memset(&head, 0, sizeof head);
-  LONG lResult = 0;
-  if (dblReadHeader(&head, sizeof head, hdbl) == 0) {
-    zteShowError(0, "dblOpen error");
-    lResult = -1;
-  } else {
-    DBLLIST list = dblGetList(&head, offsetof(ObjHead, lChildList));
-    if (list != 0 && dblPutList(list, pStep, offsetof(Step, lChildList)) == 0) {
-      zteShowError(0, "dblWrite error");
-      lResult = -2;
-    }
-  }
-  dblClose(hdbl);
-  return lResult;
-}
-
-}  // namespace
 
 BOOL CnrReadFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer) {
   memset(pBuffer, 0, cbBuffer);
@@ -92,7 +47,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
   prc.lRecID = static_cast<LONG>(ztsNewRecordId());
   prc.cContainment = ZT_CONTAINMENT_INTERNAL;
   prc.fPseudoProcess = 1;
-  classOfExtension(CNR_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
+  ztClassOfExtension(CNR_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
   if (dblAppendRecord(pRecord, usOffset, &prc, sizeof prc) == 0) {
     zteShowError(0, "dblWrite error");
     return -1;
@@ -103,7 +58,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
   step.nType = ZT_TYPE_STEP;
   step.lRecID = static_cast<LONG>(ztsNewRecordId());
   step.cContainment = cLinkage == 'I' ? 'I' : 'E';
-  classOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
+  ztClassOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
   ztSetField(step.szDescription, pszDescription);
   if (step.cContainment == 'E') {
     ztSetField(step.szQualifiedRequirementsFile, pszPath);
@@ -117,7 +72,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
     return -1;
   }
   if (step.cContainment == 'I' && pszPath != nullptr && pszPath[0] != '\0') {
-    LONG lCarried = carryInternalObject(pszPath, &step);
+    LONG lCarried = ztCarryInternalObject(pszPath, &step);
     if (lCarried < 0) return lCarried;
   }
   return 1;

@@ -19,23 +19,6 @@ void loadString(HMODULE hmod, ULONG id, PCSZ pszFallback, PSZ pszOut, ULONG cbOu
   if (WinLoadString(0, hmod, id, static_cast<LONG>(cbOut), pszOut) <= 0) ztSetField(pszOut, cbOut, pszFallback);
 }
 
-// Class name and knowledgebase of the class with an extension; both stay
-// empty when the class table has no such class.
-void classOfExtension(PCSZ pszExtension, char (&szClassName)[64], char (&szKnowledgeBase)[64]) {
-  szClassName[0] = '\0';
-  szKnowledgeBase[0] = '\0';
-  LONG index = ztsClassIndexByExtension(pszExtension);
-  if (index < 0) return;
-  PZTSSYSINFO pSysInfo = nullptr;
-  if (ztsGetSystemInfo(1, &pSysInfo) != 0 || pSysInfo == nullptr) return;
-  if (index < pSysInfo->cClasses) {
-    const ZtsClassEntry& entry = pSysInfo->pClassTable.get()[index];
-    ztSetField(szClassName, entry.szClassName);
-    ztSetField(szKnowledgeBase, entry.szKnowledgeBase);
-  }
-  DosFreeMem(pSysInfo);
-}
-
 BOOL readFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer) {
   memset(pBuffer, 0, cbBuffer);
   DBLCURSOR cur = dblFirst(pOwner, static_cast<USHORT>(ulOffset));
@@ -49,30 +32,6 @@ void labelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut) {
   if (pDot != nullptr) *pDot = '\0';
 }
 
-// Carries the record tree under the header of the internal object's file into
-// the Step's lChildList; the file stays.
-LONG carryInternalObject(PCSZ pszPath, Step* pStep) {
-  DBLHANDLE hdbl = dblOpen(pszPath, DBL_MODE_EXISTING, 0);
-  if (hdbl == 0) {
-    zteShowError(0, "dblOpen error");
-    return -1;
-  }
-  ObjHead head;
-  memset(&head, 0, sizeof head);
-  LONG lResult = 0;
-  if (dblReadHeader(&head, sizeof head, hdbl) == 0) {
-    zteShowError(0, "dblOpen error");
-    lResult = -1;
-  } else {
-    DBLLIST list = dblGetList(&head, offsetof(ObjHead, lChildList));
-    if (list != 0 && dblPutList(list, pStep, offsetof(Step, lChildList)) == 0) {
-      zteShowError(0, "dblWrite error");
-      lResult = -2;
-    }
-  }
-  dblClose(hdbl);
-  return lResult;
-}
 
 void showMissingClass(HMODULE hmod, PCSZ pszClassName) {
   char szFormat[160];
@@ -231,7 +190,7 @@ LONG NbkWriteDataLink(HMODULE hmod, Notebook* pNbk, const NBKDATALINK* pLink) {
   prc.lRecID = static_cast<LONG>(ztsNewRecordId());
   prc.cContainment = ZT_CONTAINMENT_INTERNAL;
   prc.fPseudoProcess = 1;
-  classOfExtension(NBK_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
+  ztClassOfExtension(NBK_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
   if (dblAppendRecord(pNbk, offsetof(Notebook, lReservedList), &prc, sizeof prc) == 0) {
     zteShowError(0, "dblWrite error");
     return -1;
@@ -242,7 +201,7 @@ LONG NbkWriteDataLink(HMODULE hmod, Notebook* pNbk, const NBKDATALINK* pLink) {
   step.nType = ZT_TYPE_STEP;
   step.lRecID = static_cast<LONG>(ztsNewRecordId());
   step.cContainment = pLink->usLinkage == 'I' ? ZT_CONTAINMENT_INTERNAL : ZT_CONTAINMENT_EXTERNAL;
-  classOfExtension(NBK_CLASS_DATAOBJ, step.szClassName, step.szKnowledgeBase);
+  ztClassOfExtension(NBK_CLASS_DATAOBJ, step.szClassName, step.szKnowledgeBase);
   ztSetField(step.szDescription, pLink->szDescription);
   if (step.cContainment == ZT_CONTAINMENT_EXTERNAL) {
     ztSetField(step.szQualifiedRequirementsFile, pLink->szPath);
@@ -256,6 +215,6 @@ LONG NbkWriteDataLink(HMODULE hmod, Notebook* pNbk, const NBKDATALINK* pLink) {
     return -1;
   }
   if (step.cContainment == ZT_CONTAINMENT_INTERNAL && pLink->szPath[0] != '\0')
-    return carryInternalObject(pLink->szPath, &step) < 0 ? -1 : 1;
+    return ztCarryInternalObject(pLink->szPath, &step) < 0 ? -1 : 1;
   return 1;
 }
