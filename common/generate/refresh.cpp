@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,33 @@
 #include "zts.h"
 
 namespace {
+
+// What the refresh allocates and opens, given back on every way out.
+struct FreeText {
+  void operator()(char* p) const { std::free(p); }
+};
+using HeapText = std::unique_ptr<char, FreeText>;
+struct FreeArenaBlock {
+  void operator()(void* p) const { DosFreeMem(p); }
+};
+struct CloseStream {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using Stream = std::unique_ptr<std::FILE, CloseStream>;
+class PlatformFile {
+ public:
+  PlatformFile() = default;
+  PlatformFile(const PlatformFile&) = delete;
+  PlatformFile& operator=(const PlatformFile&) = delete;
+  ~PlatformFile() {
+    if (hf_) DosClose(hf_);
+  }
+  HFILE* out() { return &hf_; }
+  HFILE get() const { return hf_; }
+
+ private:
+  HFILE hf_ = 0;
+};
 
 const char kMarker[] = UDC_MARKER;
 const char kEndTag[] = UDC_END_TAG;
@@ -141,16 +169,16 @@ void storeBlock(REFRESHRUN* pRun, PCSZ pszSource, const OPENBLOCK* pBlock) {
   }
   // The body in a zero-filled buffer of its length plus 100, as the store
   // entry expects a terminated text with room behind it.
-  PSZ pszBody = static_cast<PSZ>(std::calloc(pBlock->body.size() + 100, 1));
+  HeapText body(static_cast<PSZ>(std::calloc(pBlock->body.size() + 100, 1)));
+  PSZ pszBody = body.get();
   if (!pszBody) {
     reportFailure(&pRun->report, pszSource, pBlock->ulLine, pBlock->name, "no memory for the block");
     return;
   }
   if (!pBlock->body.empty()) std::memcpy(pszBody, pBlock->body.data(), pBlock->body.size());
-  PSZ pszStripped = ztRemoveKNBIndents(pszBody, pBlock->lColumn);
-  LONG rc = pRun->pfnStore(pszStripped && *pszStripped ? pszStripped : pszBody, pBlock->path.c_str());
-  std::free(pszStripped);
-  std::free(pszBody);
+  HeapText stripped(ztRemoveKNBIndents(pszBody, pBlock->lColumn));
+  PCSZ pszCode = stripped && *stripped ? stripped.get() : pszBody;
+  LONG rc = pRun->pfnStore(pszCode, pBlock->path.c_str());
   if (rc != 0)
     reportFailure(&pRun->report, pszSource, pBlock->ulLine, pBlock->name,
                   "the code cannot be stored in " + pBlock->path + " (result " + std::to_string(rc) + ")");
@@ -401,6 +429,7 @@ void scanSource(REFRESHRUN* pRun, PCSZ pszSource, std::FILE* pFile) { SOURCESCAN
 PFN_ZTUDCSTORECODE resolveStoreEntry() {
   PZTSSYSINFO pSysInfo = nullptr;
   if (ztsGetSystemInfo(1, &pSysInfo) != 0) return nullptr;
+  const std::unique_ptr<ZtsSystemInfo, FreeArenaBlock> sysInfo(pSysInfo);
   PFN_ZTUDCSTORECODE pfn = nullptr;
   LONG index = ztsClassIndexByExtension("UDC");
   if (index >= 0 && index < pSysInfo->cClasses) {
@@ -409,32 +438,24 @@ PFN_ZTUDCSTORECODE resolveStoreEntry() {
     if (hmod && DosQueryProcAddr(hmod, UDC_ORD_STORE_CODE, nullptr, &pfnEntry) == NO_ERROR)
       pfn = reinterpret_cast<PFN_ZTUDCSTORECODE>(pfnEntry);
   }
-  DosFreeMem(pSysInfo);
   return pfn;
 }
 
 // Reads the module file whole. 0, or the refresh's failure code.
-LONG readModuleFile(PCSZ pszModuleFile, PSZ* ppchText, ULONG* pcbText) {
-  HFILE hf = 0;
+LONG readModuleFile(PCSZ pszModuleFile, HeapText* pText, ULONG* pcbText) {
+  PlatformFile file;
   ULONG ulAction = 0;
-  if (DosOpen(pszModuleFile, &hf, &ulAction, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
+  if (DosOpen(pszModuleFile, file.out(), &ulAction, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
               OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR)
     return REFRESH_NO_MODULE_FILE;
   FILESTATUS3 status{};
-  if (DosQueryFileInfo(hf, FIL_STANDARD, &status, sizeof status) != NO_ERROR) {
-    DosClose(hf);
-    return REFRESH_NO_SIZE;
-  }
+  if (DosQueryFileInfo(file.get(), FIL_STANDARD, &status, sizeof status) != NO_ERROR) return REFRESH_NO_SIZE;
   // One byte more than the file, so that the byte behind a last CR exists.
-  PSZ pchText = static_cast<PSZ>(std::calloc(status.cbFile + 1, 1));
+  HeapText text(static_cast<PSZ>(std::calloc(status.cbFile + 1, 1)));
   ULONG cbRead = 0;
-  if (!pchText || DosRead(hf, pchText, status.cbFile, &cbRead) != NO_ERROR || cbRead != status.cbFile) {
-    std::free(pchText);
-    DosClose(hf);
+  if (!text || DosRead(file.get(), text.get(), status.cbFile, &cbRead) != NO_ERROR || cbRead != status.cbFile)
     return REFRESH_READ_FAILED;
-  }
-  DosClose(hf);
-  *ppchText = pchText;
+  *pText = std::move(text);
   *pcbText = cbRead;
   return REFRESH_DONE;
 }
@@ -494,17 +515,15 @@ LONG refreshComponents(PCSZ pszObjectFile, REFRESHRUN* pRun) {
   if (!pszObjectFile || ztModuleFileName(szModuleFile, sizeof szModuleFile, pszObjectFile) != 0)
     return REFRESH_NO_MODULE_FILE;
 
-  PSZ pchList = nullptr;
+  HeapText list;
   ULONG cbList = 0;
-  LONG rc = readModuleFile(szModuleFile, &pchList, &cbList);
+  LONG rc = readModuleFile(szModuleFile, &list, &cbList);
   if (rc != REFRESH_DONE) return rc;
+  PSZ pchList = list.get();
 
   pRun->pfnStore = resolveStoreEntry();
   pRun->lUserCodeClass = ztsClassIndexByExtension("UDC");
-  if (!pRun->pfnStore) {
-    std::free(pchList);
-    return REFRESH_NO_STORE_ENTRY;
-  }
+  if (!pRun->pfnStore) return REFRESH_NO_STORE_ENTRY;
 
   // The list is read whole: lines end at a CR (the LF behind it goes with
   // it), and a last line without one is a line too.
@@ -516,13 +535,10 @@ LONG refreshComponents(PCSZ pszObjectFile, REFRESHRUN* pRun) {
     if (i + 1 < cbList && pchList[i + 1] == '\n') ++i;
     ulStart = i + 1;
     if (!*pszSource) continue;
-    std::FILE* pFile = pm::dos::openFile(pszSource, "r");
-    if (!pFile) continue;
-    scanSource(pRun, pszSource, pFile);
-    std::fclose(pFile);
+    const Stream source(pm::dos::openFile(pszSource, "r"));
+    if (!source) continue;
+    scanSource(pRun, pszSource, source.get());
   }
-
-  std::free(pchList);
   return pRun->report.cFailures ? REFRESH_BLOCKS_FAILED : REFRESH_DONE;
 }
 
