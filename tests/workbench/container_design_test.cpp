@@ -31,12 +31,8 @@ class ContainerDesign : public testing::Test {
   void SetUp() override { ASSERT_THAT(sample_.buildProblems(), IsEmpty()); }
 
   Outcome design(const std::string& script, std::vector<std::string> args) {
-    const fs::path file = sample_.folder() / "WORK" / "design.txt";
-    wbtest::writeFile(file, script);
     args.insert(args.begin(), "design");
-    args.push_back("--script");
-    args.push_back(file.string());
-    return sample_.run(args);
+    return sample_.runScript(args, script);
   }
 
   std::string exported(const std::string& object) {

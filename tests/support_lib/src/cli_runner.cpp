@@ -121,6 +121,14 @@ SampleWorkbench::~SampleWorkbench() {
   fs::remove_all(folder_, ec);
 }
 
+Outcome SampleWorkbench::runScript(std::vector<std::string> args, const std::string& script) const {
+  const std::filesystem::path file = folder_ / "WORK" / "script.txt";
+  writeFile(file, script);
+  args.push_back("--script");
+  args.push_back(file.string());
+  return run(args);
+}
+
 Outcome SampleWorkbench::run(const std::vector<std::string>& args, std::chrono::milliseconds limit) const {
   std::vector<std::string> all{"--workbench", folder_.string()};
   all.insert(all.end(), args.begin(), args.end());

@@ -36,6 +36,9 @@ class SampleWorkbench {
   // workbench --workbench <copy> args...
   Outcome run(const std::vector<std::string>& args,
               std::chrono::milliseconds limit = std::chrono::milliseconds::zero()) const;
+  // The command with `--script` naming a file (W:\WORK\script.txt) that holds
+  // the script's text.
+  Outcome runScript(std::vector<std::string> args, const std::string& script) const;
   const std::filesystem::path& folder() const { return folder_; }
   std::filesystem::path objects() const { return folder_ / "OBJECTS"; }
   // Whatever went wrong while building the application ("" when nothing).
