@@ -443,18 +443,7 @@ ZTEXPORT ULONG ztLoadGenFileSelectorPage(PFILESELECTORBLOCK pBlock, HWND hwndBoo
 }
 
 ZTEXPORT LONG ztLoadGenFileSelectorDlg(PFILESELECTORBLOCK pBlock, HWND hwndOwner) try {
-  if (!pBlock) return 0;
-  pBlock->hmod = ztCommonModule();
-  FileSelectorBlock copy = *pBlock;
-  copy.ulMode = SELECTOR_MODE_DIALOG;
-  copy.pDllInfo.set(nullptr);
-  ULONG rc = WinDlgBox(HWND_DESKTOP, hwndOwner, ztfnGenFileSelectorWndProc, copy.hmod, DLG_FILESELECTOR, &copy);
-  if (ZtsDllInfo* dll = copy.pDllInfo.get()) DosFreeMem(dll);
-  copy.pDllInfo.set(nullptr);
-  if (rc == DID_ERROR) return -static_cast<LONG>(WinGetLastError(WinQueryAnchorBlock(hwndOwner)));
-  pBlock->usResult = copy.usResult;
-  if (copy.usResult == 1) *pBlock = copy;
-  return static_cast<LONG>(rc);
+  return ztRunSelectorDialog(pBlock, hwndOwner, ztfnGenFileSelectorWndProc, DLG_FILESELECTOR);
 } catch (...) {
   return 0;
 }

@@ -236,18 +236,7 @@ ZTEXPORT ULONG ztLoadGenGetFilePage(PGETFILEBLOCK pBlock, HWND hwndBook, HWND hw
 }
 
 ZTEXPORT LONG ztLoadGenGetFileDlg(PGETFILEBLOCK pBlock, HWND hwndOwner) try {
-  if (!pBlock) return 0;
-  pBlock->hmod = ztCommonModule();
-  GetFileBlock copy = *pBlock;
-  copy.ulMode = SELECTOR_MODE_DIALOG;
-  copy.pDllInfo.set(nullptr);
-  ULONG rc = WinDlgBox(HWND_DESKTOP, hwndOwner, ztfnGenGetFileWndProc, copy.hmod, DLG_GETFILE, &copy);
-  if (ZtsDllInfo* dll = copy.pDllInfo.get()) DosFreeMem(dll);
-  copy.pDllInfo.set(nullptr);
-  if (rc == DID_ERROR) return -static_cast<LONG>(WinGetLastError(WinQueryAnchorBlock(hwndOwner)));
-  pBlock->usResult = copy.usResult;
-  if (copy.usResult == 1) *pBlock = copy;
-  return static_cast<LONG>(rc);
+  return ztRunSelectorDialog(pBlock, hwndOwner, ztfnGenGetFileWndProc, DLG_GETFILE);
 } catch (...) {
   return 0;
 }

@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/dialog_support.h"
+#include "pickers/selectors.h"
 #include "pm/base.h"
+#include "pm/memory.h"
 #include "pm/win.h"
 #include "zts.h"
 
@@ -72,3 +75,23 @@ LONG ztRunKindFind(HWND hwnd, HMODULE hmod, const ZtsDllInfo* pDllInfo, const st
 // Subclasses an entry field so that it refuses blanks (typed or pasted):
 // file names take none. The field's own QWL_USER keeps its procedure.
 void ztRefuseBlanks(HWND hwndField);
+
+// Runs a selector's block as a modal dialog on a copy of it: the caller's
+// block takes the copy only when the dialog was accepted (usResult 1), else
+// just its usResult; the copy's private information block is released.
+// The dialog's result, or the window system's error as a negative number.
+template <typename Block>
+LONG ztRunSelectorDialog(Block* pBlock, HWND hwndOwner, PFNWP pfnDlgProc, ULONG idDialog) {
+  if (!pBlock) return 0;
+  pBlock->hmod = ztCommonModule();
+  Block copy = *pBlock;
+  copy.ulMode = SELECTOR_MODE_DIALOG;
+  copy.pDllInfo.set(nullptr);
+  ULONG rc = WinDlgBox(HWND_DESKTOP, hwndOwner, pfnDlgProc, copy.hmod, idDialog, &copy);
+  if (ZtsDllInfo* dll = copy.pDllInfo.get()) DosFreeMem(dll);
+  copy.pDllInfo.set(nullptr);
+  if (rc == DID_ERROR) return -static_cast<LONG>(WinGetLastError(WinQueryAnchorBlock(hwndOwner)));
+  pBlock->usResult = copy.usResult;
+  if (copy.usResult == 1) *pBlock = copy;
+  return static_cast<LONG>(rc);
+}
