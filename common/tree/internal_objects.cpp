@@ -1,5 +1,5 @@
-// What the designers' object links share with the tree: carrying an internal
-// object's file back into its Step, and the class of an extension.
+// What the designers' object links share: carrying an internal object's file
+// back into its Step, the class of an extension, the first element of a list.
 #include <cstddef>
 #include <cstring>
 
@@ -49,4 +49,12 @@ ZTEXPORT void ztClassOfExtension(PCSZ pszExtension, PSZ pszClassName, PSZ pszKno
   }
   DosFreeMem(pSysInfo);
 } catch (...) {
+}
+
+ZTEXPORT BOOL ztReadFirstElement(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer) try {
+  memset(pBuffer, 0, cbBuffer);
+  DBLCURSOR cur = dblFirst(pOwner, static_cast<USHORT>(ulOffset));
+  return cur != 0 && dblNext(pBuffer, cbBuffer, cur) != 0;
+} catch (...) {
+  return FALSE;
 }

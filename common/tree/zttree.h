@@ -109,6 +109,9 @@ ZTEXPORT LONG ztCarryInternalObject(PCSZ pszPath, PVOID pStep);
 // Class name and knowledgebase (64-byte fields) of the class with an
 // extension; both empty when the class table has no such class.
 ZTEXPORT void ztClassOfExtension(PCSZ pszExtension, PSZ pszClassName, PSZ pszKnowledgeBase);
+// Reads the first element of the list at ulOffset of the owner into the
+// buffer (zero-filled first); FALSE when the list is empty or cannot be read.
+ZTEXPORT BOOL ztReadFirstElement(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer);
 
 // A new zero-filled node (usNodeSize set) in the shared arena, or null. The
 // workbench makes its root node with it.

@@ -74,8 +74,8 @@ void reportMissingClass(HMODULE hmod, PCSZ pszClass) {
 BOOL readAction(RMFData* pRmf, PCNRDROPPAIR pPair, HMODULE hmod) {
   Process prc;
   Step step;
-  if (!CnrReadFirst(pRmf, offsetof(RMFData, lActionObj), &prc, sizeof prc)) return TRUE;
-  if (!CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) return TRUE;
+  if (!ztReadFirstElement(pRmf, offsetof(RMFData, lActionObj), &prc, sizeof prc)) return TRUE;
+  if (!ztReadFirstElement(&prc, offsetof(Process, lChildList), &step, sizeof step)) return TRUE;
   ztTerminateField(step.szClassName);
   ztTerminateField(step.szRequirementsFile);
   pPair->cLinkage = step.cContainment == 'I' ? 'I' : 'E';

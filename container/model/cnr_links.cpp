@@ -13,20 +13,13 @@
 #include "zte.h"
 #include "zts.h"
 
-
-BOOL CnrReadFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer) {
-  memset(pBuffer, 0, cbBuffer);
-  DBLCURSOR cur = dblFirst(pOwner, static_cast<USHORT>(ulOffset));
-  return cur != 0 && dblNext(pBuffer, cbBuffer, cur) != 0;
-}
-
 LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr) {
   memset(pHead, 0, sizeof(ObjHead));
   memset(pCnr, 0, sizeof(Container));
   if (dblReadHeader(pHead, sizeof(ObjHead), hdbl) == 0) return CNR_READ_NOHEADER;
 
   Container cnr;
-  if (!CnrReadFirst(pHead, offsetof(ObjHead, lChildList), &cnr, sizeof cnr) || cnr.nType != ZT_TYPE_CONTAINER)
+  if (!ztReadFirstElement(pHead, offsetof(ObjHead, lChildList), &cnr, sizeof cnr) || cnr.nType != ZT_TYPE_CONTAINER)
     return CNR_READ_NOCONTAINER;
   memcpy(pCnr, &cnr, sizeof cnr);
   return CNR_READ_OK;
@@ -80,7 +73,7 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
 
 LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink) {
   Process prc;
-  if (!CnrReadFirst(pRecord, ulOffset, &prc, sizeof prc)) return CNR_LINK_NONE;
+  if (!ztReadFirstElement(pRecord, ulOffset, &prc, sizeof prc)) return CNR_LINK_NONE;
 
   // A Process with a file name is itself the linked process object;
   // otherwise it is a pseudo process whose first Step names the object.
@@ -89,7 +82,7 @@ LONG CnrReadLink(PVOID pRecord, ULONG ulOffset, PCNRLINK pLink) {
     memset(&step, 0, sizeof step);
     memcpy(&step, &prc, offsetof(Step, lChildList));
     step.cContainment = 'E';
-  } else if (!CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
+  } else if (!ztReadFirstElement(&prc, offsetof(Process, lChildList), &step, sizeof step)) {
     return CNR_LINK_NONE;
   }
   ztTerminateField(step.szRequirementsFile);

@@ -4,6 +4,7 @@
 
 #include "container/model/cnr_records.h"
 #include "dbl.h"
+#include "tree/zttree.h"  // ztReadFirstElement, the links' shared helpers
 
 #define CNR_STR_INTERNAL  40      // "Internal (%s)", the name of an internal object
 #define CNR_NO_LINK_NAME  "None"  // an object name that means "no link"
@@ -62,10 +63,6 @@ void CnrInternalName(PCSZ pszCode, PSZ pszOut, ULONG cbOut);
 // name, szLabel and szObjectName are the file-name part of that name up to
 // its first "." (at most 31 characters); otherwise both are "Internal (CNR)".
 void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile);
-
-// Reads the first element of a list into pBuffer (zero-filled first);
-// FALSE when the list is empty or cannot be read.
-BOOL CnrReadFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer);
 
 // Reads the header and the Container of an open container object file.
 // pCnr is zero-filled unless a Container was found.

@@ -91,8 +91,8 @@ void readLinkInto(PCNRINSTANCE p, ULONG ulOffset, PCOMPONENTSBLOCK pBlock, ULONG
   *pfUnread = 0;
   Process prc;
   Step step;
-  if (CnrReadFirst(&p->cnr, ulOffset, &prc, sizeof prc) && prc.szRequirementsFile[0] == '\0' &&
-      CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step) && step.cContainment == 'I') {
+  if (ztReadFirstElement(&p->cnr, ulOffset, &prc, sizeof prc) && prc.szRequirementsFile[0] == '\0' &&
+      ztReadFirstElement(&prc, offsetof(Process, lChildList), &step, sizeof step) && step.cContainment == 'I') {
     ztTerminateField(step.szClassName);
     if (ztsClassIndexByName(step.szClassName) < 0) {
       reportMissingClass(p, step.szClassName);
@@ -116,7 +116,7 @@ void readLinksAndDrops(PCNRINSTANCE p) {
   readLinkInto(p, offsetof(Container, lMenuObj), &p->menuPage, &p->fMenuUnread);
   readLinkInto(p, offsetof(Container, lReservedList1), &p->dataPage, &p->fDataUnread);
   CnrDeleteDropTempFiles(&p->drop);
-  if (!CnrReadFirst(&p->cnr, offsetof(Container, lDropList), &p->drop.ddi, sizeof p->drop.ddi) ||
+  if (!ztReadFirstElement(&p->cnr, offsetof(Container, lDropList), &p->drop.ddi, sizeof p->drop.ddi) ||
       p->drop.ddi.nType != ZT_TYPE_DRAGDROPINFO) {
     memset(&p->drop.ddi, 0, sizeof p->drop.ddi);
     p->drop.ddi.nType = ZT_TYPE_DRAGDROPINFO;

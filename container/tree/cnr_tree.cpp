@@ -27,7 +27,7 @@ struct ChildChain {
 // rendering pairs, each with its action link).
 void addDropActions(ChildChain& chain, PVOID pOwner, ULONG ulDdiList, PCSZ pszLabel) {
   DragDropInfo ddi;
-  if (!CnrReadFirst(pOwner, ulDdiList, &ddi, sizeof ddi)) return;
+  if (!ztReadFirstElement(pOwner, ulDdiList, &ddi, sizeof ddi)) return;
   RMFData rmf;
   memset(&rmf, 0, sizeof rmf);
   chain.add(ztTreeObjPrcStepList(&ddi, offsetof(DragDropInfo, lRmfList), &rmf, offsetof(RMFData, lActionObj),
@@ -73,7 +73,7 @@ void addContainerChildren(ChildChain& chain, Container* pCnr) {
   addDropActions(chain, pCnr, offsetof(Container, lDropList), "Container Drop Action Definition");
 
   ViewInfo view;
-  if (CnrReadFirst(pCnr, offsetof(Container, lDetailViewList), &view, sizeof view)) {
+  if (ztReadFirstElement(pCnr, offsetof(Container, lDetailViewList), &view, sizeof view)) {
     DetailColumn col;
     memset(&col, 0, sizeof col);
     chain.add(ztTreeObjectList(&view, offsetof(ViewInfo, lDetailViewColumnList), &col, col.szDOBFileName, sizeof col,

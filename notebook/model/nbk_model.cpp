@@ -19,12 +19,6 @@ void loadString(HMODULE hmod, ULONG id, PCSZ pszFallback, PSZ pszOut, ULONG cbOu
   if (WinLoadString(0, hmod, id, static_cast<LONG>(cbOut), pszOut) <= 0) ztSetField(pszOut, cbOut, pszFallback);
 }
 
-BOOL readFirst(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer) {
-  memset(pBuffer, 0, cbBuffer);
-  DBLCURSOR cur = dblFirst(pOwner, static_cast<USHORT>(ulOffset));
-  return cur != 0 && dblNext(pBuffer, cbBuffer, cur) != 0;
-}
-
 // The label of an external object: its file name cut at the last ".".
 void labelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut) {
   ztSetField(pszOut, cbOut, pszFileName);
@@ -107,7 +101,7 @@ LONG NbkReadObject(DBLHANDLE hdbl, ObjHead* pHead, Notebook* pNbk) {
   memset(pNbk, 0, sizeof(Notebook));
   if (dblReadHeader(pHead, sizeof(ObjHead), hdbl) == 0) return NBK_READ_NOHEADER;
   Notebook nbk;
-  if (!readFirst(pHead, offsetof(ObjHead, lChildList), &nbk, sizeof nbk) || nbk.nType != ZT_TYPE_NOTEBOOK)
+  if (!ztReadFirstElement(pHead, offsetof(ObjHead, lChildList), &nbk, sizeof nbk) || nbk.nType != ZT_TYPE_NOTEBOOK)
     return NBK_READ_NONOTEBOOK;
   memcpy(pNbk, &nbk, sizeof nbk);
   return NBK_READ_OK;
@@ -143,9 +137,9 @@ LONG NbkLoadDataLink(HMODULE hmod, const Notebook* pNbk, PNBKDATALINK pLink) {
   memset(pLink, 0, sizeof *pLink);
   pLink->usLinkage = 'E';
   Process prc;
-  if (!readFirst(pNbk, offsetof(Notebook, lReservedList), &prc, sizeof prc)) return 0;
+  if (!ztReadFirstElement(pNbk, offsetof(Notebook, lReservedList), &prc, sizeof prc)) return 0;
   Step step;
-  if (!readFirst(&prc, offsetof(Process, lChildList), &step, sizeof step)) return 0;
+  if (!ztReadFirstElement(&prc, offsetof(Process, lChildList), &step, sizeof step)) return 0;
   ztTerminateField(step.szRequirementsFile);
   ztTerminateField(step.szQualifiedRequirementsFile);
   ztTerminateField(step.szDescription);

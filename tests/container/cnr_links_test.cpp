@@ -36,7 +36,7 @@ class OpenContainer {
 template <typename T>
 bool readFirst(const void* owner, size_t offset, T& out)
 {
-  return CnrReadFirst(owner, static_cast<ULONG>(offset), &out, sizeof out) != 0;
+  return ztReadFirstElement(owner, static_cast<ULONG>(offset), &out, sizeof out) != 0;
 }
 
 bool listEmpty(const void* owner, size_t offset) { return dblFirst(owner, static_cast<USHORT>(offset)) == 0; }

@@ -85,7 +85,7 @@ Stored readBack(const std::string& path) {
   if (!hdbl) return s;
   EXPECT_EQ(CnrReadObject(hdbl, &s.head, &s.cnr), CNR_READ_OK);
   DragDropInfo ddi;
-  if (CnrReadFirst(&s.cnr, offsetof(Container, lDropList), &ddi, sizeof ddi)) {
+  if (ztReadFirstElement(&s.cnr, offsetof(Container, lDropList), &ddi, sizeof ddi)) {
     TypeData type;
     for (DBLCURSOR c = dblFirst(&ddi, offsetof(DragDropInfo, lTypeList)); c && (c = dblNext(&type, sizeof type, c));)
       s.types.push_back(type.szType);
@@ -94,16 +94,16 @@ Stored readBack(const std::string& path) {
       s.pairs.push_back(rmf);
       Process prc;
       Step step{};
-      if (CnrReadFirst(&rmf, offsetof(RMFData, lActionObj), &prc, sizeof prc))
-        CnrReadFirst(&prc, offsetof(Process, lChildList), &step, sizeof step);
+      if (ztReadFirstElement(&rmf, offsetof(RMFData, lActionObj), &prc, sizeof prc))
+        ztReadFirstElement(&prc, offsetof(Process, lChildList), &step, sizeof step);
       s.actions.push_back(step);
     }
   }
   Process prc;
-  s.hasMenu = CnrReadFirst(&s.cnr, offsetof(Container, lMenuObj), &prc, sizeof prc) &&
-              CnrReadFirst(&prc, offsetof(Process, lChildList), &s.menu, sizeof s.menu);
-  s.hasData = CnrReadFirst(&s.cnr, offsetof(Container, lReservedList1), &prc, sizeof prc) &&
-              CnrReadFirst(&prc, offsetof(Process, lChildList), &s.data, sizeof s.data);
+  s.hasMenu = ztReadFirstElement(&s.cnr, offsetof(Container, lMenuObj), &prc, sizeof prc) &&
+              ztReadFirstElement(&prc, offsetof(Process, lChildList), &s.menu, sizeof s.menu);
+  s.hasData = ztReadFirstElement(&s.cnr, offsetof(Container, lReservedList1), &prc, sizeof prc) &&
+              ztReadFirstElement(&prc, offsetof(Process, lChildList), &s.data, sizeof s.data);
   for (size_t offset :
        {offsetof(Container, lIconViewList), offsetof(Container, lNameViewList), offsetof(Container, lTextViewList),
         offsetof(Container, lDetailViewList), offsetof(Container, lTreeViewList)}) {
