@@ -9,7 +9,7 @@
 #include "dbl.h"
 #include "object_paths.h"
 #include "pm/driver.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "records/records.h"
 #include "script_run.h"
 #include "zts.h"

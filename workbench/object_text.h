@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "schema_layouts.h"
 
 namespace wb {

@@ -12,7 +12,7 @@
 #include "object_text.h"
 #include "pm/dos.h"
 #include "pm/resources.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "records/records.h"
 
 namespace wb {

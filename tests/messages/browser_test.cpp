@@ -18,7 +18,7 @@
 #include "pm/driver_container.h"
 #include "pm/driver_controls.h"
 #include "pm/profile.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 
 namespace {
 

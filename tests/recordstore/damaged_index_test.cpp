@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "object_damage.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "store_fixture.h"
 
 namespace storetest {

@@ -1,7 +1,7 @@
 // Writing an object file from a description and reading it back.
 #include <gtest/gtest.h>
 
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "store_fixture.h"
 
 namespace storetest {

@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "store_fixture.h"
 
 namespace storetest {

@@ -16,7 +16,7 @@
 #include "commands.h"
 #include "object_text.h"
 #include "object_damage.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "records/records.h"
 
 namespace {

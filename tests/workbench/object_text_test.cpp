@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "object_text.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "records/records.h"
 #include "records/schema.h"
 

@@ -10,7 +10,7 @@
 #include "commands.h"
 #include "object_paths.h"
 #include "pm/dos.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "zts.h"
 
 namespace {

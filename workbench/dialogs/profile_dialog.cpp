@@ -7,7 +7,7 @@
 #include "dialog_entry.h"
 #include "object_paths.h"
 #include "pages/profile.h"
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 #include "records/records.h"
 
 namespace wb {

@@ -1,4 +1,4 @@
-#include "records/objfile.h"
+#include "objfile/objfile.h"
 
 #include <algorithm>
 #include <array>

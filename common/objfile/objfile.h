@@ -1,5 +1,7 @@
 // A compact description of an object file, written through the record store
-// and read back: for tests and for the host program's sample objects.
+// and read back. This is the one writer of whole object files: the host
+// program's text import and the test fixtures build an ObjRecord tree and
+// store it here.
 #pragma once
 
 #include <cstddef>
