@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "dbl.h"
 #include "generate/ztgenerate.h"
 #include "generate_env.h"
 #include "testsupport/object_files.h"

@@ -1,12 +1,14 @@
-// Writes test objects (see testdesigner/test_designer.h) into object files.
+// Test object files: what an object uses, described by a spec, turned into a
+// tree of records and stored by the one object-file writer.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "dbl.h"
+#include "objfile/objfile.h"
 #include "records/records.h"
-#include "records/schema.h"
 
 namespace zttest {
 
@@ -41,82 +43,22 @@ struct ObjectSpec {
   std::string icon;                // szReserved
 };
 
-inline std::vector<std::byte> commonSchema() {
-  const ztrec::RecordDesc* records[] = {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc,
-                                        &ztrec::kBrowserDesc};
-  return ztrec::buildSchemaBlob(records);
-}
+// The schema resource of the four records every object file shares.
+std::vector<std::byte> commonSchema();
 
-class ObjectWriter {
- public:
-  explicit ObjectWriter(DBLHANDLE file) : file_(file) {}
+// The records of an object spec: the header with every list under it. The
+// header is record 1, the records under it are numbered from 101 in the
+// order they are met, depth first.
+ztrec::ObjFile objectFile(const ObjectSpec& spec);
 
-  bool appendStep(void* owner, USHORT offset, const StepSpec& spec) {
-    Step step{};
-    step.nType = ZT_TYPE_STEP;
-    step.lRecID = ++id_;
-    step.cContainment = spec.containment;
-    ztSetField(step.szClassName, spec.className);
-    ztSetField(step.szRequirementsFile, spec.file);
-    ztSetField(step.szQualifiedRequirementsFile, spec.file);
-    ztSetField(step.szDescription, spec.description);
-    if (!dblAppendRecord(owner, offset, &step, sizeof step)) return false;
-    for (const auto& child : spec.children)
-      if (!appendStep(&step, offsetof(Step, lChildList), child)) return false;
-    return true;
-  }
+// Stores an object file through the one writer, with the given schema
+// resources attached; throws std::runtime_error naming the path and the
+// reason when it fails.
+void storeObject(const std::string& path, const ztrec::ObjFile& object,
+                 const std::vector<std::vector<std::byte>>& schemas = {});
 
-  bool appendLink(void* owner, USHORT offset, const LinkSpec& spec) {
-    Process process{};
-    process.nType = ZT_TYPE_PROCESS;
-    process.lRecID = ++id_;
-    process.cContainment = 'E';
-    ztSetField(process.szClassName, "Process");
-    ztSetField(process.szRequirementsFile, spec.processFile);
-    process.fPseudoProcess = spec.processFile.empty() ? 1 : 0;
-    if (!dblAppendRecord(owner, offset, &process, sizeof process)) return false;
-    for (const auto& step : spec.steps)
-      if (!appendStep(&process, offsetof(Process, lChildList), step)) return false;
-    return true;
-  }
-
- private:
-  DBLHANDLE file_;
-  LONG id_ = 100;
-};
-
-// Writes the object file at a platform path; false on any store failure.
-inline bool writeObject(const std::string& path, const ObjectSpec& spec) {
-  DBLHANDLE file = dblOpen(path.c_str(), DBL_MODE_CREATE, 0);
-  if (!file) return false;
-  auto schema = commonSchema();
-  bool ok = dblAttachSchemaData(schema.data(), schema.size(), file) == 0;
-  ObjHead head{};
-  head.nType = ZT_TYPE_OBJHEAD;
-  head.lRecID = 1;
-  ztSetField(head.szDescription, spec.description);
-  ztSetField(head.szAuthor, spec.author);
-  ztSetField(head.szReserved, spec.icon);
-  head.fIncomplete = spec.incomplete;
-  ok = ok && dblWriteHeader(file, &head, sizeof head);
-  ObjectWriter writer(file);
-  for (const auto& s : spec.children) ok = ok && writer.appendStep(&head, offsetof(ObjHead, lChildList), s);
-  for (const auto& s : spec.leaves) ok = ok && writer.appendStep(&head, offsetof(ObjHead, lWorklist1), s);
-  for (const auto& m : spec.messages) {
-    Browser browser{};
-    browser.nType = ZT_TYPE_BROWSER;
-    ztSetField(browser.szMessage, "WM_TEST");
-    ok = ok && dblAppendRecord(&head, offsetof(ObjHead, lEditList), &browser, sizeof browser);
-    if (m.present)
-      ok = ok && writer.appendLink(&browser, offsetof(Browser, lChildList), m);
-  }
-  for (const auto& l : spec.link) ok = ok && writer.appendLink(&head, offsetof(ObjHead, lPasteList), l);
-  for (const auto& name : spec.listed) {
-    StepSpec s;
-    s.file = name;
-    ok = ok && writer.appendStep(&head, offsetof(ObjHead, lReservedList), s);
-  }
-  return dblClose(file) != 0 && ok;
-}
+// Writes the object file of a spec at a platform path (with the common
+// schema); false on any store failure.
+bool writeObject(const std::string& path, const ObjectSpec& spec);
 
 }  // namespace zttest
