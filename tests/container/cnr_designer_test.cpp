@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "container/fixture/cnr_fixture.h"
 #include "container/model/cnr_model.h"
 #include "container/model/cnr_messages.h"
 #include "pm/dos.h"
@@ -20,6 +19,7 @@
 #include "pm/memory.h"
 #include "pm/win.h"
 #include "pm/win_controls.h"
+#include "testsupport/container_files.h"
 #include "testsupport/workbench_fixture.h"
 #include "zts.h"
 #include "ztsn.h"

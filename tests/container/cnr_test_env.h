@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "container/fixture/cnr_fixture.h"
-#include "tree/zttree.h"
+#include "testsupport/container_files.h"
 #include "testsupport/tree_nodes.h"
 #include "testsupport/workbench_fixture.h"
+#include "tree/zttree.h"
 
 namespace cnrtest {
 
