@@ -25,6 +25,34 @@ LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr) {
   return CNR_READ_OK;
 }
 
+BOOL CnrMakeLink(PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage,
+                 Process* pPrc, Step* pStep) {
+  memset(pPrc, 0, sizeof(Process));
+  memset(pStep, 0, sizeof(Step));
+  if (pszObjectName == nullptr || pszObjectName[0] == '\0' || strcmp(pszObjectName, CNR_NO_LINK_NAME) == 0)
+    return FALSE;
+
+  pPrc->nType = ZT_TYPE_PROCESS;
+  pPrc->lRecID = static_cast<LONG>(ztsNewRecordId());
+  pPrc->cContainment = ZT_CONTAINMENT_INTERNAL;
+  pPrc->fPseudoProcess = 1;
+  ztClassOfExtension(CNR_CLASS_PROCESS, pPrc->szClassName, pPrc->szKnowledgeBase);
+
+  pStep->nType = ZT_TYPE_STEP;
+  pStep->lRecID = static_cast<LONG>(ztsNewRecordId());
+  pStep->cContainment = cLinkage == 'I' ? 'I' : 'E';
+  ztClassOfExtension(pszClassCode ? pszClassCode : "", pStep->szClassName, pStep->szKnowledgeBase);
+  ztSetField(pStep->szDescription, pszDescription);
+  if (pStep->cContainment == 'E') {
+    ztSetField(pStep->szQualifiedRequirementsFile, pszPath);
+    ztSetField(pStep->szRequirementsFile, pszObjectName);
+    CnrLabelOf(pszObjectName, pStep->szLabel, sizeof pStep->szLabel);
+  } else {
+    CnrInternalName(pszClassCode, pStep->szLabel, sizeof pStep->szLabel);
+  }
+  return TRUE;
+}
+
 LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath,
                   PCSZ pszDescription, CHAR cLinkage) {
   USHORT usOffset = static_cast<USHORT>(ulOffset);
@@ -32,33 +60,12 @@ LONG CnrWriteLink(PVOID pRecord, ULONG ulOffset, PCSZ pszClassCode, PCSZ pszObje
     zteShowError(0, "dblWrite error");
     return -1;
   }
-  if (pszObjectName == nullptr || pszObjectName[0] == '\0' || strcmp(pszObjectName, CNR_NO_LINK_NAME) == 0) return 0;
-
   Process prc;
-  memset(&prc, 0, sizeof prc);
-  prc.nType = ZT_TYPE_PROCESS;
-  prc.lRecID = static_cast<LONG>(ztsNewRecordId());
-  prc.cContainment = ZT_CONTAINMENT_INTERNAL;
-  prc.fPseudoProcess = 1;
-  ztClassOfExtension(CNR_CLASS_PROCESS, prc.szClassName, prc.szKnowledgeBase);
+  Step step;
+  if (!CnrMakeLink(pszClassCode, pszObjectName, pszPath, pszDescription, cLinkage, &prc, &step)) return 0;
   if (dblAppendRecord(pRecord, usOffset, &prc, sizeof prc) == 0) {
     zteShowError(0, "dblWrite error");
     return -1;
-  }
-
-  Step step;
-  memset(&step, 0, sizeof step);
-  step.nType = ZT_TYPE_STEP;
-  step.lRecID = static_cast<LONG>(ztsNewRecordId());
-  step.cContainment = cLinkage == 'I' ? 'I' : 'E';
-  ztClassOfExtension(pszClassCode ? pszClassCode : "", step.szClassName, step.szKnowledgeBase);
-  ztSetField(step.szDescription, pszDescription);
-  if (step.cContainment == 'E') {
-    ztSetField(step.szQualifiedRequirementsFile, pszPath);
-    ztSetField(step.szRequirementsFile, pszObjectName);
-    CnrLabelOf(pszObjectName, step.szLabel, sizeof step.szLabel);
-  } else {
-    CnrInternalName(pszClassCode, step.szLabel, sizeof step.szLabel);
   }
   if (dblAppendRecord(&prc, offsetof(Process, lChildList), &step, sizeof step) == 0) {
     zteShowError(0, "dblWrite error");

@@ -68,9 +68,16 @@ void CnrSetHeaderLabels(ObjHead* pHead, CHAR cLinkage, PCSZ pszExternalFile);
 // pCnr is zero-filled unless a Container was found.
 LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr);
 
+// Fills the two records of an object link: a pseudo Process and the Step
+// that names the object (new record ids, class names from the class table,
+// the label of an external file or the internal name). FALSE, with both
+// zero-filled, when the name is empty or "None": no link.
+BOOL CnrMakeLink(PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage,
+                 Process* pPrc, Step* pStep);
+
 // Writes an object link into the list at ulOffset of a stored record: the
-// list is emptied, then (unless the name is empty or "None") filled with a
-// pseudo Process holding one Step. For an internal link (cLinkage 'I')
+// list is emptied, then (unless the name is empty or "None") filled with the
+// pseudo Process and its Step of CnrMakeLink. For an internal link (cLinkage 'I')
 // pszPath names the internal object's temporary file, whose record tree is
 // carried into the Step. 1 = a link was written; 0 = no link; negative =
 // the record store failed (the error was reported).
