@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "dbl.h"
 #include "pm/dos.h"
 #include "pm/modules.h"
+#include "records/schema_notebook.h"
+#include "testsupport/object_files.h"
 #include "zts.h"
 
 namespace nbktest {
@@ -54,13 +55,7 @@ Knowledgebase=PRCKB
 OpenAction=1
 )";
 
-struct OpenFile {
-  DBLHANDLE h;
-  explicit OpenFile(const std::string& path) : h(dblOpen(path.c_str(), DBL_MODE_CREATE, 0)) {}
-  ~OpenFile() {
-    if (h) dblClose(h);
-  }
-};
+using ztrec::ObjRecord;
 
 ObjHead headerWith(const std::string& description) {
   ObjHead head{};
@@ -70,15 +65,15 @@ ObjHead headerWith(const std::string& description) {
   return head;
 }
 
-// A pseudo Process naming one object by a Step.
-void appendLink(void* owner, USHORT list, const std::string& className, const std::string& file,
-                const std::string& description, char containment, Step* pStepOut = nullptr) {
+// A pseudo Process naming one object by a Step, with the records the Step
+// holds (an internal object's own tree).
+ObjRecord link(const std::string& className, const std::string& file, const std::string& description,
+               char containment, std::vector<ObjRecord> inside = {}) {
   Process prc{};
   prc.nType = ZT_TYPE_PROCESS;
   prc.lRecID = static_cast<LONG>(ztsNewRecordId());
   prc.cContainment = 'I';
   prc.fPseudoProcess = 1;
-  ASSERT_NE(dblAppendRecord(owner, list, &prc, sizeof prc), 0u);
   Step step{};
   step.nType = ZT_TYPE_STEP;
   step.lRecID = static_cast<LONG>(ztsNewRecordId());
@@ -86,8 +81,8 @@ void appendLink(void* owner, USHORT list, const std::string& className, const st
   ztSetField(step.szClassName, className.c_str());
   ztSetField(step.szRequirementsFile, file.c_str());
   ztSetField(step.szDescription, description.c_str());
-  ASSERT_NE(dblAppendRecord(&prc, offsetof(Process, lChildList), &step, sizeof step), 0u);
-  if (pStepOut) *pStepOut = step;
+  ObjRecord named = ObjRecord::of(step, {{offsetof(Step, lChildList), std::move(inside)}});
+  return ObjRecord::of(prc, {{offsetof(Process, lChildList), {std::move(named)}}});
 }
 
 }  // namespace
@@ -115,58 +110,53 @@ std::vector<std::string> WorkbenchTest::tempFiles() const {
 }
 
 void WorkbenchTest::writeHeaderOnly(const std::string& name, const std::string& description) {
-  OpenFile file(objectPath(name));
-  ASSERT_NE(file.h, 0u);
-  ObjHead head = headerWith(description);
-  ASSERT_NE(dblWriteHeader(file.h, &head, sizeof head), 0u);
+  ASSERT_NO_THROW(zttest::storeObject(objectPath(name), {ObjRecord::of(headerWith(description))}));
 }
 
 void WorkbenchTest::writeNotebook(const std::string& name, const NotebookSpec& spec) {
-  OpenFile file(objectPath(name));
-  ASSERT_NE(file.h, 0u);
   ObjHead head = headerWith(spec.description);
-  ASSERT_NE(dblWriteHeader(file.h, &head, sizeof head), 0u);
-  ASSERT_EQ(dblAttachSchema(hmodNbk_, file.h), 0u);
-  if (!spec.withNotebook) return;
-
-  Notebook nbk;
-  NbkResetDefaults(hmodNbk_, &head, &nbk);
-  nbk.lRecID = static_cast<LONG>(ztsNewRecordId());
-  nbk.nPageCount = static_cast<SHORT>(spec.pages.size());
-  ObjHead stored{};
-  ASSERT_NE(dblReadHeader(&stored, sizeof stored, file.h), 0u);
-  ASSERT_NE(dblAppendRecord(&stored, offsetof(ObjHead, lChildList), &nbk, sizeof nbk), 0u);
-  for (const std::string& panel : spec.pages) {
-    Page page{};
-    page.nType = ZT_TYPE_PAGE;
-    page.lRecID = static_cast<LONG>(ztsNewRecordId());
-    ztSetField(page.szQualifiedPnlName, objectPath(panel).c_str());
-    ztSetField(page.szPnlName, panel.c_str());
-    page.nReserved1 = 'E';
-    ASSERT_NE(dblAppendRecord(&nbk, offsetof(Notebook, lPagesList), &page, sizeof page), 0u);
+  ztrec::ObjFile file{ObjRecord::of(head)};
+  if (spec.withNotebook) {
+    Notebook nbk;
+    NbkResetDefaults(hmodNbk_, &head, &nbk);
+    nbk.lRecID = static_cast<LONG>(ztsNewRecordId());
+    nbk.nPageCount = static_cast<SHORT>(spec.pages.size());
+    ztrec::RecordLists lists;
+    for (const std::string& panel : spec.pages) {
+      Page page{};
+      page.nType = ZT_TYPE_PAGE;
+      page.lRecID = static_cast<LONG>(ztsNewRecordId());
+      ztSetField(page.szQualifiedPnlName, objectPath(panel).c_str());
+      ztSetField(page.szPnlName, panel.c_str());
+      page.nReserved1 = 'E';
+      lists[offsetof(Notebook, lPagesList)].push_back(ObjRecord::of(page));
+    }
+    for (const std::string& udc : spec.messages) {
+      Browser browser{};
+      browser.nType = ZT_TYPE_BROWSER;
+      browser.lRecID = static_cast<LONG>(ztsNewRecordId());
+      ztSetField(browser.szMessage, "BKN_PAGESELECTED");
+      browser.nLinkType = 2;
+      ObjRecord code = link("User Code", udc, "code", 'E');
+      lists[offsetof(Notebook, lMessageList)].push_back(
+          ObjRecord::of(browser, {{offsetof(Browser, lChildList), {std::move(code)}}}));
+    }
+    auto& data = lists[offsetof(Notebook, lReservedList)];
+    if (!spec.externalData.empty()) data.push_back(link("Data Object", spec.externalData, "data", 'E'));
+    if (!spec.internalData.empty()) {
+      // The internal object's own tree: one Step naming a panel.
+      Step inner{};
+      inner.nType = ZT_TYPE_STEP;
+      inner.lRecID = static_cast<LONG>(ztsNewRecordId());
+      inner.cContainment = 'E';
+      ztSetField(inner.szRequirementsFile, "INNER.PNL");
+      std::vector<ObjRecord> tree;
+      tree.push_back(ObjRecord::of(inner));
+      data.push_back(link(spec.internalDataClass, "", spec.internalData, 'I', std::move(tree)));
+    }
+    file.header.lists[offsetof(ObjHead, lChildList)].push_back(ObjRecord::of(nbk, std::move(lists)));
   }
-  for (const std::string& udc : spec.messages) {
-    Browser browser{};
-    browser.nType = ZT_TYPE_BROWSER;
-    browser.lRecID = static_cast<LONG>(ztsNewRecordId());
-    ztSetField(browser.szMessage, "BKN_PAGESELECTED");
-    browser.nLinkType = 2;
-    ASSERT_NE(dblAppendRecord(&nbk, offsetof(Notebook, lMessageList), &browser, sizeof browser), 0u);
-    appendLink(&browser, offsetof(Browser, lChildList), "User Code", udc, "code", 'E');
-  }
-  if (!spec.externalData.empty())
-    appendLink(&nbk, offsetof(Notebook, lReservedList), "Data Object", spec.externalData, "data", 'E');
-  if (!spec.internalData.empty()) {
-    Step step{};
-    appendLink(&nbk, offsetof(Notebook, lReservedList), spec.internalDataClass, "", spec.internalData, 'I', &step);
-    // The internal object's own tree: one Step naming a panel.
-    Step inner{};
-    inner.nType = ZT_TYPE_STEP;
-    inner.lRecID = static_cast<LONG>(ztsNewRecordId());
-    inner.cContainment = 'E';
-    ztSetField(inner.szRequirementsFile, "INNER.PNL");
-    ASSERT_NE(dblAppendRecord(&step, offsetof(Step, lChildList), &inner, sizeof inner), 0u);
-  }
+  ASSERT_NO_THROW(zttest::storeObject(objectPath(name), file, {ztrec::notebookSchemaBlob()}));
 }
 
 }  // namespace nbktest
