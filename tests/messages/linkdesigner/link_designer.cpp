@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dbl.h"
+#include "objfile/objfile.h"
 #include "pm/modules.h"
 #include "pm/win.h"
 #include "records/records.h"
@@ -34,31 +35,32 @@ std::string classExtension(SHORT index) {
   return ext;
 }
 
+// A new object file: a header and the object's main record, a Process for a
+// process object and a Step for any other class.
 bool writeNew(const std::string& path, const std::string& extension, const std::string& description) {
-  DBLHANDLE h = dblOpen(path.c_str(), DBL_MODE_CREATE, 0);
-  if (!h) return false;
   ObjHead head{};
   head.nType = ZT_TYPE_OBJHEAD;
   head.lRecID = static_cast<LONG>(ztsNewRecordId());
   ztSetField(head.szDescription, description);
-  bool ok = dblWriteHeader(h, &head, sizeof head) != 0;
-  if (ok && extension == "PRC") {
-    Process main{};
-    main.nType = ZT_TYPE_PROCESS;
-    main.lRecID = static_cast<LONG>(ztsNewRecordId());
-    main.cContainment = 'I';
-    ztSetField(main.szClassName, "Process");
-    ztSetField(main.szDescription, description);
-    ok = dblAppendRecord(&head, offsetof(ObjHead, lChildList), &main, sizeof main) != 0;
-  } else if (ok) {
-    Step main{};
-    main.nType = ZT_TYPE_STEP;
-    main.lRecID = static_cast<LONG>(ztsNewRecordId());
-    ztSetField(main.szDescription, description);
-    ztSetField(main.szLabel, extension + " body");
-    ok = dblAppendRecord(&head, offsetof(ObjHead, lChildList), &main, sizeof main) != 0;
+  ztrec::ObjRecord main;
+  if (extension == "PRC") {
+    Process process{};
+    process.nType = ZT_TYPE_PROCESS;
+    process.lRecID = static_cast<LONG>(ztsNewRecordId());
+    process.cContainment = 'I';
+    ztSetField(process.szClassName, "Process");
+    ztSetField(process.szDescription, description);
+    main = ztrec::ObjRecord::of(process);
+  } else {
+    Step step{};
+    step.nType = ZT_TYPE_STEP;
+    step.lRecID = static_cast<LONG>(ztsNewRecordId());
+    ztSetField(step.szDescription, description);
+    ztSetField(step.szLabel, extension + " body");
+    main = ztrec::ObjRecord::of(step);
   }
-  return dblClose(h) != 0 && ok;
+  ztrec::ObjFile file{ztrec::ObjRecord::of(head, {{offsetof(ObjHead, lChildList), {std::move(main)}}})};
+  return ztrec::writeObjectFile(path, file);
 }
 
 bool rewriteDescription(const std::string& path, const std::string& description) {
