@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "dbl.h"
-#include "records/records.h"
 #include "pm/host_temp.h"
+#include "testsupport/object_files.h"
 #include "testsupport/workbench_fixture.h"
 #include "zts.h"
 
@@ -87,12 +87,7 @@ TEST(Sweep, WhatAKilledWorkbenchLeftIsSweptByTheNextRunAndNeverWhileItLives) {
   // While the helper lives, another workbench and another save in the same
   // folder leave its folder and its copy alone.
   ASSERT_EQ(ztsOpenWorkbench(folder.c_str()), 0);
-  ObjHead head{};
-  head.nType = ZT_TYPE_OBJHEAD;
-  DBLHANDLE h = dblOpen("W:\\OBJ\\A.CNR", DBL_MODE_CREATE, 0);
-  ASSERT_NE(h, 0u);
-  ASSERT_NE(dblWriteHeader(h, &head, sizeof head), 0u);
-  ASSERT_NE(dblClose(h), 0u);
+  ASSERT_TRUE(zttest::writeObject("W:\\OBJ\\A.CNR", {}));
   auto save = [] { return dblCopyFile("W:\\OBJ\\B.CNR", "W:\\OBJ\\A.CNR"); };
   ASSERT_EQ(save(), 0u);
   EXPECT_TRUE(fs::exists(heldFolder)) << "a workbench that still runs keeps its folder";
