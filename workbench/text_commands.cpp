@@ -10,9 +10,9 @@
 #include "dbl.h"
 #include "object_paths.h"
 #include "object_text.h"
+#include "objfile/objfile.h"
 #include "pm/dos.h"
 #include "pm/resources.h"
-#include "objfile/objfile.h"
 #include "records/records.h"
 
 namespace wb {

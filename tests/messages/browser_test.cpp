@@ -14,11 +14,11 @@
 #include "message_env.h"
 #include "messages/browser.h"
 #include "messages/objectlink.h"
+#include "objfile/objfile.h"
 #include "pickers/filepicker.h"
 #include "pm/driver_container.h"
 #include "pm/driver_controls.h"
 #include "pm/profile.h"
-#include "objfile/objfile.h"
 
 namespace {
 

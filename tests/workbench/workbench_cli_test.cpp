@@ -9,8 +9,8 @@
 #include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "object_paths.h"
-#include "pm/dos.h"
 #include "objfile/objfile.h"
+#include "pm/dos.h"
 #include "zts.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "commands.h"
 #include "dialog_entry.h"
 #include "object_paths.h"
-#include "pages/profile.h"
 #include "objfile/objfile.h"
+#include "pages/profile.h"
 #include "records/records.h"
 
 namespace wb {
