@@ -28,6 +28,7 @@ FieldType typeOfKind(ztrec::FieldKind kind) {
     case ztrec::FieldKind::SHORT: return FieldType::Short;
     case ztrec::FieldKind::LONG: return FieldType::Long;
     case ztrec::FieldKind::STRING: return FieldType::String;
+    case ztrec::FieldKind::BYTES: return FieldType::Bytes;
   }
   return FieldType::Bytes;
 }
