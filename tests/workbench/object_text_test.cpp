@@ -60,6 +60,35 @@ TEST(ObjectText, BytesNoFieldDescribesAndNestedListsComeBackUnchanged) {
   EXPECT_EQ(wb::recordCount(*back), 3u);
 }
 
+TEST(ObjectText, AnArrayFieldIsWrittenAndReadAsItsBytesUnderItsName) {
+  static constexpr ztrec::FieldDesc fields[] = {
+      {"lLink", ztrec::FieldKind::LINK, 0, 0},       {"nType", ztrec::FieldKind::SHORT, 16, 0},
+      {"lRecID", ztrec::FieldKind::LONG, 18, 0},     {"achCode", ztrec::FieldKind::BYTES, 22, 3},
+      {"lItems", ztrec::FieldKind::LIST, 25, 0},
+  };
+  static constexpr ztrec::RecordDesc coded{"Coded", 61, 33, std::span<const ztrec::FieldDesc>(fields)};
+  const ztrec::RecordDesc* records[] = {&coded};
+  wb::Layouts layouts;
+  std::string reason;
+  ASSERT_TRUE(layouts.addSchema(ztrec::buildSchemaBlob(records), &reason)) << reason;
+
+  ztrec::ObjRecord record;
+  record.image.assign(coded.size, std::byte{0});
+  record.image[16] = std::byte{61};
+  record.image[22] = std::byte{0x41};
+  record.image[24] = std::byte{0xFF};
+  ObjHead head{};
+  head.nType = ZT_TYPE_OBJHEAD;
+  ztrec::ObjFile object{ztrec::ObjRecord::of(head, {{offsetof(ObjHead, lChildList), {record}}})};
+  auto text = wb::objectToText(object, layouts, &reason);
+  ASSERT_TRUE(text) << reason;
+  EXPECT_THAT(*text, HasSubstr("\"achCode\": {\n"));
+  EXPECT_THAT(*text, HasSubstr("\"hex\": \"4100ff\""));
+  auto back = wb::objectFromText(*text, layouts, &reason);
+  ASSERT_TRUE(back) << reason;
+  EXPECT_TRUE(*back == object);
+}
+
 TEST(ObjectText, ARecordOfATypeNoSchemaDescribesCannotBeWrittenAsText) {
   ObjHead head{};
   head.nType = ZT_TYPE_OBJHEAD;
