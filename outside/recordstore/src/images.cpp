@@ -62,12 +62,10 @@ std::vector<std::byte> encodeLists(const std::vector<USHORT>& offsets) {
 std::optional<std::vector<USHORT>> decodeLists(std::span<const std::byte> blob, USHORT size) {
   if (blob.size() % 2 != 0) return std::nullopt;
   std::vector<USHORT> out;
-  for (size_t i = 0; i < blob.size(); i += 2) {
-    const auto o = static_cast<USHORT>(std::to_integer<unsigned>(blob[i]) | (std::to_integer<unsigned>(blob[i + 1]) << 8));
-    if (o < DBL_LINK_SIZE || o + DBL_LISTHEAD_SIZE > size) return std::nullopt;
-    if (!out.empty() && o < out.back() + DBL_LISTHEAD_SIZE) return std::nullopt;
-    out.push_back(o);
-  }
+  for (size_t i = 0; i < blob.size(); i += 2)
+    out.push_back(static_cast<USHORT>(std::to_integer<unsigned>(blob[i]) | (std::to_integer<unsigned>(blob[i + 1]) << 8)));
+  // The heads as they were stored: in the order and places a resource allows.
+  if (!ztrec::listHeadsFit(out, size)) return std::nullopt;
   return out;
 }
 
