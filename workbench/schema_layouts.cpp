@@ -27,9 +27,7 @@ void coverEveryByte(RecordLayout& layout) {
 }  // namespace
 
 Layouts::Layouts() {
-  for (const ztrec::RecordDesc* d : {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc,
-                                     &ztrec::kBrowserDesc})
-    add(ztrec::schemaStructOf(*d));
+  for (const ztrec::RecordDesc* d : ztrec::kSharedRecords) add(ztrec::schemaStructOf(*d));
 }
 
 void Layouts::add(RecordLayout layout) {

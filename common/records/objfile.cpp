@@ -44,7 +44,7 @@ class OpenFile {
 
 Layouts layoutsOf(std::span<const std::span<const std::byte>> schemas) {
   Layouts layouts;
-  for (const RecordDesc* d : {&kObjHeadDesc, &kStepDesc, &kProcessDesc, &kBrowserDesc})
+  for (const RecordDesc* d : kSharedRecords)
     layouts.emplace(d->type, schemaStructOf(*d));
   for (auto blob : schemas)
     if (auto parsed = parseSchemaBlob(blob))

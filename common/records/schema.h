@@ -107,6 +107,9 @@ ZT_DEFINE_RECORD_DESC(kStepDesc, Step, ZT_TYPE_STEP, 669, ZT_FIELDS_STEP)
 ZT_DEFINE_RECORD_DESC(kProcessDesc, Process, ZT_TYPE_PROCESS, 685, ZT_FIELDS_PROCESS)
 ZT_DEFINE_RECORD_DESC(kBrowserDesc, Browser, ZT_TYPE_BROWSER, 192, ZT_FIELDS_BROWSER)
 
+// The records every object file knows from its creation.
+inline constexpr const RecordDesc* kSharedRecords[] = {&kObjHeadDesc, &kStepDesc, &kProcessDesc, &kBrowserDesc};
+
 // The resource bytes for the given records, in the given order.
 std::vector<std::byte> buildSchemaBlob(std::span<const RecordDesc* const> records);
 

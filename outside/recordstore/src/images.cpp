@@ -77,7 +77,7 @@ bool sameLayout(const ztrec::SchemaStruct& a, const ztrec::SchemaStruct& b) {
 const Schema& builtinSchema() {
   static const Schema schema = [] {
     Schema s;
-    for (const ztrec::RecordDesc* d : {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc, &ztrec::kBrowserDesc})
+    for (const ztrec::RecordDesc* d : ztrec::kSharedRecords)
       s.emplace(d->type, ztrec::schemaStructOf(*d));
     return s;
   }();
