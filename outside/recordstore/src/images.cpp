@@ -73,12 +73,17 @@ bool sameLayout(const ztrec::SchemaStruct& a, const ztrec::SchemaStruct& b) {
   return a.size == b.size && a.listOffsets == b.listOffsets;
 }
 
+ztrec::SchemaStruct storedForm(ztrec::SchemaStruct s) {
+  s.fields = {};
+  return s;
+}
+
 // The layouts every object file knows from its creation.
 const Schema& builtinSchema() {
   static const Schema schema = [] {
     Schema s;
     for (const ztrec::RecordDesc* d : ztrec::kSharedRecords)
-      s.emplace(d->type, ztrec::schemaStructOf(*d));
+      s.emplace(d->type, storedForm(ztrec::schemaStructOf(*d)));
     return s;
   }();
   return schema;
