@@ -177,10 +177,10 @@ TEST(SchemaBlob, FieldsOfKindsTheRecordsDoNotUseAreReadAsBytesInOffsetOrder) {
   ASSERT_TRUE(parsed) << reason;
   ASSERT_EQ(parsed->size(), 1u);
   using K = ztrec::FieldKind;
-  const std::vector<ztrec::SchemaField> want = {
-      {"lLink", K::LINK, 0, 16},     {"nType", K::SHORT, 16, 2},  {"cFlag", K::CHAR, 20, 1},
-      {"dValue", K::BYTES, 22, 8},   {"achBytes", K::BYTES, 30, 4}, {"lValue", K::LONG, 36, 4},
-      {"anShorts", K::BYTES, 40, 6}, {"lItems", K::LIST, 48, 8}};
+  const std::vector<ztrec::SchemaField> want = {{"lLink", K::LINK, 0, 16},     {"nType", K::SHORT, 16, 2},
+                                                {"cFlag", K::CHAR, 20, 1},     {"dValue", K::BYTES, 22, 8},
+                                                {"achBytes", K::BYTES, 30, 4}, {"lValue", K::LONG, 36, 4},
+                                                {"anShorts", K::BYTES, 40, 6}, {"lItems", K::LIST, 48, 8}};
   EXPECT_EQ((*parsed)[0].fields, want);
   EXPECT_EQ((*parsed)[0].listOffsets, (std::vector<USHORT>{48}));
 }
@@ -191,9 +191,9 @@ TEST(SchemaBlob, ListHeadsFitBehindTheLinkBlockApartAndInsideTheRecord) {
     USHORT size;
     bool fits;
   } cases[] = {
-      {{}, 22, true},          {{16, 24}, 32, true},  {{22, 40}, 48, true}, {{8}, 40, false},
-      {{16, 20}, 40, false},   {{24, 16}, 40, false}, {{30}, 37, false},    {{30}, 38, true},
-      {{0xFFFC}, 0xFFFF, false},
+      {{}, 22, true},    {{16, 24}, 32, true},  {{22, 40}, 48, true},
+      {{8}, 40, false},  {{16, 20}, 40, false}, {{24, 16}, 40, false},
+      {{30}, 37, false}, {{30}, 38, true},      {{0xFFFC}, 0xFFFF, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ztrec::listHeadsFit(c.offsets, c.size), c.fits) << testing::PrintToString(c.offsets) << " in " << c.size;

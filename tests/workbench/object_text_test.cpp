@@ -67,8 +67,8 @@ TEST(ObjectText, BytesNoFieldDescribesAndNestedListsComeBackUnchanged) {
 
 TEST(ObjectText, AnArrayFieldIsWrittenAndReadAsItsBytesUnderItsName) {
   static constexpr ztrec::FieldDesc fields[] = {
-      {"lLink", ztrec::FieldKind::LINK, 0, 0},       {"nType", ztrec::FieldKind::SHORT, 16, 0},
-      {"lRecID", ztrec::FieldKind::LONG, 18, 0},     {"achCode", ztrec::FieldKind::BYTES, 22, 3},
+      {"lLink", ztrec::FieldKind::LINK, 0, 0},   {"nType", ztrec::FieldKind::SHORT, 16, 0},
+      {"lRecID", ztrec::FieldKind::LONG, 18, 0}, {"achCode", ztrec::FieldKind::BYTES, 22, 3},
       {"lItems", ztrec::FieldKind::LIST, 25, 0},
   };
   static constexpr ztrec::RecordDesc coded{"Coded", 61, 33, std::span<const ztrec::FieldDesc>(fields)};

@@ -63,7 +63,8 @@ std::optional<std::vector<USHORT>> decodeLists(std::span<const std::byte> blob, 
   if (blob.size() % 2 != 0) return std::nullopt;
   std::vector<USHORT> out;
   for (size_t i = 0; i < blob.size(); i += 2)
-    out.push_back(static_cast<USHORT>(std::to_integer<unsigned>(blob[i]) | (std::to_integer<unsigned>(blob[i + 1]) << 8)));
+    out.push_back(
+        static_cast<USHORT>(std::to_integer<unsigned>(blob[i]) | (std::to_integer<unsigned>(blob[i + 1]) << 8)));
   // The heads as they were stored: in the order and places a resource allows.
   if (!ztrec::listHeadsFit(out, size)) return std::nullopt;
   return out;
@@ -82,8 +83,7 @@ ztrec::SchemaStruct storedForm(ztrec::SchemaStruct s) {
 const Schema& builtinSchema() {
   static const Schema schema = [] {
     Schema s;
-    for (const ztrec::RecordDesc* d : ztrec::kSharedRecords)
-      s.emplace(d->type, storedForm(ztrec::schemaStructOf(*d)));
+    for (const ztrec::RecordDesc* d : ztrec::kSharedRecords) s.emplace(d->type, storedForm(ztrec::schemaStructOf(*d)));
     return s;
   }();
   return schema;
