@@ -47,11 +47,7 @@ class RecordMaker {
 
 }  // namespace
 
-std::vector<std::byte> commonSchema() {
-  const ztrec::RecordDesc* records[] = {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc,
-                                        &ztrec::kBrowserDesc};
-  return ztrec::buildSchemaBlob(records);
-}
+std::vector<std::byte> commonSchema() { return ztrec::buildSchemaBlob(ztrec::kSharedRecords); }
 
 ztrec::ObjFile objectFile(const ObjectSpec& spec) {
   ObjHead head{};
