@@ -25,8 +25,8 @@ LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr) {
   return CNR_READ_OK;
 }
 
-BOOL CnrMakeLink(PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage,
-                 Process* pPrc, Step* pStep) {
+BOOL CnrMakeLink(PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage, Process* pPrc,
+                 Step* pStep) {
   memset(pPrc, 0, sizeof(Process));
   memset(pStep, 0, sizeof(Step));
   if (pszObjectName == nullptr || pszObjectName[0] == '\0' || strcmp(pszObjectName, CNR_NO_LINK_NAME) == 0)

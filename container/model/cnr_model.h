@@ -72,8 +72,8 @@ LONG CnrReadObject(DBLHANDLE hdbl, ObjHead* pHead, Container* pCnr);
 // that names the object (new record ids, class names from the class table,
 // the label of an external file or the internal name). FALSE, with both
 // zero-filled, when the name is empty or "None": no link.
-BOOL CnrMakeLink(PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage,
-                 Process* pPrc, Step* pStep);
+BOOL CnrMakeLink(PCSZ pszClassCode, PCSZ pszObjectName, PCSZ pszPath, PCSZ pszDescription, CHAR cLinkage, Process* pPrc,
+                 Step* pStep);
 
 // Writes an object link into the list at ulOffset of a stored record: the
 // list is emptied, then (unless the name is empty or "None") filled with the

@@ -67,8 +67,8 @@ ObjHead headerWith(const std::string& description) {
 
 // A pseudo Process naming one object by a Step, with the records the Step
 // holds (an internal object's own tree).
-ObjRecord link(const std::string& className, const std::string& file, const std::string& description,
-               char containment, std::vector<ObjRecord> inside = {}) {
+ObjRecord link(const std::string& className, const std::string& file, const std::string& description, char containment,
+               std::vector<ObjRecord> inside = {}) {
   Process prc{};
   prc.nType = ZT_TYPE_PROCESS;
   prc.lRecID = static_cast<LONG>(ztsNewRecordId());
