@@ -1,10 +1,15 @@
 // Object links as the container designer writes and reads them.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "cnr_test_env.h"
+#include "objfile/objfile.h"
 #include "pm/dos.h"
+#include "records/schema_container.h"
 
 namespace {
 
@@ -40,6 +45,28 @@ bool readFirst(const void* owner, size_t offset, T& out)
 }
 
 bool listEmpty(const void* owner, size_t offset) { return dblFirst(owner, static_cast<USHORT>(offset)) == 0; }
+
+// The records under a container file's Container in the list at `offset`,
+// with every record id zeroed: ids are new in each file.
+std::vector<ztrec::ObjRecord> linkRecords(const std::string& path, size_t offset) {
+  const auto schema = ztrec::containerSchemaBlob();
+  const std::span<const std::byte> schemas[] = {schema};
+  std::string reason;
+  auto object = ztrec::readObjectFile(path, schemas, &reason);
+  EXPECT_TRUE(object) << reason;
+  if (!object) return {};
+  std::vector<ztrec::ObjRecord> list = object->header.lists[offsetof(ObjHead, lChildList)].at(0).lists[offset];
+  std::vector<ztrec::ObjRecord*> pending;
+  for (auto& record : list) pending.push_back(&record);
+  while (!pending.empty()) {
+    ztrec::ObjRecord* record = pending.back();
+    pending.pop_back();
+    std::fill_n(record->image.begin() + offsetof(Step, lRecID), sizeof(LONG), std::byte{0});
+    for (auto& [listOffset, elements] : record->lists)
+      for (auto& element : elements) pending.push_back(&element);
+  }
+  return list;
+}
 
 class CnrLinks : public cnrtest::WorkbenchTest {
  protected:
@@ -248,6 +275,36 @@ TEST_F(CnrLinks, InternalLinkOfAnUnknownClass)
   EXPECT_STREQ(link.szName, "Internal (XYZ)");
   EXPECT_STREQ(link.szPath, "");
   EXPECT_EQ(link.usLinkage, 'I');
+}
+
+// The container-file fixture of the tests writes a link as the very records
+// the designer stores, an internal object's tree under its Step included.
+TEST_F(CnrLinks, FixtureLinksAreTheRecordsTheDesignerWrites) {
+  ContainerSpec inner;
+  ItemSpec item;
+  item.text = "Inner item";
+  inner.items = {item};
+  cnrfixture::writeContainerFile(objectPath("INNER.CNR"), inner);
+  const LinkSpec links[] = {
+      LinkSpec::external("POPUP.MNU", "W:\\POPUP.MNU"),
+      LinkSpec::internal(objectPath("INNER.CNR"), "CNR"),
+      LinkSpec::external("None", "W:\\NONE.MNU"),
+  };
+  const size_t offset = offsetof(Container, lMenuObj);
+  for (const LinkSpec& link : links) {
+    ContainerSpec fixture;
+    fixture.menu = link;
+    fixture.menu->description = "the menu";
+    cnrfixture::writeContainerFile(objectPath("FIXTURE.CNR"), fixture);
+    {
+      OpenContainer file(objectPath("HOST.CNR"));
+      ASSERT_TRUE(file.ok());
+      ASSERT_GE(CnrWriteLink(&file.cnr, offset, link.linkage == 'I' ? "CNR" : CNR_CLASS_MENU, link.name.c_str(),
+                             link.path.c_str(), "the menu", link.linkage),
+                0);
+    }
+    EXPECT_EQ(linkRecords(objectPath("FIXTURE.CNR"), offset), linkRecords(objectPath("HOST.CNR"), offset)) << link.name;
+  }
 }
 
 }  // namespace
