@@ -1,4 +1,4 @@
-#include "object_damage.h"
+#include "testsupport/object_damage.h"
 
 #include <sqlite3.h>
 
