@@ -3,8 +3,8 @@
 // of any depth is read, checked and written.
 #include <gtest/gtest.h>
 
-#include "object_damage.h"
 #include "objfile/objfile.h"
+#include "testsupport/object_damage.h"
 #include "store_fixture.h"
 
 namespace storetest {
