@@ -90,51 +90,97 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
   return f;
 }
 
-// Checks that the database is one of the store's files and loads its schema.
-// Reads only: a foreign or damaged file is never changed.
-ULONG Store::validate(File& f) {
-  {
-    Statement objects = f.db->prepare("SELECT type, name, COALESCE(sql, '') FROM sqlite_master ORDER BY name");
-    const std::set<std::string> expected = {std::string("index|dbl_record_list|") + kCreateIndex,
-                                            "index|sqlite_autoindex_dbl_meta_1|",
-                                            std::string("table|dbl_meta|") + kCreateMeta,
-                                            std::string("table|dbl_record|") + kCreateRecord,
-                                            std::string("table|dbl_struct|") + kCreateStruct};
-    std::set<std::string> found;
-    int rc;
-    while ((rc = objects.step()) == SQLITE_ROW) found.insert(objects.text(0) + "|" + objects.text(1) + "|" + objects.text(2));
-    if (rc != SQLITE_DONE) {
-      const int primary = rc & 0xFF;
-      return primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT ? DBL_ERR_ACCESS : DBL_ERR_NOT_DBL;
-    }
-    if (found != expected) return DBL_ERR_NOT_DBL;
-  }
-  {
-    Statement meta = f.db->prepare("SELECT value FROM dbl_meta WHERE key = 'format'");
-    if (meta.step() != SQLITE_ROW || meta.text(0) != kFormat) return DBL_ERR_NOT_DBL;
-  }
-  Statement structs = f.db->prepare("SELECT type, name, size, lists FROM dbl_struct");
+// The store's own schema objects, "type|name|sql", exactly as they are made.
+static const std::set<std::string>& expectedObjects() {
+  static const std::set<std::string> expected = {std::string("index|dbl_record_list|") + kCreateIndex,
+                                                 "index|sqlite_autoindex_dbl_meta_1|",
+                                                 std::string("table|dbl_meta|") + kCreateMeta,
+                                                 std::string("table|dbl_record|") + kCreateRecord,
+                                                 std::string("table|dbl_struct|") + kCreateStruct};
+  return expected;
+}
+
+// Whether what a file's tables hold makes it one of the store's files, and
+// its layouts when it does. The same judgement for files read through
+// SQLite and for snapshots.
+static ULONG judgeTables(const StoredTables& tables, Schema& out) {
+  if (tables.objects != expectedObjects()) return DBL_ERR_NOT_DBL;
+  if (tables.format != kFormat) return DBL_ERR_NOT_DBL;
   Schema schema;
-  int rc;
-  while ((rc = structs.step()) == SQLITE_ROW) {
-    const std::int64_t type = structs.integer(0), size = structs.integer(2);
-    if (type < 0 || type > 0xFFFF || size < ztrec::kCommonPrefixSize || size > 0xFFFF) return DBL_ERR_NOT_DBL;
+  for (const auto& row : tables.structs) {
+    if (row.type < 0 || row.type > 0xFFFF || row.size < ztrec::kCommonPrefixSize || row.size > 0xFFFF)
+      return DBL_ERR_NOT_DBL;
     ztrec::SchemaStruct s;
-    s.type = static_cast<USHORT>(type);
-    s.size = static_cast<USHORT>(size);
-    s.name = structs.text(1);
-    auto lists = decodeLists(structs.blob(3), s.size);
+    s.type = static_cast<USHORT>(row.type);
+    s.size = static_cast<USHORT>(row.size);
+    s.name = row.name;
+    auto lists = decodeLists(row.lists, s.size);
     if (!lists) return DBL_ERR_NOT_DBL;
     s.listOffsets = std::move(*lists);
     schema.emplace(s.type, std::move(s));
   }
-  if (rc != SQLITE_DONE) return DBL_ERR_NOT_DBL;
   for (const auto& [type, layout] : builtinSchema()) {
     auto it = schema.find(type);
     if (it == schema.end() || !sameLayout(it->second, layout)) return DBL_ERR_NOT_DBL;
   }
-  f.schema = std::move(schema);
+  out = std::move(schema);
   return DBL_OK;
+}
+
+// Checks that the database is one of the store's files and loads its schema.
+// Reads only: a foreign or damaged file is never changed.
+ULONG Store::validate(File& f) {
+  StoredTables tables;
+  {
+    Statement objects = f.db->prepare("SELECT type, name, COALESCE(sql, '') FROM sqlite_master ORDER BY name");
+    int rc;
+    while ((rc = objects.step()) == SQLITE_ROW)
+      tables.objects.insert(objects.text(0) + "|" + objects.text(1) + "|" + objects.text(2));
+    if (rc != SQLITE_DONE) {
+      const int primary = rc & 0xFF;
+      return primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT ? DBL_ERR_ACCESS : DBL_ERR_NOT_DBL;
+    }
+    if (tables.objects != expectedObjects()) return DBL_ERR_NOT_DBL;
+  }
+  {
+    Statement meta = f.db->prepare("SELECT value FROM dbl_meta WHERE key = 'format'");
+    if (meta.step() == SQLITE_ROW) tables.format = meta.text(0);
+  }
+  Statement structs = f.db->prepare("SELECT type, name, size, lists FROM dbl_struct");
+  int rc;
+  while ((rc = structs.step()) == SQLITE_ROW) {
+    const auto lists = structs.blob(3);
+    tables.structs.push_back({structs.integer(0), structs.text(1), structs.integer(2), {lists.begin(), lists.end()}});
+  }
+  if (rc != SQLITE_DONE) return DBL_ERR_NOT_DBL;
+  return judgeTables(tables, f.schema);
+}
+
+// A small file opened read-only, read whole and answered from memory; null
+// when the snapshot reader does not vouch for it (the caller then opens it
+// through SQLite). Never for a file this process has open: a descriptor of
+// it closed again would drop the locks of the other connection.
+std::unique_ptr<File> Store::openSnapshot(const fs::path& host, const FileStamp& stamp) {
+  if (isOpen(identityOf(stamp))) return nullptr;
+  auto snapshot = Snapshot::read(host, stamp);
+  if (!snapshot) return nullptr;
+  auto f = std::make_unique<File>();
+  if (judgeTables(snapshot->tables(), f->schema) != DBL_OK) return nullptr;
+  f->host = host;
+  f->readOnly = true;
+  f->identity = identityOf(stamp);
+  f->snapshot = std::move(snapshot);
+  return f;
+}
+
+// A file opened for writing is read through SQLite by every handle of it,
+// so that each sees what the others write, as before.
+void Store::dropSnapshots(const FileIdentity& identity) {
+  for (auto [at, end] = byIdentity_.equal_range(identity); at != end; ++at)
+    if (File* other = fileOf(at->second); other && other->snapshot) {
+      other->snapshot.reset();
+      ++other->generation;
+    }
 }
 
 // A writer killed in the middle of a commit leaves a hot journal beside the
@@ -235,7 +281,8 @@ Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
   } else if (empty) {
     return fail<DBLHANDLE>(DBL_ERR_NOT_DBL);
   } else {
-    f = openFile(*host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
+    if (mode == DBL_MODE_READONLY) f = openSnapshot(*host, found.stamp);
+    if (!f) f = openFile(*host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
   }
   if (!f) return fail<DBLHANDLE>(error);
   if (f->identity == FileIdentity{}) {
@@ -245,6 +292,7 @@ Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
     f->identity = identityOf(made.stamp);
   }
   f->readOnly = mode == DBL_MODE_READONLY;
+  if (!f->readOnly) dropSnapshots(f->identity);
   if (auto other = byIdentity_.find(f->identity); other != byIdentity_.end())
     f->highestRow = fileOf(other->second)->highestRow;
   f->id = newId();

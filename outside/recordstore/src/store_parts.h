@@ -191,6 +191,8 @@ class Store {
   std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp = nullptr,
                                  bool keepTransaction = false);
   static ULONG validate(File& f);  // DBL_OK for one of the store's files
+  std::unique_ptr<File> openSnapshot(const fs::path& host, const FileStamp& stamp);
+  void dropSnapshots(const FileIdentity& identity);
 
   // Find the stored record behind a caller's buffer: DBL_OK, or why not.
   ULONG locate(const void* record, Located& out);
