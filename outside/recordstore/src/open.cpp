@@ -160,15 +160,27 @@ ULONG Store::validate(File& f) {
 // when the snapshot reader does not vouch for it (the caller then opens it
 // through SQLite). Never for a file this process has open: a descriptor of
 // it closed again would drop the locks of the other connection.
-std::unique_ptr<File> Store::openSnapshot(const fs::path& host, const FileStamp& stamp) {
-  if (isOpen(identityOf(stamp))) return nullptr;
-  auto snapshot = Snapshot::read(host, stamp);
+std::unique_ptr<File> Store::openSnapshot(const fs::path& host) {
+  auto snapshot = Snapshot::read(host, [&](const FileStamp& stamp) { return !isOpen(identityOf(stamp)); });
   if (!snapshot) return nullptr;
+  // The tables that describe a file are judged once per set of bytes: the
+  // files of a workbench share them.
+  auto judged = judged_.find(snapshot->describingKey());
+  if (judged == judged_.end()) {
+    std::optional<Schema> verdict;
+    StoredTables tables;
+    if (Schema schema; snapshot->describingTables(tables) && judgeTables(tables, schema) == DBL_OK)
+      verdict = std::move(schema);
+    constexpr size_t kRemembered = 64;
+    if (judged_.size() >= kRemembered) judged_.clear();
+    judged = judged_.emplace(snapshot->describingKey(), std::move(verdict)).first;
+  }
+  if (!judged->second) return nullptr;
   auto f = std::make_unique<File>();
-  if (judgeTables(snapshot->tables(), f->schema) != DBL_OK) return nullptr;
+  f->schema = *judged->second;
   f->host = host;
   f->readOnly = true;
-  f->identity = identityOf(stamp);
+  f->identity = identityOf(snapshot->stamp());
   f->snapshot = std::move(snapshot);
   return f;
 }
@@ -251,6 +263,33 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   return f;
 }
 
+// Opens the file at `host` in `mode` through SQLite, making it first where
+// the mode says so; null with the reason in `error` when it cannot.
+std::unique_ptr<File> Store::openOrCreate(const fs::path& host, ULONG mode, ULONG& error) {
+  std::error_code ec;
+  const HostStat found = statHost(host);
+  const bool exists = found.exists;
+  const bool empty = exists && found.regular && found.stamp.size == 0;
+  error = DBL_ERR_ACCESS;
+  if (exists && found.directory) return nullptr;
+  if (mode == DBL_MODE_CREATE) {
+    if (exists && isOpen(identityOf(found.stamp))) {
+      error = DBL_ERR_IN_USE;
+      return nullptr;
+    }
+    if (exists && (!fs::remove(host, ec) || ec)) return nullptr;
+    fs::remove(fs::path(host.string() + "-journal"), ec);
+    return createFile(host);
+  }
+  if (mode == DBL_MODE_UPDATE && (!exists || empty)) return createFile(host);
+  if (!exists || empty) {
+    error = exists ? DBL_ERR_NOT_DBL : DBL_ERR_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  error = DBL_OK;
+  return openFile(host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
+}
+
 Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
   if (mode != DBL_MODE_CREATE && mode != DBL_MODE_UPDATE && mode != DBL_MODE_EXISTING && mode != DBL_MODE_READONLY)
     return fail<DBLHANDLE>(DBL_ERR_BAD_MODE);
@@ -259,31 +298,11 @@ Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
   if (!host) return fail<DBLHANDLE>(mapError);
   if (!commitAll()) return fail<DBLHANDLE>(DBL_ERR_IO);
 
-  std::error_code ec;
-  const HostStat found = statHost(*host);
-  const bool exists = found.exists;
-  const bool empty = exists && found.regular && found.stamp.size == 0;
-  if (exists && found.directory) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
-
   std::unique_ptr<File> f;
   ULONG error = DBL_OK;
-  if (mode == DBL_MODE_CREATE) {
-    if (exists && isOpen(identityOf(found.stamp))) return fail<DBLHANDLE>(DBL_ERR_IN_USE);
-    if (exists && (!fs::remove(*host, ec) || ec)) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
-    fs::remove(fs::path(host->string() + "-journal"), ec);
-    f = createFile(*host);
-    error = DBL_ERR_ACCESS;
-  } else if (mode == DBL_MODE_UPDATE && (!exists || empty)) {
-    f = createFile(*host);
-    error = DBL_ERR_ACCESS;
-  } else if (!exists) {
-    return fail<DBLHANDLE>(DBL_ERR_FILE_NOT_FOUND);
-  } else if (empty) {
-    return fail<DBLHANDLE>(DBL_ERR_NOT_DBL);
-  } else {
-    if (mode == DBL_MODE_READONLY) f = openSnapshot(*host, found.stamp);
-    if (!f) f = openFile(*host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
-  }
+  // A small file opened read-only needs one open and no stat before it.
+  if (mode == DBL_MODE_READONLY) f = openSnapshot(*host);
+  if (!f) f = openOrCreate(*host, mode, error);
   if (!f) return fail<DBLHANDLE>(error);
   if (f->identity == FileIdentity{}) {
     // A file made here: its identity is the new file's.

@@ -197,6 +197,7 @@ Answer<DBLCURSOR> Store::first(const void* record, USHORT list) {
   if (const ULONG error = locate(record, loc)) return fail<DBLCURSOR>(error);
   if (!hasList(*loc.layout, list)) return fail<DBLCURSOR>(DBL_ERR_BAD_LIST);
   File& f = *loc.file;
+  if (f.snapshot && f.snapshot->list(loc.row, list).empty()) return succeed<DBLCURSOR>(0);
   // The cursor's statement finds out whether the list is empty and stays on
   // its first element for the first dblNext.
   const ULONG id = newId();
@@ -208,10 +209,6 @@ Answer<DBLCURSOR> Store::first(const void* record, USHORT list) {
   cursor.list = list;
   if (f.snapshot) {
     // The walk of a snapshot is its position alone: dblNext finds what lies behind it.
-    if (f.snapshot->list(loc.row, list).empty()) {
-      dropCursor(it);
-      return succeed<DBLCURSOR>(0);
-    }
     cursor.generation = f.generation;
     return succeed<DBLCURSOR>(id);
   }

@@ -21,7 +21,7 @@ namespace {
 
 // The byte ranges a SQLite reader locks (shared) while it reads.
 constexpr off_t kPendingByte = 0x40000000;
-constexpr off_t kSharedFirst = kPendingByte + 2;
+constexpr off_t kSharedFirst = kPendingByte + 2;  // behind the pending and reserved bytes
 constexpr off_t kSharedSize = 510;
 constexpr int kMaxDepth = 20;
 
@@ -267,31 +267,36 @@ using IndexKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64
 
 }  // namespace
 
-std::unique_ptr<Snapshot> Snapshot::read(const std::filesystem::path& host, const pm::dos::FileStamp& stamp) {
-  if (stamp.size <= 0 || static_cast<std::uint64_t>(stamp.size) > kMaxFileSize) return nullptr;
+std::unique_ptr<Snapshot> Snapshot::read(const std::filesystem::path& host,
+                                         const std::function<bool(const pm::dos::FileStamp&)>& usable) {
   const std::string path = host.string();
-  // A journal beside the file may be hot, a log may hold commits: SQLite's own.
-  if (exists(path + "-journal") || exists(path + "-wal")) return nullptr;
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) return nullptr;
   struct stat st{};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_dev) != stamp.device ||
-      static_cast<std::uint64_t>(st.st_ino) != stamp.inode || static_cast<std::int64_t>(st.st_size) != stamp.size)
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+      static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
     return nullptr;
-  // A shared lock as SQLite takes it: through the pending byte, so that a
-  // writer waiting for its exclusive lock is not overtaken.
-  if (!lockRange(fd.get(), F_RDLCK, kPendingByte, 1)) return nullptr;
-  const bool shared = lockRange(fd.get(), F_RDLCK, kSharedFirst, kSharedSize);
-  lockRange(fd.get(), F_UNLCK, kPendingByte, 1);
-  if (!shared) return nullptr;
-  // A writer that crashed after the check above left a journal now.
+  pm::dos::FileStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(st.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(st.st_ino);
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.mode = st.st_mode;
+  if (!usable(stamp)) return nullptr;
+  // The shared lock of a SQLite reader: while it is held no writer can take
+  // the exclusive lock it needs to change the file's pages. (The lock is
+  // held for one read only, so it needs no turn through the pending byte.)
+  if (!lockRange(fd.get(), F_RDLCK, kSharedFirst, kSharedSize)) return nullptr;
+  // A journal beside the file may be hot: rolling it back is SQLite's work.
+  // (A write-ahead log counts only for a file whose header says so, and the
+  // parse refuses those.)
   if (exists(path + "-journal")) return nullptr;
   auto snapshot = std::unique_ptr<Snapshot>(new Snapshot());
-  snapshot->bytes_.resize(static_cast<std::size_t>(st.st_size));
+  snapshot->stamp_ = stamp;
+  snapshot->size_ = static_cast<std::size_t>(st.st_size);
+  snapshot->bytes_ = std::make_unique_for_overwrite<std::byte[]>(snapshot->size_);
   std::size_t done = 0;
-  while (done < snapshot->bytes_.size()) {
-    const ssize_t n = ::pread(fd.get(), snapshot->bytes_.data() + done, snapshot->bytes_.size() - done,
-                              static_cast<off_t>(done));
+  while (done < snapshot->size_) {
+    const ssize_t n = ::pread(fd.get(), snapshot->bytes_.get() + done, snapshot->size_ - done, static_cast<off_t>(done));
     if (n <= 0) return nullptr;
     done += static_cast<std::size_t>(n);
   }
@@ -300,8 +305,8 @@ std::unique_ptr<Snapshot> Snapshot::read(const std::filesystem::path& host, cons
 }
 
 bool Snapshot::parse() {
-  if (bytes_.size() < 512) return false;
-  const auto* h = reinterpret_cast<const unsigned char*>(bytes_.data());
+  if (size_ < 512) return false;
+  const auto* h = reinterpret_cast<const unsigned char*>(bytes_.get());
   if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return false;
   std::uint32_t pageSize = be16(h + 16);
   if (pageSize == 1) pageSize = 65536;
@@ -309,67 +314,53 @@ bool Snapshot::parse() {
   // Rollback-journal files without reserved bytes, UTF-8, a page count that
   // the header vouches for and the file matches.
   if (h[18] != 1 || h[19] != 1 || h[20] != 0 || h[21] != 64 || h[22] != 32 || h[23] != 32) return false;
-  if (bytes_.size() % pageSize != 0) return false;
+  if (size_ % pageSize != 0) return false;
   const std::uint32_t count = be32(h + 28);
-  if (count == 0 || be32(h + 92) != be32(h + 24) || std::uint64_t{count} * pageSize != bytes_.size()) return false;
+  if (count == 0 || be32(h + 92) != be32(h + 24) || std::uint64_t{count} * pageSize != size_) return false;
   const std::uint32_t schemaFormat = be32(h + 44);
   if (schemaFormat < 1 || schemaFormat > 4 || be32(h + 56) != 1) return false;
 
-  Pages pages(bytes_, pageSize, count);
+  Pages pages({bytes_.get(), size_}, pageSize, count);
   std::vector<Value> v;
-  std::unordered_map<std::string, std::uint32_t> roots;
-  bool ok = pages.table(1, [&](std::int64_t, std::span<const std::byte> payload) {
-    if (!decodeRecord(payload, v) || v.size() != 5 || !isText(v[0]) || !isText(v[1]) || !isInteger(v[3])) return false;
-    if (v[4].kind != Value::Kind::Null && !isText(v[4])) return false;
-    const std::string name = v[1].text();
-    if (v[3].integer < 1 || v[3].integer > count || !roots.emplace(name, static_cast<std::uint32_t>(v[3].integer)).second)
-      return false;
-    tables_.objects.insert(v[0].text() + "|" + name + "|" + (isText(v[4]) ? v[4].text() : std::string()));
-    return true;
-  });
-  if (!ok) return false;
-  auto root = [&](const char* name) -> std::uint32_t {
-    auto it = roots.find(name);
-    return it == roots.end() ? 0 : it->second;
+  v.reserve(8);
+  // The tables that describe the file are walked here and decoded only when
+  // their bytes are new (see describingTables); the key holds those bytes.
+  auto keep = [&](std::vector<Described>& into) {
+    return [&into, this](std::int64_t rowid, std::span<const std::byte> payload) {
+      into.push_back({rowid, payload});
+      key_.append(reinterpret_cast<const char*>(&rowid), sizeof rowid);
+      const auto length = static_cast<std::uint32_t>(payload.size());
+      key_.append(reinterpret_cast<const char*>(&length), sizeof length);
+      key_.append(reinterpret_cast<const char*>(payload.data()), payload.size());
+      return true;
+    };
   };
-  const std::uint32_t metaRoot = root("dbl_meta"), metaIndexRoot = root("sqlite_autoindex_dbl_meta_1"),
-                      structRoot = root("dbl_struct"), recordRoot = root("dbl_record"),
-                      recordIndexRoot = root("dbl_record_list");
-  if (roots.size() != 5 || !metaRoot || !metaIndexRoot || !structRoot || !recordRoot || !recordIndexRoot) return false;
+  key_.reserve(4096);
+  if (!pages.table(1, keep(master_))) return false;
+  // The root pages of the five objects the store's files hold.
+  static constexpr const char* kNames[] = {"dbl_meta", "sqlite_autoindex_dbl_meta_1", "dbl_struct", "dbl_record",
+                                           "dbl_record_list"};
+  std::uint32_t roots[5] = {};
+  for (const Described& row : master_) {
+    if (!decodeRecord(row.payload, v) || v.size() != 5 || !isText(v[1]) || !isInteger(v[3])) return false;
+    const std::string_view name(reinterpret_cast<const char*>(v[1].bytes.data()), v[1].bytes.size());
+    const auto known = std::find(std::begin(kNames), std::end(kNames), name);
+    if (known == std::end(kNames)) return false;
+    std::uint32_t& root = roots[known - std::begin(kNames)];
+    if (root != 0 || v[3].integer < 1 || v[3].integer > count) return false;
+    root = static_cast<std::uint32_t>(v[3].integer);
+  }
+  if (master_.size() != 5) return false;
+  const auto [metaRoot, metaIndexRoot, structRoot, recordRoot, recordIndexRoot] = roots;
+  auto keepKey = [&](std::vector<Described>& into) {
+    auto row = keep(into);
+    return [row](std::span<const std::byte> payload) { return row(0, payload); };
+  };
+  if (!pages.table(metaRoot, keep(meta_)) || !pages.index(metaIndexRoot, keepKey(metaIndex_)) ||
+      !pages.table(structRoot, keep(structs_)))
+    return false;
 
-  // dbl_meta and its unique index on key.
-  std::vector<std::pair<std::string, std::int64_t>> metaKeys;
-  ok = pages.table(metaRoot, [&](std::int64_t rowid, std::span<const std::byte> payload) {
-    if (!decodeRecord(payload, v) || v.size() != 2 || !isText(v[0]) || !isText(v[1])) return false;
-    const std::string key = v[0].text();
-    metaKeys.emplace_back(key, rowid);
-    if (key == "format") {
-      if (tables_.format) return false;
-      tables_.format = v[1].text();
-    }
-    return true;
-  });
-  if (!ok) return false;
-  std::vector<std::pair<std::string, std::int64_t>> metaIndex;
-  ok = pages.index(metaIndexRoot, [&](std::span<const std::byte> payload) {
-    if (!decodeRecord(payload, v) || v.size() != 2 || !isText(v[0]) || !isInteger(v[1])) return false;
-    metaIndex.emplace_back(v[0].text(), v[1].integer);
-    // Index keys in strictly growing order (the text compared bytewise, as UTF-8 is).
-    return metaIndex.size() < 2 || metaIndex[metaIndex.size() - 2] < metaIndex.back();
-  });
-  std::sort(metaKeys.begin(), metaKeys.end());
-  if (!ok || metaKeys != metaIndex) return false;
-
-  ok = pages.table(structRoot, [&](std::int64_t rowid, std::span<const std::byte> payload) {
-    if (!decodeRecord(payload, v) || v.size() != 4 || v[0].kind != Value::Kind::Null || !isText(v[1]) ||
-        !isInteger(v[2]) || v[3].kind != Value::Kind::Blob)
-      return false;
-    tables_.structs.push_back({rowid, v[1].text(), v[2].integer, {v[3].bytes.begin(), v[3].bytes.end()}});
-    return true;
-  });
-  if (!ok) return false;
-
-  ok = pages.table(recordRoot, [&](std::int64_t rowid, std::span<const std::byte> payload) {
+  bool ok = pages.table(recordRoot, [&](std::int64_t rowid, std::span<const std::byte> payload) {
     if (!decodeRecord(payload, v) || v.size() != 6 || v[0].kind != Value::Kind::Null || !isInteger(v[1]) ||
         !isInteger(v[2]) || !isInteger(v[3]) || !isInteger(v[4]) || v[5].kind != Value::Kind::Blob)
       return false;
@@ -377,6 +368,8 @@ bool Snapshot::parse() {
     return true;
   });
   if (!ok) return false;
+  // Row ids come in growing order: the table of ids is sorted as it is made.
+  byId_.reserve(rows_.size());
   std::vector<IndexKey> recordIndex;
   recordIndex.reserve(rows_.size());
   ok = pages.index(recordIndexRoot, [&](std::span<const std::byte> payload) {
@@ -390,19 +383,54 @@ bool Snapshot::parse() {
 
   auto keyOf = [](const SnapshotRow& r) { return IndexKey{r.owner, r.list, r.pos, r.id}; };
   std::sort(rows_.begin(), rows_.end(), [&](const SnapshotRow& a, const SnapshotRow& b) { return keyOf(a) < keyOf(b); });
-  byId_.reserve(rows_.size());
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (keyOf(rows_[i]) != recordIndex[i]) return false;
-    byId_.emplace(rows_[i].id, i);
+    byId_.emplace_back(rows_[i].id, static_cast<std::uint32_t>(i));
     const SnapshotRow& r = rows_[i];
     if (r.owner == 0 && r.list == 0 && (header_ == nullptr || r.id < header_->id)) header_ = &rows_[i];
+  }
+  std::sort(byId_.begin(), byId_.end());
+  return true;
+}
+
+bool Snapshot::describingTables(StoredTables& tables) const {
+  std::vector<Value> v;
+  for (const Described& row : master_) {
+    if (!decodeRecord(row.payload, v) || v.size() != 5 || !isText(v[0]) || !isText(v[1])) return false;
+    if (v[4].kind != Value::Kind::Null && !isText(v[4])) return false;
+    tables.objects.insert(v[0].text() + "|" + v[1].text() + "|" + (isText(v[4]) ? v[4].text() : std::string()));
+  }
+  // dbl_meta and its unique index on key.
+  std::vector<std::pair<std::string, std::int64_t>> metaKeys;
+  for (const Described& row : meta_) {
+    if (!decodeRecord(row.payload, v) || v.size() != 2 || !isText(v[0]) || !isText(v[1])) return false;
+    metaKeys.emplace_back(v[0].text(), row.rowid);
+    if (v[0].text() == "format") {
+      if (tables.format) return false;
+      tables.format = v[1].text();
+    }
+  }
+  std::vector<std::pair<std::string, std::int64_t>> metaIndex;
+  for (const Described& row : metaIndex_) {
+    if (!decodeRecord(row.payload, v) || v.size() != 2 || !isText(v[0]) || !isInteger(v[1])) return false;
+    metaIndex.emplace_back(v[0].text(), v[1].integer);
+    // Index keys in strictly growing order (the text compared bytewise, as UTF-8 is).
+    if (metaIndex.size() >= 2 && !(metaIndex[metaIndex.size() - 2] < metaIndex.back())) return false;
+  }
+  std::sort(metaKeys.begin(), metaKeys.end());
+  if (metaKeys != metaIndex) return false;
+  for (const Described& row : structs_) {
+    if (!decodeRecord(row.payload, v) || v.size() != 4 || v[0].kind != Value::Kind::Null || !isText(v[1]) ||
+        !isInteger(v[2]) || v[3].kind != Value::Kind::Blob)
+      return false;
+    tables.structs.push_back({row.rowid, v[1].text(), v[2].integer, {v[3].bytes.begin(), v[3].bytes.end()}});
   }
   return true;
 }
 
 const SnapshotRow* Snapshot::row(std::int64_t id) const {
-  auto it = byId_.find(id);
-  return it == byId_.end() ? nullptr : &rows_[it->second];
+  auto it = std::lower_bound(byId_.begin(), byId_.end(), std::pair<std::int64_t, std::uint32_t>{id, 0});
+  return it == byId_.end() || it->first != id ? nullptr : &rows_[it->second];
 }
 
 const SnapshotRow* Snapshot::header() const { return header_; }

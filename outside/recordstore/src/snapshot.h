@@ -17,12 +17,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "pm/dos.h"
@@ -48,7 +48,7 @@ struct SnapshotRow {
   std::int64_t list = 0;
   std::int64_t pos = 0;
   std::int64_t type = 0;
-  std::span<const std::byte> image;  // inside Snapshot::bytes
+  std::span<const std::byte> image;  // inside the snapshot's copy of the file
 };
 
 class Snapshot {
@@ -56,12 +56,22 @@ class Snapshot {
   // Files larger than this are read through SQLite.
   static constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
 
-  // Reads `host`, whose stamp the caller has just taken: null when the file
-  // is not plainly sound, when it changed since the stamp, or when another
-  // process holds it for writing.
-  static std::unique_ptr<Snapshot> read(const std::filesystem::path& host, const pm::dos::FileStamp& stamp);
+  // Reads `host`: null when it is no regular file of at most kMaxFileSize
+  // bytes, when `usable` refuses its stamp (taken from the opened file),
+  // when another process holds it for writing or when it is not plainly
+  // sound.
+  static std::unique_ptr<Snapshot> read(const std::filesystem::path& host,
+                                        const std::function<bool(const pm::dos::FileStamp&)>& usable);
 
-  const StoredTables& tables() const { return tables_; }
+  const pm::dos::FileStamp& stamp() const { return stamp_; }
+
+  // The bytes of the tables that describe the file (its schema objects,
+  // format marker and layouts, with their row ids), as one key: files with
+  // equal keys are judged alike.
+  const std::string& describingKey() const { return key_; }
+  // Those tables decoded for judging; false when a value is not of the kind
+  // the store writes or the format marker's index disagrees with its table.
+  bool describingTables(StoredTables& tables) const;
   const SnapshotRow* row(std::int64_t id) const;
   // The header: the lowest record number among records of owner 0, list 0.
   const SnapshotRow* header() const;
@@ -72,10 +82,18 @@ class Snapshot {
   std::size_t rowCount() const { return rows_.size(); }
 
  private:
-  std::vector<std::byte> bytes_;
-  StoredTables tables_;
+  pm::dos::FileStamp stamp_;
+  std::unique_ptr<std::byte[]> bytes_;  // the whole file
+  std::size_t size_ = 0;
+  // A row of a describing table: its row id (0 for an index) and payload.
+  struct Described {
+    std::int64_t rowid;
+    std::span<const std::byte> payload;
+  };
+  std::vector<Described> master_, meta_, metaIndex_, structs_;
+  std::string key_;
   std::vector<SnapshotRow> rows_;  // by (owner, list, pos, id)
-  std::unordered_map<std::int64_t, std::size_t> byId_;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> byId_;  // row id, index in rows_
   const SnapshotRow* header_ = nullptr;
 
   bool parse();
