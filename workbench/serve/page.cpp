@@ -20,6 +20,7 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .titlebar{background:#808080;color:#fff;font-weight:bold;padding:2px 4px;white-space:nowrap;line-height:16px}
 .titlebar.active{background:#000080}
 .titlebar.caption{position:absolute;left:-2px;right:-2px;top:-22px;height:22px;border:2px outset #e0e0e0;border-bottom:none}
+.closebox{position:absolute;right:2px;top:2px;width:14px;height:14px;line-height:12px;text-align:center;background:#c0c0c0;color:#000;border:1px outset #fff;font-size:11px;cursor:default}
 .btn{background:#c0c0c0;border:2px outset #f0f0f0;display:flex;align-items:center;justify-content:center;cursor:default}
 .btn.default{outline:1px solid #000}
 .btn:active{border-style:inset}
@@ -341,6 +342,13 @@ function drawBox(e, w) {
 }
 
 function hasFocusInside(w) { return w.focus || w.children.some(hasFocusInside); }
+// The system menu's Close of a top-level frame.
+function closeBox(top) {
+  const b = el("div", "closebox", "\u00d7");
+  b.title = "Close";
+  b.addEventListener("mousedown", ev => { ev.stopPropagation(); ev.preventDefault(); input({kind: "close", window: top.hwnd}); });
+  return b;
+}
 function draw(w, parentCy, top) {
   const e = el("div", "w");
   e.dataset.hwnd = w.hwnd;
@@ -358,10 +366,11 @@ function draw(w, parentCy, top) {
         e.style.overflow = "visible";
         const bar = el("div", "titlebar caption", w.text);
         if (hasFocusInside(w) || scene.modal === w.hwnd) bar.classList.add("active");
+        bar.append(closeBox(w));
         e.append(bar);
       }
       break;
-    case "TITLEBAR": e.classList.add("titlebar"); if (hasFocusInside(top) || scene.modal === top.hwnd) e.classList.add("active"); e.textContent = w.text; break;
+    case "TITLEBAR": e.classList.add("titlebar"); if (hasFocusInside(top) || scene.modal === top.hwnd) e.classList.add("active"); e.textContent = w.text; e.append(closeBox(top)); break;
     case "BUTTON": drawButton(e, w); break;
     case "STATIC": drawStatic(e, w); break;
     case "ENTRYFIELD": drawEntry(e, w); break;
