@@ -160,6 +160,42 @@ async function filePicker(browser, page, server, dir) {
   return page;
 }
 
+// The exact text of an entry field of the page, once it is what is expected.
+async function fieldShows(page, id, text) {
+  await page.waitForFunction(([id, text]) => {
+    const e = document.querySelector('.entry[data-id="' + id + '"]');
+    return e !== null && e.textContent === text;
+  }, [id, text], { timeout: WAIT });
+}
+
+async function maskedField(page) {
+  step("the runtime panel's masked field: accepted keys land in it, a refused key flashes the alarm");
+  await runCommand(page, "dialog", { object: "", dialog: "customer-panel" });
+  const frame = page.locator('.w[data-cls="FRAME"]', { has: page.locator(".titlebar", { hasText: "Customer" }) });
+  await frame.waitFor({ timeout: WAIT });
+  await frame.locator('.entry[data-id="107"]').click();
+  await page.locator('.entry.focus[data-id="107"]').waitFor({ timeout: WAIT });
+  await page.keyboard.type("5");
+  await fieldShows(page, 107, "(5  )    -    ");
+  // The page flashes the desktop once the refused key's alarm is in the journal.
+  const flashed = page.evaluate(wait => new Promise((resolve, reject) => {
+    const desk = document.getElementById("desk");
+    const timer = setTimeout(() => reject(new Error("no alarm flash within " + wait + " ms")), wait);
+    desk.addEventListener("animationstart", ev => {
+      if (ev.animationName === "flash") { clearTimeout(timer); resolve(desk.classList.contains("flash")); }
+    });
+  }), WAIT);
+  await page.keyboard.type("x");
+  assert.equal(await flashed, true, "the desktop flashed");
+  await page.locator("#journal li", { hasText: "alarm" }).first().waitFor({ timeout: WAIT });
+  await page.keyboard.type("55-1");
+  await fieldShows(page, 107, "(555) 1  -    ");
+  // The frame's close box ends the panel.
+  await frame.locator(".closebox").click();
+  await page.locator("#output", { hasText: '"result": 1' }).waitFor({ timeout: WAIT });
+  await frame.waitFor({ state: "detached", timeout: WAIT });
+}
+
 // A PNG's size and the colour of a few points, read through the browser.
 async function probe(browser, file, points) {
   const page = await browser.newPage();
@@ -219,6 +255,7 @@ async function main() {
     await page.locator(".titlebar", { hasText: "Workbench" }).waitFor({ timeout: WAIT });
     await generateWithRefresh(page, dir);
     page = await filePicker(browser, page, server, dir);
+    await maskedField(page);
     await refusedRequests(server);
     await page.close();
   } finally {
