@@ -196,6 +196,32 @@ async function maskedField(page) {
   await frame.waitFor({ state: "detached", timeout: WAIT });
 }
 
+async function designer(page, dir) {
+  step("design: the Container Designer's window, on a thread of its own, takes the page's clicks and keys");
+  const objectFile = path.join(dir, "OBJECTS", "MAIN.CNR");
+  const objectBytes = fs.readFileSync(objectFile);
+  await runCommand(page, "design", { object: "W:\\OBJECTS\\MAIN.CNR" });
+  const caption = page.locator(".titlebar.caption", { hasText: "Container Designer - (MAIN.CNR)" });
+  await caption.waitFor({ timeout: WAIT });
+  for (const tab of ["General", "Profile"]) {
+    await page.locator(".book .tab", { hasText: tab }).click();
+    await page.locator(".book .tab.top", { hasText: tab }).waitFor({ timeout: WAIT });
+  }
+  const description = page.locator('.entry[data-id="905"]');
+  const before = await description.textContent();
+  await description.click();
+  await page.locator('.entry.focus[data-id="905"]').waitFor({ timeout: WAIT });
+  await page.keyboard.press("End");
+  await page.keyboard.type(" edited");
+  await fieldShows(page, 905, before + " edited");
+  // Closed by its close box, the changed object asks; Discard leaves the file alone.
+  await caption.locator(".closebox").click();
+  await page.locator(".titlebar.caption", { hasText: "Closing Container Designer" }).waitFor({ timeout: WAIT });
+  await page.locator(".btn", { hasText: "Discard" }).click();
+  await page.locator("#output", { hasText: "the designer ended" }).waitFor({ timeout: WAIT });
+  assert.ok(objectBytes.equals(fs.readFileSync(objectFile)), "the object file is as it was");
+}
+
 // A PNG's size and the colour of a few points, read through the browser.
 async function probe(browser, file, points) {
   const page = await browser.newPage();
@@ -256,6 +282,7 @@ async function main() {
     await generateWithRefresh(page, dir);
     page = await filePicker(browser, page, server, dir);
     await maskedField(page);
+    await designer(page, dir);
     await refusedRequests(server);
     await page.close();
   } finally {
