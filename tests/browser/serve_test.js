@@ -168,7 +168,7 @@ async function fieldShows(page, id, text) {
   }, [id, text], { timeout: WAIT });
 }
 
-async function maskedField(page) {
+async function maskedField(page, server) {
   step("the runtime panel's masked field: accepted keys land in it, a refused key flashes the alarm");
   await runCommand(page, "dialog", { object: "", dialog: "customer-panel" });
   const frame = page.locator('.w[data-cls="FRAME"]', { has: page.locator(".titlebar", { hasText: "Customer" }) });
@@ -190,6 +190,11 @@ async function maskedField(page) {
   await page.locator("#journal li", { hasText: "alarm" }).first().waitFor({ timeout: WAIT });
   await page.keyboard.type("55-1");
   await fieldShows(page, 107, "(555) 1  -    ");
+  const token = server.url.searchParams.get("token");
+  const scene = JSON.parse((await request(new URL("/scene?token=" + token, server.url), { headers: { Host: server.url.host } })).body);
+  const find = w => (w.class === "ENTRYFIELD" && w.id === 107 ? w : w.children.map(find).find(Boolean));
+  const field = scene.windows.map(find).find(Boolean);
+  assert.equal(field && field.text, "(555) 1  -    ", "the scene holds the accepted keys only");
   // The frame's close box ends the panel.
   await frame.locator(".closebox").click();
   await page.locator("#output", { hasText: '"result": 1' }).waitFor({ timeout: WAIT });
@@ -281,7 +286,7 @@ async function main() {
     await page.locator(".titlebar", { hasText: "Workbench" }).waitFor({ timeout: WAIT });
     await generateWithRefresh(page, dir);
     page = await filePicker(browser, page, server, dir);
-    await maskedField(page);
+    await maskedField(page, server);
     await designer(page, dir);
     await refusedRequests(server);
     await page.close();
