@@ -81,8 +81,8 @@ int showPanel(Panel& panel) {
   try {
     colors.setItem(IPair(4, 1), "Purple");
   } catch (const IInvalidParameter& e) {
-    std::printf("value set %lu: (4,1) refused: %s at %s line %lu\n", ID_COLORS, e.text(),
-                e.location().fileName.c_str(), e.location().lineNumber);
+    std::printf("value set %lu: (4,1) refused: %s at %s line %lu\n", ID_COLORS, e.text(), e.location().fileName.c_str(),
+                e.location().lineNumber);
   }
 
   IWindow& window = panel.window();
@@ -149,11 +149,12 @@ int runPanel(const char* folder, const pm::script::Script* script) {
     if (runPrograms() != 0) rc = 1;
     if (player) {
       if (!playScript(hab, panel, *player)) rc = 1;
-      std::printf("after the script: field %lu \"%s\", field %lu \"%s\", value set item (%ld,%ld), directory %s, "
-                  "file \"%s\"\n",
-                  ID_NUMBER, panel.number().text().c_str(), ID_PHONE, panel.phone().text().c_str(),
-                  panel.colors().selectedItem().first, panel.colors().selectedItem().second,
-                  panel.directory().text().c_str(), panel.fileName().text().c_str());
+      std::printf(
+          "after the script: field %lu \"%s\", field %lu \"%s\", value set item (%ld,%ld), directory %s, "
+          "file \"%s\"\n",
+          ID_NUMBER, panel.number().text().c_str(), ID_PHONE, panel.phone().text().c_str(),
+          panel.colors().selectedItem().first, panel.colors().selectedItem().second, panel.directory().text().c_str(),
+          panel.fileName().text().c_str());
     }
   } catch (const IException& e) {
     std::fprintf(stderr, "ztclass-example: %s (%s)\n", e.text(), e.name());

@@ -335,8 +335,8 @@ TEST_F(WindowsTest, AnyThreadSeesWhichThreadOwnsAWindowAndWhereThatThreadsFocusI
   std::promise<void> destroyed;
   auto gone = destroyed.get_future();
   Worker worker([&](HWND, std::shared_future<void> done) {
-    HWND field = WinCreateWindow(HWND_DESKTOP, "RECORDER", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr,
-                                 nullptr);
+    HWND field =
+        WinCreateWindow(HWND_DESKTOP, "RECORDER", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
     WinSetFocus(HWND_DESKTOP, field);
     focused.set_value(field);
     done.wait();

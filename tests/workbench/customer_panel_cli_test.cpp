@@ -49,10 +49,10 @@ TEST_F(CustomerPanelCli, TheMaskTakesDigitsIntoItsInputPositionsAndRefusesTheRes
   };
   const Case cases[] = {
       {"type \"5551234567\"\n", "(555) 123-4567", 0},
-      {"type \"5x5-5\"\n", "(555)    -    ", 2},           // a letter and a dash are no digits
+      {"type \"5x5-5\"\n", "(555)    -    ", 2},               // a letter and a dash are no digits
       {"type \"555\"\nkey Backspace\n", "(55 )    -    ", 0},  // back over the fixed ") " to the last digit
       {"type \"12\"\nkey Insert\nkey Delete\n", "(12 )    -    ", 1},
-      {"type \"55512345678\"\n", "(555) 123-4567", 1},      // nothing past the end
+      {"type \"55512345678\"\n", "(555) 123-4567", 1},  // nothing past the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
