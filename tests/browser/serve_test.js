@@ -266,6 +266,15 @@ async function snapshots(browser, dir) {
   assert.deepEqual([pick.width, pick.height], [1400, 740]);
   assert.deepEqual(pick.colours[0], [0, 0, 128], "the title bar of the file picker");
   assert.deepEqual(pick.colours[1], [0, 0, 128], "the selected directory");
+  // The customer panel is up on its own, not modal: its active title bar and its value set's colour items.
+  fs.writeFileSync(path.join(out, "PANEL.TXT"), 'type 107 "555"\nsnapshot "panel"\nclose\n');
+  run(["--workbench", dir, "snapshot", "--png", path.join(out, "panel.png"), "dialog", "customer-panel", "--script",
+    path.join(out, "PANEL.TXT"), "--journal", path.join(out, "J3")]);
+  const panel = await probe(browser, path.join(out, "panel.png"), [[200, 381], [246, 421], [246, 461]]);
+  assert.deepEqual([panel.width, panel.height], [1400, 740]);
+  assert.deepEqual(panel.colours[0], [0, 0, 128], "the title bar of the customer panel");
+  assert.deepEqual(panel.colours[1], [255, 0, 0], "the value set's red, a colour index");
+  assert.deepEqual(panel.colours[2], [0, 0, 255], "the value set's blue, a colour index");
 }
 
 let shown = () => null;   // the page in use, for a picture when a step fails

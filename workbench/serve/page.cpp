@@ -62,7 +62,7 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .details td{padding:0 3px;white-space:pre}
 .vs{display:grid;gap:2px;padding:2px;background:#c0c0c0}
 .vs div{border:1px solid #808080;background:#fff;text-align:center;overflow:hidden}
-.vs div.sel{outline:2px solid #000}
+.vs div.sel{outline:2px solid #000;color:#000}
 .spin{background:#fff;border:2px inset #e0e0e0;padding:0 22px 0 3px;line-height:16px}
 .spin .up,.spin .down{position:absolute;right:0;width:18px;height:50%;background:#c0c0c0;border:1px outset #f0f0f0;font-size:8px;text-align:center}
 .spin .up{top:0}.spin .down{bottom:0}
@@ -298,13 +298,20 @@ function drawContainer(e, w) {
     });
   }
 }
+// A colour item: an RGB value, or an index of the system colour table (CLR_BLACK -1 to CLR_PALEGRAY 15).
+const COLOUR_INDEXES = ["#fff", "#000", "#fff", "#00f", "#f00", "#f0f", "#0f0", "#0ff", "#ff0", "#000",
+  "#808080", "#000080", "#800000", "#800080", "#008000", "#008080", "#808000", "#c0c0c0"];
+function itemColour(item) {
+  if (item.attributes & 0x10) return COLOUR_INDEXES[item.value + 2] || "#000";
+  return "#" + (item.value & 0xffffff).toString(16).padStart(6, "0");
+}
 function drawValueSet(e, w) {
   e.classList.add("vs");
   e.style.gridTemplateColumns = "repeat(" + Math.max(1, w.columns) + ", 1fr)";
   for (const item of w.items) {
     const sel = w.selected[0] === item.row && w.selected[1] === item.column;
     const c = el("div", sel ? "sel" : "", item.text !== undefined ? item.text : "");
-    if (item.text === undefined && item.value !== undefined) c.style.background = "#" + (item.value & 0xffffff).toString(16).padStart(6, "0");
+    if (item.text === undefined && item.value !== undefined) c.style.background = itemColour(item);
     e.append(c);
   }
   clickable(e, w);
