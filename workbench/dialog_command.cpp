@@ -212,6 +212,40 @@ class PageHost {
   HWND notebook_ = NULLHANDLE;
 };
 
+// A window that is not modal: the lines act on it, and the host serves it
+// until it is closed or the lines are done. Null (and a reason) when it cannot open.
+Json runOpened(Host& host, const DialogEntry& entry, DialogContext& ctx, std::byte* block, ScriptRun& run,
+               std::string* reason) {
+  auto opened = entry.open(ctx, block, reason);
+  if (!opened) {
+    pm::failAllocations(0, 0);
+    return nullptr;
+  }
+  run.start(opened->context());
+  const bool playing = run.playing();
+  const HWND wake = opened->context();
+  if (playing) run.player().onDone([wake] { WinPostMsg(wake, WM_NULL, nullptr, nullptr); });
+  bool quit = false;
+  QMSG qmsg{};
+  while (!opened->closed() && !(playing && run.player().done())) {
+    if (!WinGetMsg(host.anchorBlock(), &qmsg, NULLHANDLE, 0, 0)) {
+      quit = true;
+      break;
+    }
+    WinDispatchMsg(host.anchorBlock(), &qmsg);
+  }
+  run.ended();
+  pm::failAllocations(0, 0);
+  const bool closed = opened->closed();
+  opened.reset();
+  // A quit meant for the loops outside this one.
+  if (quit) WinPostMsg(NULLHANDLE, WM_QUIT, nullptr, nullptr);
+  Json result;
+  result["result"] = closed ? 1 : 0;  // 1: closed, 0: the lines ended with it open
+  result["block"] = blockToJson(entry, block);
+  return result;
+}
+
 }  // namespace
 
 int runDialog(Host& host, const DialogOptions& options, Streams io) {
@@ -222,7 +256,7 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
     return fail(io, "there is no dialog named " + options.name + " (the dialogs: " + names + ")");
   }
   if (options.page && !entry->insertPage) return fail(io, "the dialog " + entry->name + " has no page form");
-  const bool page = options.page || !entry->run;
+  const bool page = options.page || (!entry->run && !entry->open);
   if (page && options.script.person) return fail(io, "a page in its host notebook is played by scripts only");
   if (!entry->variants.empty() || !options.variant.empty()) {
     const auto& v = entry->variants;
@@ -257,7 +291,10 @@ int runDialog(Host& host, const DialogOptions& options, Streams io) {
   Json result;
   // --fail-alloc counts the allocations from the dialog's start.
   if (options.failAlloc) pm::failAllocations(options.failAlloc - 1, 1);
-  if (!page) {
+  if (!page && entry->open) {
+    result = runOpened(host, *entry, ctx, block.data(), *run, &reason);
+    if (result.is_null()) return fail(io, reason);
+  } else if (!page) {
     run->start();
     const long rc = entry->run(ctx, block.data());
     run->ended();

@@ -160,6 +160,73 @@ async function filePicker(browser, page, server, dir) {
   return page;
 }
 
+// The exact text of an entry field of the page, once it is what is expected.
+async function fieldShows(page, id, text) {
+  await page.waitForFunction(([id, text]) => {
+    const e = document.querySelector('.entry[data-id="' + id + '"]');
+    return e !== null && e.textContent === text;
+  }, [id, text], { timeout: WAIT });
+}
+
+async function maskedField(page, server) {
+  step("the runtime panel's masked field: accepted keys land in it, a refused key flashes the alarm");
+  await runCommand(page, "dialog", { object: "", dialog: "customer-panel" });
+  const frame = page.locator('.w[data-cls="FRAME"]', { has: page.locator(".titlebar", { hasText: "Customer" }) });
+  await frame.waitFor({ timeout: WAIT });
+  await frame.locator('.entry[data-id="107"]').click();
+  await page.locator('.entry.focus[data-id="107"]').waitFor({ timeout: WAIT });
+  await page.keyboard.type("5");
+  await fieldShows(page, 107, "(5  )    -    ");
+  // The page flashes the desktop once the refused key's alarm is in the journal.
+  const flashed = page.evaluate(wait => new Promise((resolve, reject) => {
+    const desk = document.getElementById("desk");
+    const timer = setTimeout(() => reject(new Error("no alarm flash within " + wait + " ms")), wait);
+    desk.addEventListener("animationstart", ev => {
+      if (ev.animationName === "flash") { clearTimeout(timer); resolve(desk.classList.contains("flash")); }
+    });
+  }), WAIT);
+  await page.keyboard.type("x");
+  assert.equal(await flashed, true, "the desktop flashed");
+  await page.locator("#journal li", { hasText: "alarm" }).first().waitFor({ timeout: WAIT });
+  await page.keyboard.type("55-1");
+  await fieldShows(page, 107, "(555) 1  -    ");
+  const token = server.url.searchParams.get("token");
+  const scene = JSON.parse((await request(new URL("/scene?token=" + token, server.url), { headers: { Host: server.url.host } })).body);
+  const find = w => (w.class === "ENTRYFIELD" && w.id === 107 ? w : w.children.map(find).find(Boolean));
+  const field = scene.windows.map(find).find(Boolean);
+  assert.equal(field && field.text, "(555) 1  -    ", "the scene holds the accepted keys only");
+  // The frame's close box ends the panel.
+  await frame.locator(".closebox").click();
+  await page.locator("#output", { hasText: '"result": 1' }).waitFor({ timeout: WAIT });
+  await frame.waitFor({ state: "detached", timeout: WAIT });
+}
+
+async function designer(page, dir) {
+  step("design: the Container Designer's window, on a thread of its own, takes the page's clicks and keys");
+  const objectFile = path.join(dir, "OBJECTS", "MAIN.CNR");
+  const objectBytes = fs.readFileSync(objectFile);
+  await runCommand(page, "design", { object: "W:\\OBJECTS\\MAIN.CNR" });
+  const caption = page.locator(".titlebar.caption", { hasText: "Container Designer - (MAIN.CNR)" });
+  await caption.waitFor({ timeout: WAIT });
+  for (const tab of ["General", "Profile"]) {
+    await page.locator(".book .tab", { hasText: tab }).click();
+    await page.locator(".book .tab.top", { hasText: tab }).waitFor({ timeout: WAIT });
+  }
+  const description = page.locator('.entry[data-id="905"]');
+  const before = await description.textContent();
+  await description.click();
+  await page.locator('.entry.focus[data-id="905"]').waitFor({ timeout: WAIT });
+  await page.keyboard.press("End");
+  await page.keyboard.type(" edited");
+  await fieldShows(page, 905, before + " edited");
+  // Closed by its close box, the changed object asks; Discard leaves the file alone.
+  await caption.locator(".closebox").click();
+  await page.locator(".titlebar.caption", { hasText: "Closing Container Designer" }).waitFor({ timeout: WAIT });
+  await page.locator(".btn", { hasText: "Discard" }).click();
+  await page.locator("#output", { hasText: "the designer ended" }).waitFor({ timeout: WAIT });
+  assert.ok(objectBytes.equals(fs.readFileSync(objectFile)), "the object file is as it was");
+}
+
 // A PNG's size and the colour of a few points, read through the browser.
 async function probe(browser, file, points) {
   const page = await browser.newPage();
@@ -199,6 +266,15 @@ async function snapshots(browser, dir) {
   assert.deepEqual([pick.width, pick.height], [1400, 740]);
   assert.deepEqual(pick.colours[0], [0, 0, 128], "the title bar of the file picker");
   assert.deepEqual(pick.colours[1], [0, 0, 128], "the selected directory");
+  // The customer panel is up on its own, not modal: its active title bar and its value set's colour items.
+  fs.writeFileSync(path.join(out, "PANEL.TXT"), 'type 107 "555"\nsnapshot "panel"\nclose\n');
+  run(["--workbench", dir, "snapshot", "--png", path.join(out, "panel.png"), "dialog", "customer-panel", "--script",
+    path.join(out, "PANEL.TXT"), "--journal", path.join(out, "J3")]);
+  const panel = await probe(browser, path.join(out, "panel.png"), [[200, 381], [246, 421], [246, 461]]);
+  assert.deepEqual([panel.width, panel.height], [1400, 740]);
+  assert.deepEqual(panel.colours[0], [0, 0, 128], "the title bar of the customer panel");
+  assert.deepEqual(panel.colours[1], [255, 0, 0], "the value set's red, a colour index");
+  assert.deepEqual(panel.colours[2], [0, 0, 255], "the value set's blue, a colour index");
 }
 
 let shown = () => null;   // the page in use, for a picture when a step fails
@@ -219,6 +295,8 @@ async function main() {
     await page.locator(".titlebar", { hasText: "Workbench" }).waitFor({ timeout: WAIT });
     await generateWithRefresh(page, dir);
     page = await filePicker(browser, page, server, dir);
+    await maskedField(page, server);
+    await designer(page, dir);
     await refusedRequests(server);
     await page.close();
   } finally {

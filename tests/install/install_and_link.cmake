@@ -49,6 +49,7 @@ run(${WORK_DIR}/build/ztclass-example --folder ${folder})
 message(STATUS "${run_output}")
 foreach(line
     "entry field 101: \"4711\", valid number: yes"
+    "entry field 107: mask (999) 999-9999, template \"(   )    -    \""
     "value set 102: 3x2, item (2,1) selected, index 65538"
     "value set 102: (4,1) refused: item > IPair(0,0) & item <= IPair(usRowCount, usColumnCount) at ZVALSET line 185"
     "data object: moved to the managers and back, the field shows \"4711\""
@@ -73,7 +74,7 @@ message(STATUS "${run_output}")
 foreach(line
     "journal:"
     "alarm 2"
-    "after the script: field 101 \"471112\", value set item (3,1), directory W:\\, file \"\""
+    "after the script: field 101 \"471112\", field 107 \"(555)    -    \", value set item (3,1), directory W:\\, file \"\""
     "done")
   string(FIND "${run_output}" "${line}\n" at)
   if(at EQUAL -1)

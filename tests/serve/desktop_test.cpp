@@ -58,6 +58,8 @@ TEST(Desktop, InputIsCheckedAgainstWhatIsShown) {
       {{{"kind", "type"}, {"window", 10}, {"text", "\xE2\x82\xAC"}}, false},
       {{{"kind", "box"}, {"window", 10}, {"index", 1}}, false},
       {{{"kind", "popup"}, {"index", 1}}, false},
+      {{{"kind", "close"}, {"window", 10}}, true},
+      {{{"kind", "close"}, {"window", 11}}, false},  // a control is no top-level frame
       {{{"kind", "explode"}, {"window", 10}}, false},
       {Json::array(), false},
   };

@@ -327,6 +327,34 @@ struct Worker {
   HWND hwnd = 0;
 };
 
+TEST_F(WindowsTest, AnyThreadSeesWhichThreadOwnsAWindowAndWhereThatThreadsFocusIs) {
+  HWND mine = make();
+  WinSetFocus(HWND_DESKTOP, mine);
+  std::promise<HWND> focused;
+  auto theirs = focused.get_future();
+  std::promise<void> destroyed;
+  auto gone = destroyed.get_future();
+  Worker worker([&](HWND, std::shared_future<void> done) {
+    HWND field =
+        WinCreateWindow(HWND_DESKTOP, "RECORDER", "", WS_VISIBLE, 0, 0, 10, 10, 0, HWND_TOP, 1, nullptr, nullptr);
+    WinSetFocus(HWND_DESKTOP, field);
+    focused.set_value(field);
+    done.wait();
+    WinDestroyWindow(field);
+    destroyed.set_value();
+  });
+  const HWND field = theirs.get();
+  EXPECT_EQ(pm::win::threadOf(field), worker.thread.get_id());
+  EXPECT_EQ(pm::win::threadOf(mine), std::this_thread::get_id());
+  EXPECT_EQ(pm::win::threadOf(4660), std::thread::id{});
+  EXPECT_EQ(pm::win::focusOfThreadOf(worker.hwnd), field) << "any window of the thread tells its focus";
+  EXPECT_EQ(pm::win::focusOfThreadOf(mine), mine);
+  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), mine) << "each thread keeps its own focus";
+  worker.release.set_value();
+  gone.wait();
+  EXPECT_EQ(pm::win::focusOfThreadOf(worker.hwnd), NULLHANDLE) << "a destroyed focus window is no focus";
+}
+
 TEST_F(WindowsTest, CrossThreadSendsRunOnTheOwnerAndServeSendsBack) {
   HWND mine = make();
   std::promise<ULONG> answer;

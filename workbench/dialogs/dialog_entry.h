@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ struct DialogContext {
   std::string variant;            // the dialog's variant ("pre", "post"), "" when it has none
 };
 
+// A window of its own that is not modal (a panel of the runtime class
+// library), kept open while this lives.
+class OpenedWindow {
+ public:
+  virtual ~OpenedWindow() = default;
+  // The window the script's lines act on (controls by id).
+  virtual HWND context() const = 0;
+  // True once a person (or a line) closed it.
+  virtual bool closed() const = 0;
+};
+
 struct DialogEntry {
   std::string name;
   std::string description;
@@ -61,8 +73,12 @@ struct DialogEntry {
   // Asks the page for its state at the end, into `block` (a copy of the
   // block it was inserted with). Empty: UM_PAGE_QUERY (8397) with the block.
   std::function<void(DialogContext&, std::byte* block, HWND page)> queryPage;
+  // The form of a window that is not modal, instead of run: opens it on the
+  // calling thread; the command serves it until it is closed (or the lines
+  // are done) and then closes it. Nothing (and a reason) when it cannot open.
+  std::function<std::unique_ptr<OpenedWindow>(DialogContext&, std::byte* block, std::string* reason)> open;
   // Variants the entry is opened in (the second word after NAME); empty
-  // when it has none. An entry without run is a page only.
+  // when it has none. An entry with neither run nor open is a page only.
   std::vector<std::string> variants;
 };
 
@@ -86,6 +102,7 @@ DialogEntry getFileDialog();
 DialogEntry outputFileDialog();
 DialogEntry getDirectoryDialog();
 DialogEntry logicPageDialog();
+DialogEntry customerPanelDialog();
 
 // Every dialog `workbench dialog` opens, in the order `--help` lists them.
 const std::vector<DialogEntry>& dialogEntries();

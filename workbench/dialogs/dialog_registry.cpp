@@ -9,7 +9,7 @@ const std::vector<DialogEntry>& dialogEntries() {
       linkDialog(), componentsDialog(), browserDialog(),
       bitmapPickerDialog(), iconPickerDialog(), extractBitmapDialog(), extractIconDialog(),
       fileSelectorDialog(), dirSelectorDialog(), dirFinderDialog(), getFileDialog(), outputFileDialog(),
-      getDirectoryDialog(), logicPageDialog(),
+      getDirectoryDialog(), logicPageDialog(), customerPanelDialog(),
   };
   return entries;
 }

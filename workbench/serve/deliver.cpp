@@ -125,22 +125,23 @@ std::optional<std::string> deliver(const InputEvent& e) {
     pm::driver::turnPage(e.window, static_cast<ULONG>(e.index));
   } else if (e.kind == "menu") {
     return pickMenu(e);
+  } else if (e.kind == "close") {
+    pm::driver::Window(e.window).close();
   }
   return std::nullopt;
 }
 
 void queueInput(const InputEvent& event, std::thread::id windowThread,
                 std::function<void(const std::optional<std::string>&)> done) {
-  auto act = [event, done = std::move(done)] { done(deliver(event)); };
-  if (event.local) {
-    pm::driver::onIdle(std::move(act), windowThread);
-  } else {
-    // A window of a designer's own thread: played by that thread once its
-    // window is the innermost modal one there.
-    const HWND top = event.top;
-    pm::driver::onCondition([top](const pm::driver::ModalView& view) { return view.hwnd == top; }, std::move(act),
-                            "input from the page", pm::driver::kAnyThread);
+  // A window of another thread (a designer's, modal there or not) takes its
+  // input on that thread, the next time its loop waits; deliver looks at the
+  // window again there (a window a modal dialog covers takes no clicks).
+  const std::thread::id thread = event.local ? windowThread : event.thread;
+  if (thread == std::thread::id{}) {
+    done(std::string("the window is gone"));
+    return;
   }
+  pm::driver::onIdle([event, done = std::move(done)] { done(deliver(event)); }, thread);
 }
 
 }  // namespace wb::serve

@@ -12,7 +12,9 @@ namespace wb::serve {
 // given back, as a person's click on a window that went away does nothing.
 std::optional<std::string> deliver(const InputEvent& event);
 
-// Queues the event to the user driver for the window's thread.
+// Queues the event to the user driver for the thread that owns the window
+// (`windowThread`, the serving thread, for its own windows), whether that
+// window is modal there or not; `done` gets what deliver gave back.
 void queueInput(const InputEvent& event, std::thread::id windowThread,
                 std::function<void(const std::optional<std::string>&)> done);
 

@@ -8,7 +8,7 @@
 namespace wb::serve {
 namespace {
 
-void index(const Json& w, HWND top, bool local, std::map<HWND, ShownWindow>& shown) {
+void index(const Json& w, HWND top, bool local, std::thread::id thread, std::map<HWND, ShownWindow>& shown) {
   ShownWindow s;
   s.top = top;
   s.cls = w.value("class", "");
@@ -22,11 +22,12 @@ void index(const Json& w, HWND top, bool local, std::map<HWND, ShownWindow>& sho
   if (w.contains("answers"))
     for (const auto& a : w["answers"]) s.answers.push_back(a.get<ULONG>());
   s.local = local;
+  s.thread = thread;
   if (w.contains("records")) s.items = static_cast<long>(w["records"].size());
   if (w.contains("pages"))
     for (const auto& page : w["pages"]) s.pages.push_back(page.value("id", ULONG{0}));
   shown[w["hwnd"].get<HWND>()] = std::move(s);
-  for (const auto& child : w["children"]) index(child, top, local, shown);
+  for (const auto& child : w["children"]) index(child, top, local, thread, shown);
 }
 
 bool keyNameIsPlain(const std::string& name) {
@@ -60,9 +61,13 @@ std::optional<std::string> checkText(const Json& value, std::string& out) {
 
 }  // namespace
 
-void Desktop::publish(const Json& document, std::string journal) {
+void Desktop::publish(const Json& document, std::string journal, const std::map<HWND, std::thread::id>& threads) {
   std::map<HWND, ShownWindow> shown;
-  for (const auto& w : document["windows"]) index(w, w["hwnd"].get<HWND>(), w.value("local", true), shown);
+  for (const auto& w : document["windows"]) {
+    const HWND top = w["hwnd"].get<HWND>();
+    const auto thread = threads.find(top);
+    index(w, top, w.value("local", true), thread == threads.end() ? std::thread::id{} : thread->second, shown);
+  }
   {
     std::lock_guard lock(m_);
     if (document == scene_ && journal == journal_) return;
@@ -162,7 +167,7 @@ bool Desktop::stopped() const {
 
 std::optional<std::string> Desktop::validate(const Json& request, InputEvent& event) const {
   static const std::vector<std::string> kKinds = {"click", "double-click", "context-menu", "key",   "type", "choose",
-                                                  "enter", "page",         "menu",         "popup", "box"};
+                                                  "enter", "page",         "menu",         "popup", "box",  "close"};
   if (!request.is_object()) return "the input must be a JSON object";
   if (!request.contains("kind") || !request["kind"].is_string()) return "the input names no kind";
   event.kind = request["kind"].get<std::string>();
@@ -196,6 +201,7 @@ std::optional<std::string> Desktop::validate(const Json& request, InputEvent& ev
   event.window = static_cast<HWND>(window);
   event.top = shown.top;
   event.local = shown.local;
+  event.thread = shown.thread;
 
   if (event.kind == "click" || event.kind == "double-click" || event.kind == "context-menu") {
     if (auto e = number("x", event.x)) return e;
@@ -211,6 +217,8 @@ std::optional<std::string> Desktop::validate(const Json& request, InputEvent& ev
   } else if (event.kind == "type") {
     if (!request.contains("text")) return "the type input has no text";
     if (auto e = checkText(request["text"], event.text)) return e;
+  } else if (event.kind == "close") {
+    if (event.window != shown.top || shown.cls != WC_FRAME) return "only a top-level frame window is closed";
   } else if (event.kind == "box") {
     if (auto e = number("index", event.index)) return e;
     if (std::find(shown.answers.begin(), shown.answers.end(), static_cast<ULONG>(event.index)) == shown.answers.end())

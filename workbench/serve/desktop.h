@@ -32,14 +32,16 @@ struct ShownWindow {
   std::vector<USHORT> menuItems;
   std::vector<ULONG> answers;  // a message box's buttons
   bool local = true;           // owned by the thread that serves the page
+  std::thread::id thread;      // the thread that owns it (a designer's own thread, say)
 };
 
 // One input event from the page, checked against the scene it was aimed at.
 struct InputEvent {
-  std::string kind;  // click, double-click, context-menu, key, type, choose, enter, page, menu, popup, box
+  std::string kind;  // click, double-click, context-menu, key, type, choose, enter, page, menu, popup, box, close
   HWND window = 0;   // the control (or window) acted on
   HWND top = 0;
   bool local = true;  // the window belongs to the thread that serves the page
+  std::thread::id thread;  // the thread that owns the window, where the input is done
   long x = 0;
   long y = 0;
   long index = 0;        // choose/enter/record: item; page: page id; menu/popup: item id
@@ -53,7 +55,8 @@ inline constexpr std::size_t kMaxTypedText = 256;
 class Desktop {
  public:
   // --- the window thread
-  void publish(const Json& document, std::string journal);
+  // `threads`: the thread that owns each top-level window of the document.
+  void publish(const Json& document, std::string journal, const std::map<HWND, std::thread::id>& threads = {});
   void setCommandOutput(const std::string& command, const std::string& output, int status);
   void setBusy(const std::string& command);
   // The dialogs the page offers for the dialog command.

@@ -20,6 +20,7 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .titlebar{background:#808080;color:#fff;font-weight:bold;padding:2px 4px;white-space:nowrap;line-height:16px}
 .titlebar.active{background:#000080}
 .titlebar.caption{position:absolute;left:-2px;right:-2px;top:-22px;height:22px;border:2px outset #e0e0e0;border-bottom:none}
+.closebox{position:absolute;right:2px;top:2px;width:14px;height:14px;line-height:12px;text-align:center;background:#c0c0c0;color:#000;border:1px outset #fff;font-size:11px;cursor:default}
 .btn{background:#c0c0c0;border:2px outset #f0f0f0;display:flex;align-items:center;justify-content:center;cursor:default}
 .btn.default{outline:1px solid #000}
 .btn:active{border-style:inset}
@@ -61,7 +62,7 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .details td{padding:0 3px;white-space:pre}
 .vs{display:grid;gap:2px;padding:2px;background:#c0c0c0}
 .vs div{border:1px solid #808080;background:#fff;text-align:center;overflow:hidden}
-.vs div.sel{outline:2px solid #000}
+.vs div.sel{outline:2px solid #000;color:#000}
 .spin{background:#fff;border:2px inset #e0e0e0;padding:0 22px 0 3px;line-height:16px}
 .spin .up,.spin .down{position:absolute;right:0;width:18px;height:50%;background:#c0c0c0;border:1px outset #f0f0f0;font-size:8px;text-align:center}
 .spin .up{top:0}.spin .down{bottom:0}
@@ -297,13 +298,20 @@ function drawContainer(e, w) {
     });
   }
 }
+// A colour item: an RGB value, or an index of the system colour table (CLR_BLACK -1 to CLR_PALEGRAY 15).
+const COLOUR_INDEXES = ["#fff", "#000", "#fff", "#00f", "#f00", "#f0f", "#0f0", "#0ff", "#ff0", "#000",
+  "#808080", "#000080", "#800000", "#800080", "#008000", "#008080", "#808000", "#c0c0c0"];
+function itemColour(item) {
+  if (item.attributes & 0x10) return COLOUR_INDEXES[item.value + 2] || "#000";
+  return "#" + (item.value & 0xffffff).toString(16).padStart(6, "0");
+}
 function drawValueSet(e, w) {
   e.classList.add("vs");
   e.style.gridTemplateColumns = "repeat(" + Math.max(1, w.columns) + ", 1fr)";
   for (const item of w.items) {
     const sel = w.selected[0] === item.row && w.selected[1] === item.column;
     const c = el("div", sel ? "sel" : "", item.text !== undefined ? item.text : "");
-    if (item.text === undefined && item.value !== undefined) c.style.background = "#" + (item.value & 0xffffff).toString(16).padStart(6, "0");
+    if (item.text === undefined && item.value !== undefined) c.style.background = itemColour(item);
     e.append(c);
   }
   clickable(e, w);
@@ -341,6 +349,13 @@ function drawBox(e, w) {
 }
 
 function hasFocusInside(w) { return w.focus || w.children.some(hasFocusInside); }
+// The system menu's Close of a top-level frame.
+function closeBox(top) {
+  const b = el("div", "closebox", "\u00d7");
+  b.title = "Close";
+  b.addEventListener("mousedown", ev => { ev.stopPropagation(); ev.preventDefault(); input({kind: "close", window: top.hwnd}); });
+  return b;
+}
 function draw(w, parentCy, top) {
   const e = el("div", "w");
   e.dataset.hwnd = w.hwnd;
@@ -358,10 +373,11 @@ function draw(w, parentCy, top) {
         e.style.overflow = "visible";
         const bar = el("div", "titlebar caption", w.text);
         if (hasFocusInside(w) || scene.modal === w.hwnd) bar.classList.add("active");
+        bar.append(closeBox(w));
         e.append(bar);
       }
       break;
-    case "TITLEBAR": e.classList.add("titlebar"); if (hasFocusInside(top) || scene.modal === top.hwnd) e.classList.add("active"); e.textContent = w.text; break;
+    case "TITLEBAR": e.classList.add("titlebar"); if (hasFocusInside(top) || scene.modal === top.hwnd) e.classList.add("active"); e.textContent = w.text; e.append(closeBox(top)); break;
     case "BUTTON": drawButton(e, w); break;
     case "STATIC": drawStatic(e, w); break;
     case "ENTRYFIELD": drawEntry(e, w); break;

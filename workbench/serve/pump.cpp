@@ -31,10 +31,15 @@ Pump::~Pump() {
 void Pump::refresh() {
   auto built = tracker_.build();
   const HMQ own = WinQueryWindowQueue(hwnd_);
-  for (auto& w : built.document["windows"]) w["local"] = WinQueryWindowQueue(w["hwnd"].get<HWND>()) == own;
+  std::map<HWND, std::thread::id> threads;
+  for (auto& w : built.document["windows"]) {
+    const HWND top = w["hwnd"].get<HWND>();
+    w["local"] = WinQueryWindowQueue(top) == own;
+    threads[top] = pm::win::threadOf(top);
+  }
   std::ostringstream journal;
   pm::script::writeJournal(journal, pm::script::JournalFormat::JsonLines);
-  if (handler_) handler_(built.document, journal.str());
+  if (handler_) handler_(built.document, journal.str(), threads);
 }
 
 MRESULT Pump::procedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {

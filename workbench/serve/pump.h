@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <thread>
 
 #include "serve/scene.h"
 
@@ -13,7 +15,9 @@ namespace wb::serve {
 class Pump {
  public:
   using StopTest = std::function<bool()>;
-  using SceneHandler = std::function<void(const scene::Json& document, std::string journal)>;
+  // The scene, the journal and the thread that owns each top-level window.
+  using SceneHandler = std::function<void(const scene::Json& document, std::string journal,
+                                          const std::map<HWND, std::thread::id>& threads)>;
 
   Pump(HAB hab, StopTest stop);
   ~Pump();

@@ -285,7 +285,7 @@ Json describeWindow(HWND hwnd) {
   w["style"] = style;
   w["visible"] = (style & WS_VISIBLE) != 0;
   w["enabled"] = (style & WS_DISABLED) == 0;
-  w["focus"] = WinQueryFocus(HWND_DESKTOP) == hwnd;
+  w["focus"] = pm::win::focusOfThreadOf(hwnd) == hwnd;  // each thread has a focus of its own
   w["tabStop"] = (style & WS_TABSTOP) != 0;
   if (auto pp = presentation(hwnd); !pp.empty()) w["presentation"] = std::move(pp);
 
@@ -353,8 +353,10 @@ Build Tracker::build() {
 
   Json windows = Json::array();
   std::map<HWND, Seen> now;
+  HWND topmost = 0;
   for (HWND top : tops) {
     if (!WinIsWindowVisible(top)) continue;
+    topmost = top;
     Json w = describeWindow(top);
     const std::string text = w.dump();
     Seen seen;
@@ -376,7 +378,10 @@ Build Tracker::build() {
   seen_ = std::move(now);
 
   out.document["version"] = kSceneVersion;
-  out.document["focus"] = WinQueryFocus(HWND_DESKTOP);
+  // Where keys go: the focus of the thread that shows the top window (a
+  // designer's own thread), else this thread's.
+  const HWND focus = topmost ? pm::win::focusOfThreadOf(topmost) : 0;
+  out.document["focus"] = focus ? focus : WinQueryFocus(HWND_DESKTOP);
   out.document["modal"] = pm::win::currentModal();
   if (pm::driver::popupShown()) {
     out.document["popup"] = {{"items", menuItemsOf(pm::driver::popupItems())},

@@ -133,8 +133,9 @@ int runServe(Host& host, const ServeOptions& options, Streams io) {
   serve::Pump pump(host.anchorBlock(),
                    [&] { return stopRequested || (deadline && std::chrono::steady_clock::now() >= *deadline); });
   if (!pump.hwnd()) return fail(io, "cannot create the scene's pump window");
-  pump.onScene(
-      [&desktop](const Json& document, std::string journal) { desktop.publish(document, std::move(journal)); });
+  pump.onScene([&desktop](const Json& document, std::string journal, const std::map<HWND, std::thread::id>& threads) {
+    desktop.publish(document, std::move(journal), threads);
+  });
 
   io.out << "serving the workbench at " << server.startUrl() << "\n" << std::flush;
   QMSG qmsg{};

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "pm/base.h"
 
@@ -855,6 +856,13 @@ HMODULE dialogModule(HWND hwndDlg);
 bool isModal(HWND hwndDlg);
 // The innermost modal window of the calling thread, 0 when none.
 HWND currentModal();
+// Each thread keeps its own focus. The focus window of the thread that owns
+// hwnd, 0 when it has none; any thread may ask (a page drawing the windows of
+// every thread).
+HWND focusOfThreadOf(HWND hwnd);
+// The thread that owns hwnd (the thread of its message queue); a default id
+// for the desktop, object windows and what is no window.
+std::thread::id threadOf(HWND hwnd);
 
 // Sends a notification to the control's owner: WM_CONTROL with
 // MPFROM2SHORT(id of hwndControl, code) and mp2 (default: the control).

@@ -263,7 +263,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
         case Route::Kind::Waiting:
           return false;
         case Route::Kind::Bound:
-          return r.to.thread == std::this_thread::get_id() && v.hwnd != 0;
+          // A page or window the caller gave is up on its own, modal or not.
+          return r.to.thread == std::this_thread::get_id() && (v.hwnd != 0 || r.to.page);
         case Route::Kind::Settle:
           return true;
         default:

@@ -80,6 +80,24 @@ HWND currentModal() {
   return stack.empty() ? 0 : stack.back();
 }
 
+HWND focusOfThreadOf(HWND hwnd) {
+  auto q = core::queueOf(hwnd);
+  if (!q) return 0;
+  HWND focus = 0;
+  {
+    std::lock_guard lock(q->m);
+    focus = q->focus;
+  }
+  return focus && WinIsWindow(0, focus) ? focus : 0;
+}
+
+std::thread::id threadOf(HWND hwnd) {
+  auto q = core::queueOf(hwnd);
+  if (!q) return {};
+  std::lock_guard lock(q->m);
+  return q->thread;
+}
+
 MRESULT notifyOwner(HWND hwndControl, USHORT code, MPARAM mp2) {
   HWND owner = WinQueryWindow(hwndControl, QW_OWNER);
   if (!owner) return nullptr;

@@ -160,6 +160,15 @@ ThreadState& thread() {
 
 void setError(ERRORID e) { thread().lastError = e; }
 
+void setThreadFocus(HWND focus) {
+  auto& t = thread();
+  t.focus = focus;
+  if (t.queue) {
+    std::lock_guard lock(t.queue->m);
+    t.queue->focus = focus;
+  }
+}
+
 void ensureStarted() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -504,7 +513,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
   for (HWND h : mine) WinDestroyWindow(h);
   closeQueue(*t.queue);
   t.queue.reset();
-  t.focus = 0;
+  setThreadFocus(0);
   t.modalStack.clear();
   return TRUE;
 }

@@ -53,6 +53,7 @@ struct Queue : Waiter {
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::vector<Timer> timers;
   std::uint64_t activity = 0;        // counts arrivals other than timers (driver idle checks)
+  HWND focus = 0;                    // the thread's focus, for other threads to read (ThreadState::focus)
 };
 
 struct WindowClass {
@@ -135,6 +136,8 @@ struct ThreadState {
 // Marks the queue dead and answers every message still waiting in it with 0.
 void closeQueue(Queue& q);
 ThreadState& thread();
+// Sets the calling thread's focus and the copy in its queue.
+void setThreadFocus(HWND focus);
 
 void setError(ERRORID e);
 

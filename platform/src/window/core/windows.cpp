@@ -274,8 +274,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
       Table::get().remove(hwnd);
     }
   }
-  auto& t = thread();
-  if (t.focus == hwnd) t.focus = 0;
+  if (thread().focus == hwnd) setThreadFocus(0);
   return TRUE;
 }
 
@@ -874,7 +873,7 @@ BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
   }
   HWND old = t.focus;
   if (old == hwndSetFocus) return TRUE;
-  t.focus = hwndSetFocus;
+  setThreadFocus(hwndSetFocus);
   if (old && WinIsWindow(0, old)) WinSendMsg(old, WM_SETFOCUS, MPFROMLONG(hwndSetFocus), MPFROMLONG(FALSE));
   // The window losing the focus may have moved it elsewhere meanwhile.
   if (t.focus != hwndSetFocus) return TRUE;
@@ -889,7 +888,7 @@ BOOL WinSetFocus(HWND, HWND hwndSetFocus) {
 
 HWND WinQueryFocus(HWND) {
   auto& t = thread();
-  if (t.focus && !WinIsWindow(0, t.focus)) t.focus = 0;
+  if (t.focus && !WinIsWindow(0, t.focus)) setThreadFocus(0);
   return t.focus;
 }
 
