@@ -144,21 +144,24 @@ void describeNotebook(HWND hwnd, Json& w) {
   w["top"] = pm::driver::topPage(hwnd);
 }
 
+// The view shown, as the container picks it when several view bits are set.
 std::string viewName(ULONG attributes) {
-  switch (attributes & CV_VIEWMASK) {
-    case CV_ICON:
-      return "icon";
-    case CV_NAME:
-      return "name";
-    case CV_TEXT:
-      return "text";
-    case CV_DETAIL:
-      return "details";
-    case CV_TREE:
-      return "tree";
-    default:
-      return "icon";
-  }
+  if (attributes & CV_DETAIL) return "details";
+  if (attributes & CV_TREE) return "tree";
+  if (attributes & CV_NAME) return "name";
+  if (attributes & CV_TEXT) return "text";
+  return "icon";
+}
+
+Json rectOf(const RECTL& r) {
+  return {{"x", r.xLeft}, {"y", r.yBottom}, {"cx", r.xRight - r.xLeft}, {"cy", r.yTop - r.yBottom}};
+}
+
+Json scrollBarOf(const pm::driver::ScrollBarView& b) {
+  return {{"shown", b.shown},
+          {"position", b.position},
+          {"range", b.range},
+          {"thumb", {{"offset", b.thumbOffset}, {"length", b.thumbLength}}}};
 }
 
 void describeContainer(HWND hwnd, Json& w) {
@@ -172,19 +175,32 @@ void describeContainer(HWND hwnd, Json& w) {
   for (const auto& title : pm::driver::columnTitles(hwnd)) columns.push_back(utf8(title));
   w["columns"] = std::move(columns);
   Json records = Json::array();
+  const bool iconView = viewName(attributes) == "icon";
   for (const auto& r : pm::driver::records(hwnd)) {
     Json cols = Json::array();
     for (const auto& c : r.columns) cols.push_back(utf8(c));
-    records.push_back({{"text", utf8(r.text)},
-                       {"depth", r.depth},
-                       {"selected", (r.attributes & CRA_SELECTED) != 0},
-                       {"cursored", (r.attributes & CRA_CURSORED) != 0},
-                       {"inUse", (r.attributes & CRA_INUSE) != 0},
-                       {"source", (r.attributes & CRA_SOURCE) != 0},
-                       {"icon", r.icon != 0},
-                       {"columns", std::move(cols)}});
+    Json record = {{"text", utf8(r.text)},
+                   {"depth", r.depth},
+                   {"selected", (r.attributes & CRA_SELECTED) != 0},
+                   {"cursored", (r.attributes & CRA_CURSORED) != 0},
+                   {"inUse", (r.attributes & CRA_INUSE) != 0},
+                   {"source", (r.attributes & CRA_SOURCE) != 0},
+                   {"icon", r.icon != 0},
+                   {"columns", std::move(cols)}};
+    // Where it is drawn, scrolled with the view (window coordinates); none
+    // for a record this view does not show.
+    if (r.shown) {
+      record["rect"] = rectOf(r.rect);
+      if (iconView) record["iconRect"] = rectOf(r.iconRect);
+    }
+    records.push_back(std::move(record));
   }
   w["records"] = std::move(records);
+  const auto scroll = pm::driver::containerScroll(hwnd);
+  w["work"] = rectOf(scroll.work);
+  w["extent"] = {{"cx", scroll.extentCx}, {"cy", scroll.extentCy}};
+  w["scroll"] = {{"x", scroll.horizontal.position}, {"y", scroll.vertical.position}};
+  w["scrollBars"] = {{"vertical", scrollBarOf(scroll.vertical)}, {"horizontal", scrollBarOf(scroll.horizontal)}};
 }
 
 void describeValueSet(HWND hwnd, Json& w) {

@@ -239,7 +239,7 @@ Geometry geometry(State& s) {
   const bool mini = (s.info.flWindowAttr & CV_MINI) != 0;
   in.iconCx = s.info.slBitmapOrIconX > 0 ? s.info.slBitmapOrIconX : mini ? 16 : WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
   in.iconCy = s.info.slBitmapOrIconY > 0 ? s.info.slBitmapOrIconY : mini ? 16 : WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
-  const bool icons = (view(s) & CV_ICON) || !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
+  const bool icons = !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
   if (view(s) & CV_DETAIL)
     for (std::size_t i = 0; i < s.columns.size(); ++i) in.detailsWidth += columnWidth(s, i);
   std::vector<std::pair<PRECORDCORE, int>> shown;

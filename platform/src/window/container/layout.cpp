@@ -119,9 +119,10 @@ const PlacedRecord* Layout::find(PRECORDCORE r) const {
 
 Layout computeLayout(const LayoutInput& in) {
   Layout l;
-  l.view = in.attributes & CV_VIEWMASK;
-  if (!(l.view & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE))) l.view = CV_ICON;
-  if (l.view & CV_ICON) l.view = CV_ICON;
+  // Of several view bits the one the texts are read for wins.
+  const ULONG bits = in.attributes;
+  l.view = (bits & CV_DETAIL) ? CV_DETAIL : (bits & CV_TREE) ? CV_TREE : (bits & CV_NAME) ? CV_NAME
+           : (bits & CV_TEXT) ? CV_TEXT : CV_ICON;
   l.lineHeight = CNR_LINE_HEIGHT + std::max<LONG>(0, in.lineSpacing);
   const LONG header = headerHeight(in.attributes, l.view);
   const bool sideways = (l.view & (CV_ICON | CV_DETAIL)) != 0;
