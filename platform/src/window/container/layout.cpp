@@ -112,9 +112,8 @@ void place(const LayoutInput& in, Layout& l, LONG header) {
 }  // namespace
 
 const PlacedRecord* Layout::find(PRECORDCORE r) const {
-  for (const auto& p : placed)
-    if (p.record == r) return &p;
-  return nullptr;
+  auto it = index.find(r);
+  return it == index.end() ? nullptr : &placed[it->second];
 }
 
 Layout computeLayout(const LayoutInput& in) {
@@ -137,6 +136,7 @@ Layout computeLayout(const LayoutInput& in) {
     l.horizontal = horizontal;
   }
   place(in, l, header);
+  for (std::size_t i = 0; i < l.placed.size(); ++i) l.index.emplace(l.placed[i].record, i);
   return l;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "pm/win_container.h"
@@ -50,6 +51,7 @@ struct Layout {
   bool vertical = false;         // scroll bars shown
   bool horizontal = false;
   std::vector<PlacedRecord> placed;   // the records shown, in item order
+  std::unordered_map<PRECORDCORE, std::size_t> index;   // record -> its place in `placed`
 
   LONG workCx() const { return work.xRight - work.xLeft; }
   LONG workCy() const { return work.yTop - work.yBottom; }
