@@ -102,6 +102,17 @@ TEST_F(ContainerScroll, AutoPositionedIconsFillRowsFromTheTopLeftAroundAKeptPosi
   EXPECT_EQ(rectOf(text), (Rect{cell(0).x, cell(0).y, 64, CNR_LINE_HEIGHT}));
   EXPECT_FALSE(scroll().vertical.shown);
   EXPECT_FALSE(scroll().horizontal.shown);
+
+  // A narrower window keeps the records it places in tidy rows: three a row now.
+  WinSetWindowPos(cnr(), HWND_TOP, 0, 0, 3 * kCellCx + CNR_ICON_SPACING, 200, SWP_SIZE);
+  EXPECT_EQ(shown(more[0]), cell(2, 3));
+  EXPECT_EQ(shown(more[1]), cell(3, 3));
+  EXPECT_EQ(shown(kept), cell(1)) << "a kept position stays";
+  // Taking a record out lets the others move up.
+  PRECORDCORE which[] = {core(r0)};
+  send(XT_ID_CNR, CM_REMOVERECORD, which, MPFROM2SHORT(1, CMA_FREE));
+  EXPECT_EQ(shown(more[0]), cell(0, 3));
+  EXPECT_EQ(shown(more[1]), cell(2, 3));
 }
 
 TEST_F(ContainerScroll, WithoutAutoPositionRecordsStayPutUntilArrangedOrMovedByTheOwner) {
