@@ -64,6 +64,7 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .cell.head{border:1px outset #f0f0f0;line-height:14px}
 .tile{cursor:default}
 .icon{border:1px solid #404040;background:linear-gradient(135deg,#ffff80,#c0a000)}
+.picture img{width:100%;height:100%;image-rendering:pixelated}
 .tiletext{left:0;right:0;height:16px;line-height:16px;text-align:center;white-space:pre;overflow:hidden}
 .sbar{background:#d8d8d8}
 .sbar .arrow{position:absolute;width:16px;height:16px;background:#c0c0c0;border:2px outset #f0f0f0;font-size:8px;line-height:12px;text-align:center}
@@ -304,7 +305,8 @@ function drawContainer(e, w) {
     if (!r.rect) return;
     if (w.view === "icon") {
       const t = box(el("div", "tile"), r.rect, work);
-      const icon = box(el("div", "icon"), r.iconRect, r.rect);
+      const icon = box(el("div", r.image ? "picture" : "icon"), r.iconRect, r.rect);
+      if (r.image) { const img = el("img"); img.src = r.image; img.alt = ""; icon.append(img); }
       t.append(icon);
       const text = el("span", "tiletext" + emph(r), r.text);
       text.style.top = (r.rect.cy - 16) + "px";

@@ -153,6 +153,18 @@ std::string viewName(ULONG attributes) {
   return "icon";
 }
 
+// The picture of an icon or bitmap handle as a PNG data URL, from the image
+// it was made of; none for a handle without one.
+std::optional<std::string> pictureOf(ULONG handle, bool bitmap) {
+  if (!handle) return std::nullopt;
+  if (bitmap) {
+    if (auto info = pm::win::bitmapInfo(handle)) return serve::imageDataUrl(info->bits);
+  } else if (auto info = pm::win::pointerInfo(handle); info && !info->image.empty()) {
+    return serve::imageDataUrl(info->image);
+  }
+  return std::nullopt;
+}
+
 Json rectOf(const RECTL& r) {
   return {{"x", r.xLeft}, {"y", r.yBottom}, {"cx", r.xRight - r.xLeft}, {"cy", r.yTop - r.yBottom}};
 }
@@ -193,6 +205,7 @@ void describeContainer(HWND hwnd, Json& w) {
       record["rect"] = rectOf(r.rect);
       if (iconView) record["iconRect"] = rectOf(r.iconRect);
     }
+    if (auto picture = r.bitmap ? pictureOf(r.bitmap, true) : pictureOf(r.icon, false)) record["image"] = *picture;
     records.push_back(std::move(record));
   }
   w["records"] = std::move(records);
@@ -266,13 +279,7 @@ void describeStatic(HWND hwnd, ULONG style, Json& w) {
     const ULONG handle = LONGFROMMR(WinSendMsg(hwnd, SM_QUERYHANDLE, nullptr, nullptr));
     w["handle"] = handle;
     // The picture itself, from the image the handle was made of.
-    std::optional<std::string> picture;
-    if (kind == SS_BITMAP) {
-      if (auto info = pm::win::bitmapInfo(handle)) picture = serve::imageDataUrl(info->bits);
-    } else if (auto info = pm::win::pointerInfo(handle); info && !info->image.empty()) {
-      picture = serve::imageDataUrl(info->image);
-    }
-    if (picture) w["image"] = *picture;
+    if (auto picture = pictureOf(handle, kind == SS_BITMAP)) w["image"] = *picture;
   }
   w["align"] = (style & DT_CENTER) ? "center" : (style & DT_RIGHT) ? "right" : "left";
 }
