@@ -85,8 +85,8 @@ void arrangeAndScroll(HWND d) {
     char text[4];
   };
   const HWND cnr = WinWindowFromID(d, SC_ID_CNR);
-  auto* first = static_cast<Icon*>(PVOIDFROMMR(
-      WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(Icon) - sizeof(RECORDCORE)), MPFROMLONG(9))));
+  auto* first = static_cast<Icon*>(
+      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(Icon) - sizeof(RECORDCORE)), MPFROMLONG(9))));
   ASSERT_NE(first, nullptr);
   std::vector<Icon*> icons;
   for (auto* r = first; r; r = reinterpret_cast<Icon*>(r->core.preccNextRecord.get())) {

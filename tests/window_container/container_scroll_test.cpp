@@ -197,7 +197,7 @@ TEST_F(ContainerScroll, ScrollBarsShowWhenRecordsOverflowTheWorkArea) {
 
 TEST_F(ContainerScroll, ScrollWindowMovesTheViewportWithinTheExtent) {
   setView(CV_TEXT);
-  std::vector<TestRecord*> rs = addMany(30);   // 480 pixels of lines in 200
+  std::vector<TestRecord*> rs = addMany(30);  // 480 pixels of lines in 200
   ASSERT_EQ(scroll().vertical.range, 280);
   take();
   EXPECT_EQ(scrollBy(CMA_VERTICAL, 40), TRUE);
@@ -241,14 +241,12 @@ TEST_F(ContainerScroll, KeysMoveTheCursorAndScrollItIntoView) {
     int from;
     USHORT key;
     int to;
-    LONG position;   // pixels scrolled afterwards
+    LONG position;  // pixels scrolled afterwards
   };
   const Case lines[] = {
-      {0, VK_END, 29, 280},
-      {29, VK_HOME, 0, 0},
-      {0, VK_PAGEDOWN, 12, 8},     // twelve lines a page; the thirteenth line is half in view
-      {12, VK_DOWN, 13, 24},
-      {13, VK_PAGEUP, 1, 16},
+      {0, VK_END, 29, 280},    {29, VK_HOME, 0, 0},
+      {0, VK_PAGEDOWN, 12, 8},  // twelve lines a page; the thirteenth line is half in view
+      {12, VK_DOWN, 13, 24},   {13, VK_PAGEUP, 1, 16},
   };
   for (const auto& c : lines) {
     pm::driver::pressOnRecord(dlg_, XT_ID_CNR, core(rs[c.from]), c.key);

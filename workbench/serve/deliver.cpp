@@ -67,7 +67,8 @@ std::optional<std::string> chooseItem(const InputEvent& e, bool enter) {
 std::optional<std::string> clickContainer(const InputEvent& e) {
   const HWND parent = parentOf(e.window);
   if (!parent || WinWindowFromID(parent, idOf(e.window)) != e.window) return "the window has no id of its own";
-  pm::driver::clickContainer(parent, idOf(e.window), POINTL{static_cast<LONG>(e.x), static_cast<LONG>(e.y)}, e.kind == "double-click");
+  pm::driver::clickContainer(parent, idOf(e.window), POINTL{static_cast<LONG>(e.x), static_cast<LONG>(e.y)},
+                             e.kind == "double-click");
   return std::nullopt;
 }
 

@@ -493,9 +493,9 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
 
 const std::vector<std::string>& verbs() {
   static const std::vector<std::string> names = {
-      "dialog", "tab",  "click",  "double-click", "context-menu", "focus",     "type",      "key",  "choose",
-      "open",   "menu", "record", "popup",        "drag",         "pick-item", "drag-item", "spin", "scroll",
-      "font",   "pick",   "box",  "close",  "list",         "wait-end",     "expect",    "snapshot"};
+      "dialog", "tab",  "click",  "double-click", "context-menu", "focus",     "type",      "key",     "choose",
+      "open",   "menu", "record", "popup",        "drag",         "pick-item", "drag-item", "spin",    "scroll",
+      "font",   "pick", "box",    "close",        "list",         "wait-end",  "expect",    "snapshot"};
   return names;
 }
 

@@ -44,8 +44,8 @@ struct Entry {
   std::vector<PRECORDCORE> children;
   bool inserted = false;
   Shown shown;
-  std::optional<POINTL> at;   // icon view: the position it keeps; none: the control places it
-  POINTL known{};             // ptlIcon as last read or written by the control
+  std::optional<POINTL> at;  // icon view: the position it keeps; none: the control places it
+  POINTL known{};            // ptlIcon as last read or written by the control
 };
 
 struct Column {
@@ -64,7 +64,7 @@ struct State {
   std::string title;
   PRECORDCORE editing = nullptr;
   ULONG editView = 0;
-  POINTL scroll{};            // pixels scrolled right and down from the first viewport
+  POINTL scroll{};  // pixels scrolled right and down from the first viewport
 };
 
 pm::controls::StateStore<State> states;
@@ -237,8 +237,12 @@ Geometry geometry(State& s) {
   in.lineSpacing = s.info.cyLineSpacing;
   in.treeIndent = s.info.cxTreeIndent;
   const bool mini = (s.info.flWindowAttr & CV_MINI) != 0;
-  in.iconCx = s.info.slBitmapOrIconX > 0 ? s.info.slBitmapOrIconX : mini ? 16 : WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
-  in.iconCy = s.info.slBitmapOrIconY > 0 ? s.info.slBitmapOrIconY : mini ? 16 : WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
+  in.iconCx = s.info.slBitmapOrIconX > 0 ? s.info.slBitmapOrIconX
+              : mini                     ? 16
+                                         : WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
+  in.iconCy = s.info.slBitmapOrIconY > 0 ? s.info.slBitmapOrIconY
+              : mini                     ? 16
+                                         : WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
   const bool icons = !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
   if (view(s) & CV_DETAIL)
     for (std::size_t i = 0; i < s.columns.size(); ++i) in.detailsWidth += columnWidth(s, i);
@@ -319,16 +323,34 @@ bool scrollBarClick(State& s, POINTL pt) {
   const Geometry g = geometry(s);
   const Layout& l = g.layout;
   switch (scrollPartAt(l, g.scroll, pt)) {
-    case ScrollPart::None: return false;
-    case ScrollPart::LineUp: scrollBy(s, CMA_VERTICAL, -l.rowStep); break;
-    case ScrollPart::LineDown: scrollBy(s, CMA_VERTICAL, l.rowStep); break;
-    case ScrollPart::PageUp: scrollBy(s, CMA_VERTICAL, -pageOf(l, true)); break;
-    case ScrollPart::PageDown: scrollBy(s, CMA_VERTICAL, pageOf(l, true)); break;
-    case ScrollPart::LineLeft: scrollBy(s, CMA_HORIZONTAL, -l.columnStep); break;
-    case ScrollPart::LineRight: scrollBy(s, CMA_HORIZONTAL, l.columnStep); break;
-    case ScrollPart::PageLeft: scrollBy(s, CMA_HORIZONTAL, -pageOf(l, false)); break;
-    case ScrollPart::PageRight: scrollBy(s, CMA_HORIZONTAL, pageOf(l, false)); break;
-    case ScrollPart::Thumb: break;
+    case ScrollPart::None:
+      return false;
+    case ScrollPart::LineUp:
+      scrollBy(s, CMA_VERTICAL, -l.rowStep);
+      break;
+    case ScrollPart::LineDown:
+      scrollBy(s, CMA_VERTICAL, l.rowStep);
+      break;
+    case ScrollPart::PageUp:
+      scrollBy(s, CMA_VERTICAL, -pageOf(l, true));
+      break;
+    case ScrollPart::PageDown:
+      scrollBy(s, CMA_VERTICAL, pageOf(l, true));
+      break;
+    case ScrollPart::LineLeft:
+      scrollBy(s, CMA_HORIZONTAL, -l.columnStep);
+      break;
+    case ScrollPart::LineRight:
+      scrollBy(s, CMA_HORIZONTAL, l.columnStep);
+      break;
+    case ScrollPart::PageLeft:
+      scrollBy(s, CMA_HORIZONTAL, -pageOf(l, false));
+      break;
+    case ScrollPart::PageRight:
+      scrollBy(s, CMA_HORIZONTAL, pageOf(l, false));
+      break;
+    case ScrollPart::Thumb:
+      break;
   }
   return true;
 }
@@ -345,7 +367,7 @@ void arrange(State& s) {
   const ULONG saved = s.info.flWindowAttr;
   s.info.flWindowAttr = (saved & ~CV_VIEWMASK) | CV_ICON;
   s.scroll = POINTL{0, 0};
-  geometry(s);   // writes every position into ptlIcon
+  geometry(s);  // writes every position into ptlIcon
   s.info.flWindowAttr = saved;
   if (!keepAuto)
     for (PRECORDCORE r : all) {
@@ -820,12 +842,17 @@ std::size_t moved(const Layout& l, std::size_t from, Move m) {
     return up ? (i == 0 ? 0 : i - 1) : std::min(last, i + 1);
   };
   switch (m) {
-    case Move::Home: return 0;
-    case Move::End: return last;
-    case Move::Left: return from == 0 ? 0 : from - 1;
-    case Move::Right: return std::min(last, from + 1);
+    case Move::Home:
+      return 0;
+    case Move::End:
+      return last;
+    case Move::Left:
+      return from == 0 ? 0 : from - 1;
+    case Move::Right:
+      return std::min(last, from + 1);
     case Move::Up:
-    case Move::Down: return step(from, m == Move::Up);
+    case Move::Down:
+      return step(from, m == Move::Up);
     case Move::PageUp:
     case Move::PageDown: {
       std::size_t i = from;
@@ -871,20 +898,27 @@ MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
   const bool tree = (view(s) & CV_TREE) != 0;
   const bool icons = !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
   const bool sideways = k.virtualKey(VK_LEFT) || k.virtualKey(VK_RIGHT);
-  const bool used = k.virtualKey(VK_UP) || k.virtualKey(VK_DOWN) || k.virtualKey(VK_HOME) ||
-                    k.virtualKey(VK_END) || k.virtualKey(VK_PAGEUP) || k.virtualKey(VK_PAGEDOWN) ||
-                    k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER) || k.virtualKey(VK_F1) ||
-                    k.virtualKey(VK_SPACE) || (sideways && (icons || (view(s) & CV_DETAIL))) ||
+  const bool used = k.virtualKey(VK_UP) || k.virtualKey(VK_DOWN) || k.virtualKey(VK_HOME) || k.virtualKey(VK_END) ||
+                    k.virtualKey(VK_PAGEUP) || k.virtualKey(VK_PAGEDOWN) || k.virtualKey(VK_NEWLINE) ||
+                    k.virtualKey(VK_ENTER) || k.virtualKey(VK_F1) || k.virtualKey(VK_SPACE) ||
+                    (sideways && (icons || (view(s) & CV_DETAIL))) ||
                     (tree && (k.fs & KC_CHAR) && (k.ch == '+' || k.ch == '-'));
   if (!used) return WinDefWindowProc(s.hwnd, WM_CHAR, mp1, mp2);
   if (k.up()) return mrBool(true);
-  if (k.virtualKey(VK_UP)) moveCursor(s, Move::Up);
-  else if (k.virtualKey(VK_DOWN)) moveCursor(s, Move::Down);
-  else if (k.virtualKey(VK_HOME)) moveCursor(s, Move::Home);
-  else if (k.virtualKey(VK_END)) moveCursor(s, Move::End);
-  else if (k.virtualKey(VK_PAGEUP)) moveCursor(s, Move::PageUp);
-  else if (k.virtualKey(VK_PAGEDOWN)) moveCursor(s, Move::PageDown);
-  else if (sideways && icons) moveCursor(s, k.virtualKey(VK_LEFT) ? Move::Left : Move::Right);
+  if (k.virtualKey(VK_UP))
+    moveCursor(s, Move::Up);
+  else if (k.virtualKey(VK_DOWN))
+    moveCursor(s, Move::Down);
+  else if (k.virtualKey(VK_HOME))
+    moveCursor(s, Move::Home);
+  else if (k.virtualKey(VK_END))
+    moveCursor(s, Move::End);
+  else if (k.virtualKey(VK_PAGEUP))
+    moveCursor(s, Move::PageUp);
+  else if (k.virtualKey(VK_PAGEDOWN))
+    moveCursor(s, Move::PageDown);
+  else if (sideways && icons)
+    moveCursor(s, k.virtualKey(VK_LEFT) ? Move::Left : Move::Right);
   else if (sideways) {
     // The details view scrolls its columns sideways.
     const Geometry g = geometry(s);
@@ -1120,7 +1154,8 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         const RECTL rc = toWindow(g.layout, g.scroll, p.rect);
         const RECTL& w = q->rect;
         const bool overlap = rc.yBottom < w.yTop && rc.yTop > w.yBottom && rc.xLeft < w.xRight && rc.xRight > w.xLeft;
-        const bool inside = rc.yBottom >= w.yBottom && rc.yTop <= w.yTop && rc.xLeft >= w.xLeft && rc.xRight <= w.xRight;
+        const bool inside =
+            rc.yBottom >= w.yBottom && rc.yTop <= w.yTop && rc.xLeft >= w.xLeft && rc.xRight <= w.xRight;
         if ((q->fsSearch & CMA_COMPLETE) ? inside : overlap) return MRFROMP(p.record);
       }
       return nullptr;
@@ -1173,8 +1208,15 @@ std::vector<ShownRecord> shownRecords(HWND hwnd) {
     std::string text = (view(*s) & CV_DETAIL) ? (sh.columns.empty() ? std::string() : sh.columns.front())
                                                : searchedText(*s, r, view(*s));
     const bool bitmaps = (s->info.flWindowAttr & CA_DRAWBITMAP) != 0;
-    ShownRecord shown{r, depth, r->flRecordAttr, text, sh.columns, bitmaps ? 0 : sh.hptrIcon,
-                      bitmaps ? sh.hbmBitmap : 0, std::nullopt, std::nullopt};
+    ShownRecord shown{r,
+                      depth,
+                      r->flRecordAttr,
+                      text,
+                      sh.columns,
+                      bitmaps ? 0 : sh.hptrIcon,
+                      bitmaps ? sh.hbmBitmap : 0,
+                      std::nullopt,
+                      std::nullopt};
     if (const PlacedRecord* p = g.layout.find(r)) {
       shown.rect = toWindow(g.layout, g.scroll, p->rect);
       if (g.layout.view & CV_ICON) shown.iconRect = toWindow(g.layout, g.scroll, p->icon);
@@ -1228,7 +1270,8 @@ std::optional<POINTL> whiteSpace(const Geometry& g) {
     LONG bottom = l.work.yTop;
     if (!l.placed.empty()) bottom = toWindow(l, g.scroll, l.placed.back().rect).yBottom;
     if (bottom <= l.work.yBottom) return std::nullopt;
-    return POINTL{(l.work.xLeft + l.work.xRight) / 2, std::max(l.work.yBottom, l.work.yBottom + (bottom - l.work.yBottom) / 2 - 1)};
+    return POINTL{(l.work.xLeft + l.work.xRight) / 2,
+                  std::max(l.work.yBottom, l.work.yBottom + (bottom - l.work.yBottom) / 2 - 1)};
   }
   constexpr LONG kStep = 4;
   for (LONG y = l.work.yBottom + kStep / 2; y < l.work.yTop; y += kStep)

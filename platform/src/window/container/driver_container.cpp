@@ -183,8 +183,8 @@ DragResult dragValueSetItem(HWND hwndDlg, USHORT id, USHORT row, USHORT column, 
 std::vector<RecordView> records(HWND hwndCnr) {
   std::vector<RecordView> out;
   for (auto& r : pm::container::shownRecords(hwndCnr))
-    out.push_back(RecordView{r.record, r.depth, r.attributes, r.text, r.columns, r.icon, r.bitmap,
-                             r.rect.has_value(), r.rect.value_or(RECTL{}), r.iconRect.value_or(RECTL{})});
+    out.push_back(RecordView{r.record, r.depth, r.attributes, r.text, r.columns, r.icon, r.bitmap, r.rect.has_value(),
+                             r.rect.value_or(RECTL{}), r.iconRect.value_or(RECTL{})});
   return out;
 }
 
@@ -246,8 +246,8 @@ void clickContainer(HWND hwndDlg, USHORT id, POINTL point, bool twice) {
 
 void clickScrollBar(HWND hwndDlg, USHORT id, ScrollBarPart part) {
   using pm::container::ScrollPart;
-  static constexpr ScrollPart kParts[] = {ScrollPart::LineUp,   ScrollPart::LineDown,  ScrollPart::PageUp,
-                                          ScrollPart::PageDown, ScrollPart::LineLeft,  ScrollPart::LineRight,
+  static constexpr ScrollPart kParts[] = {ScrollPart::LineUp,   ScrollPart::LineDown, ScrollPart::PageUp,
+                                          ScrollPart::PageDown, ScrollPart::LineLeft, ScrollPart::LineRight,
                                           ScrollPart::PageLeft, ScrollPart::PageRight};
   const HWND cnr = usable(hwndDlg, id, "clickScrollBar");
   if (!cnr) return;

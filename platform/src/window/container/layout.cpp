@@ -8,9 +8,7 @@ namespace {
 
 constexpr LONG kBar = CNR_SCROLLBAR_SIZE;
 
-bool contains(const RECTL& r, POINTL p) {
-  return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop;
-}
+bool contains(const RECTL& r, POINTL p) { return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop; }
 
 bool intersects(const RECTL& a, const RECTL& b) {
   return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
@@ -120,8 +118,11 @@ Layout computeLayout(const LayoutInput& in) {
   Layout l;
   // Of several view bits the one the texts are read for wins.
   const ULONG bits = in.attributes;
-  l.view = (bits & CV_DETAIL) ? CV_DETAIL : (bits & CV_TREE) ? CV_TREE : (bits & CV_NAME) ? CV_NAME
-           : (bits & CV_TEXT) ? CV_TEXT : CV_ICON;
+  l.view = (bits & CV_DETAIL) ? CV_DETAIL
+           : (bits & CV_TREE) ? CV_TREE
+           : (bits & CV_NAME) ? CV_NAME
+           : (bits & CV_TEXT) ? CV_TEXT
+                              : CV_ICON;
   l.lineHeight = CNR_LINE_HEIGHT + std::max<LONG>(0, in.lineSpacing);
   const LONG header = headerHeight(in.attributes, l.view);
   const bool sideways = (l.view & (CV_ICON | CV_DETAIL)) != 0;
@@ -180,7 +181,7 @@ POINTL scrollToShow(const Layout& l, POINTL scroll, const RECTL& ws) {
     if (ws.xRight > s.x + l.workCx()) s.x = ws.xRight - l.workCx();
     if (ws.xLeft < s.x) s.x = ws.xLeft;
   }
-  const LONG top = l.homeBottom + l.workCy();   // viewport top at no scroll
+  const LONG top = l.homeBottom + l.workCy();  // viewport top at no scroll
   if (ws.yBottom < l.homeBottom - s.y) s.y = l.homeBottom - ws.yBottom;
   if (ws.yTop > top - s.y) s.y = top - ws.yTop;
   return clampScroll(l, s);
@@ -197,7 +198,8 @@ ScrollPart scrollPartAt(const Layout& l, POINTL scroll, POINTL p) {
     if (inShaft >= t.offset + t.length) return ScrollPart::PageDown;
     return ScrollPart::Thumb;
   }
-  if (l.horizontal && p.y >= l.work.yBottom - kBar && p.y < l.work.yBottom && p.x >= l.work.xLeft && p.x < l.work.xRight) {
+  if (l.horizontal && p.y >= l.work.yBottom - kBar && p.y < l.work.yBottom && p.x >= l.work.xLeft &&
+      p.x < l.work.xRight) {
     const LONG fromLeft = p.x - l.work.xLeft;
     const Thumb t = thumbOf(l, scroll, false);
     if (fromLeft < kBar) return ScrollPart::LineLeft;
@@ -216,12 +218,16 @@ std::optional<POINTL> pointOfScrollPart(const Layout& l, POINTL scroll, ScrollPa
   if (part == ScrollPart::None || part == ScrollPart::Thumb || (vertical ? !l.vertical : !l.horizontal))
     return std::nullopt;
   const Thumb t = thumbOf(l, scroll, vertical);
-  LONG along = 0;   // from the bar's start (top or left)
+  LONG along = 0;  // from the bar's start (top or left)
   switch (part) {
     case ScrollPart::LineUp:
-    case ScrollPart::LineLeft: along = kBar / 2; break;
+    case ScrollPart::LineLeft:
+      along = kBar / 2;
+      break;
     case ScrollPart::LineDown:
-    case ScrollPart::LineRight: along = kBar + t.shaft + kBar / 2; break;
+    case ScrollPart::LineRight:
+      along = kBar + t.shaft + kBar / 2;
+      break;
     case ScrollPart::PageUp:
     case ScrollPart::PageLeft:
       if (t.offset == 0) return std::nullopt;
@@ -243,8 +249,10 @@ Thumb thumbOf(const Layout& l, POINTL scroll, bool vertical) {
   const LONG pos = vertical ? scroll.y - r.minY : scroll.x - r.minX;
   const LONG shaft = std::max<LONG>(0, view - 2 * kBar);
   if (range <= 0 || view <= 0) return Thumb{0, shaft, shaft};
-  const LONG length = std::min(shaft, std::max<LONG>(8, static_cast<LONG>(static_cast<long long>(shaft) * view / (view + range))));
-  const LONG offset = static_cast<LONG>(static_cast<long long>(shaft - length) * std::clamp<LONG>(pos, 0, range) / range);
+  const LONG length =
+      std::min(shaft, std::max<LONG>(8, static_cast<LONG>(static_cast<long long>(shaft) * view / (view + range))));
+  const LONG offset =
+      static_cast<LONG>(static_cast<long long>(shaft - length) * std::clamp<LONG>(pos, 0, range) / range);
   return Thumb{offset, length, shaft};
 }
 

@@ -18,40 +18,40 @@ namespace pm::container {
 
 struct LayoutRecord {
   PRECORDCORE record;
-  int depth = 0;                 // tree view indentation
-  LONG textWidth = 0;            // pixels of the text shown
-  std::optional<POINTL> at;      // icon view: the position it keeps; none: placed by the control
+  int depth = 0;             // tree view indentation
+  LONG textWidth = 0;        // pixels of the text shown
+  std::optional<POINTL> at;  // icon view: the position it keeps; none: placed by the control
 };
 
 struct LayoutInput {
-  ULONG attributes = CV_ICON;    // CNRINFO.flWindowAttr
-  LONG cx = 0, cy = 0;           // the window
-  LONG lineSpacing = 0;          // CNRINFO.cyLineSpacing
+  ULONG attributes = CV_ICON;  // CNRINFO.flWindowAttr
+  LONG cx = 0, cy = 0;         // the window
+  LONG lineSpacing = 0;        // CNRINFO.cyLineSpacing
   LONG treeIndent = 16;
-  LONG iconCx = 32, iconCy = 32; // icon view: the icon (or bitmap) size
-  LONG detailsWidth = 0;         // details view: all columns side by side
-  std::vector<LayoutRecord> records;   // shown in the current view, in item order
+  LONG iconCx = 32, iconCy = 32;      // icon view: the icon (or bitmap) size
+  LONG detailsWidth = 0;              // details view: all columns side by side
+  std::vector<LayoutRecord> records;  // shown in the current view, in item order
 };
 
 struct PlacedRecord {
   PRECORDCORE record;
-  RECTL rect;                    // workspace: the whole record (icon view: icon and text; else the line)
-  RECTL icon;                    // icon view: the icon; else the line
-  RECTL text;                    // icon view: the text under the icon; else the line
+  RECTL rect;  // workspace: the whole record (icon view: icon and text; else the line)
+  RECTL icon;  // icon view: the icon; else the line
+  RECTL text;  // icon view: the text under the icon; else the line
 };
 
 struct Layout {
   ULONG view = CV_ICON;
-  RECTL work{};                  // window coordinates: where records are shown
-  RECTL extent{};                // workspace: the records and the first viewport
-  LONG homeBottom = 0;           // workspace y of the first viewport's bottom
+  RECTL work{};         // window coordinates: where records are shown
+  RECTL extent{};       // workspace: the records and the first viewport
+  LONG homeBottom = 0;  // workspace y of the first viewport's bottom
   LONG lineHeight = CNR_LINE_HEIGHT;
   LONG rowStep = CNR_LINE_HEIGHT;     // what one click on a scroll arrow moves, vertically
   LONG columnStep = CNR_LINE_HEIGHT;  // and horizontally
-  bool vertical = false;         // scroll bars shown
+  bool vertical = false;              // scroll bars shown
   bool horizontal = false;
-  std::vector<PlacedRecord> placed;   // the records shown, in item order
-  std::unordered_map<PRECORDCORE, std::size_t> index;   // record -> its place in `placed`
+  std::vector<PlacedRecord> placed;                    // the records shown, in item order
+  std::unordered_map<PRECORDCORE, std::size_t> index;  // record -> its place in `placed`
 
   LONG workCx() const { return work.xRight - work.xLeft; }
   LONG workCy() const { return work.yTop - work.yBottom; }
