@@ -125,20 +125,20 @@ Json charValue(std::byte b) {
 // A field's value other than a list.
 Json leafValue(const FieldLayout& field, const ztrec::ObjRecord& record) {
   const std::byte* p = record.image.data() + field.offset;
-  switch (field.type) {
-    case FieldType::Char: return charValue(p[0]);
-    case FieldType::Short:
-    case FieldType::Long: return readSigned(p, field.size);
-    case FieldType::String: return stringValue(p, field.size);
-    case FieldType::List:
-    case FieldType::Link:
-    case FieldType::Bytes: break;
+  switch (field.kind) {
+    case ztrec::FieldKind::CHAR: return charValue(p[0]);
+    case ztrec::FieldKind::SHORT:
+    case ztrec::FieldKind::LONG: return readSigned(p, field.size);
+    case ztrec::FieldKind::STRING: return stringValue(p, field.size);
+    case ztrec::FieldKind::LIST:
+    case ztrec::FieldKind::LINK:
+    case ztrec::FieldKind::BYTES: break;
   }
   return Json{{kHexKey, hexOf(p, field.size)}};
 }
 
 bool storeOwned(const FieldLayout& field) {
-  return field.type == FieldType::Link || (field.name == "nType" && field.offset == 16);
+  return field.kind == ztrec::FieldKind::LINK || (field.name == "nType" && field.offset == 16);
 }
 
 // The place, as the text names it ("lChildList[0].lItems[2]"), of the record
@@ -201,7 +201,7 @@ class TextWriter {
     const FieldLayout& field = top.layout->fields[top.field++];
     if (storeOwned(field)) return;
     out_ += ",\n" + blanks(top.indent + 2) + Json(field.name).dump() + ": ";
-    if (field.type != FieldType::List) {
+    if (field.kind != ztrec::FieldKind::LIST) {
       out_ += indented(leafValue(field, *top.record).dump(2), top.indent + 2);
       return;
     }
@@ -303,8 +303,8 @@ ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, cons
 void readField(const FieldLayout& field, const Json& value, ztrec::ObjRecord& record, const Layouts& layouts,
                const std::string& place, int depth) {
   std::byte* p = record.image.data() + field.offset;
-  switch (field.type) {
-    case FieldType::List: {
+  switch (field.kind) {
+    case ztrec::FieldKind::LIST: {
       if (!value.is_array()) throw TextError{place, "expected a list, found " + std::string(value.type_name())};
       std::vector<ztrec::ObjRecord> elements;
       for (size_t i = 0; i < value.size(); ++i)
@@ -312,12 +312,12 @@ void readField(const FieldLayout& field, const Json& value, ztrec::ObjRecord& re
       if (!elements.empty()) record.lists[field.offset] = std::move(elements);
       return;
     }
-    case FieldType::Char: return readChar(value, p, place);
-    case FieldType::Short: return writeLittleEndian(p, 2, integerOf(value, -32768, 65535, place));
-    case FieldType::Long: return writeLittleEndian(p, 4, integerOf(value, -2147483648LL, 4294967295LL, place));
-    case FieldType::String: return readString(value, p, field.size, place);
-    case FieldType::Link:
-    case FieldType::Bytes: return readHex(value, p, field.size, place);
+    case ztrec::FieldKind::CHAR: return readChar(value, p, place);
+    case ztrec::FieldKind::SHORT: return writeLittleEndian(p, 2, integerOf(value, -32768, 65535, place));
+    case ztrec::FieldKind::LONG: return writeLittleEndian(p, 4, integerOf(value, -2147483648LL, 4294967295LL, place));
+    case ztrec::FieldKind::STRING: return readString(value, p, field.size, place);
+    case ztrec::FieldKind::LINK:
+    case ztrec::FieldKind::BYTES: return readHex(value, p, field.size, place);
   }
 }
 
@@ -357,7 +357,7 @@ struct CheckFrame {
 void checkFields(const ztrec::ObjRecord& record, const RecordLayout& layout, const std::string& where,
                  std::vector<std::string>& problems) {
   for (const FieldLayout& field : layout.fields)
-    if (field.type == FieldType::String && !std::memchr(record.image.data() + field.offset, 0, field.size))
+    if (field.kind == ztrec::FieldKind::STRING && !std::memchr(record.image.data() + field.offset, 0, field.size))
       problems.push_back(childPlace(where, field.name) + ": the text has no terminator within its " +
                          std::to_string(field.size) + " bytes");
 }
@@ -569,7 +569,7 @@ std::vector<std::string> checkRecords(const ztrec::ObjFile& object, const Layout
     CheckFrame& top = stack.back();
     const ztrec::ObjRecord* next = nullptr;
     while (!next && top.field <= top.layout->fields.size()) {
-      if (top.field > 0 && top.layout->fields[top.field - 1].type == FieldType::List) {
+      if (top.field > 0 && top.layout->fields[top.field - 1].kind == ztrec::FieldKind::LIST) {
         auto it = top.record->lists.find(top.layout->fields[top.field - 1].offset);
         if (it != top.record->lists.end() && top.element < it->second.size()) {
           next = &it->second[top.element++];

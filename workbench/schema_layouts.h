@@ -1,12 +1,12 @@
 // Record layouts as the text format needs them: every record type with its
-// name, size and every field by name, kind, offset and size. They come from
-// the record schema resource of a class's designer module (RCDATA 1) and
-// from the descriptions of the records every object file shares.
+// name, size and every byte named by a field. They are the structures of the
+// record schema resource of a class's designer module (RCDATA 1) and of the
+// records every object file shares, with a byte field of its own ("@22") for
+// each run of bytes no field covers.
 #pragma once
 
 #include <cstddef>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,21 +16,9 @@
 
 namespace wb {
 
-enum class FieldType { Link, List, Char, Short, Long, String, Bytes };
-
-struct FieldLayout {
-  std::string name;
-  FieldType type = FieldType::Bytes;
-  USHORT offset = 0;
-  USHORT size = 0;
-};
-
-struct RecordLayout {
-  std::string name;
-  USHORT type = 0;
-  USHORT size = 0;
-  std::vector<FieldLayout> fields;  // ascending offsets, covering every byte
-};
+using FieldLayout = ztrec::SchemaField;
+// A structure whose fields cover every byte, in ascending offsets.
+using RecordLayout = ztrec::SchemaStruct;
 
 class Layouts {
  public:
@@ -54,8 +42,5 @@ class Layouts {
   std::map<USHORT, RecordLayout> byType_;
   std::vector<std::vector<std::byte>> schemas_;
 };
-
-// A layout from a record description.
-RecordLayout layoutOf(const ztrec::RecordDesc& desc);
 
 }  // namespace wb

@@ -44,8 +44,7 @@ class OpenFile {
 
 Layouts layoutsOf(std::span<const std::span<const std::byte>> schemas) {
   Layouts layouts;
-  for (const RecordDesc* d : {&kObjHeadDesc, &kStepDesc, &kProcessDesc, &kBrowserDesc})
-    layouts.emplace(d->type, schemaStructOf(*d));
+  for (const RecordDesc* d : kSharedRecords) layouts.emplace(d->type, schemaStructOf(*d));
   for (auto blob : schemas)
     if (auto parsed = parseSchemaBlob(blob))
       for (auto& s : *parsed) layouts.insert_or_assign(s.type, s);

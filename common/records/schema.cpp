@@ -31,8 +31,22 @@ TypeWords typeWordsOf(const FieldDesc& f) {
     case FieldKind::SHORT: return {kTypeShort, 0, 2};
     case FieldKind::LONG: return {kTypeLong, 0, 4};
     case FieldKind::STRING: return {kTypeString, f.width, 1};
+    case FieldKind::BYTES: return {kTypeChar, f.width, 1};
   }
   return {0, 0, 0};
+}
+
+// The kind of a field descriptor: its type word, and the count that tells a
+// link block from a list head and a single number from an array.
+FieldKind kindOfDescriptor(USHORT type, USHORT count) {
+  switch (type) {
+    case kTypeList: return count == 4 ? FieldKind::LINK : FieldKind::LIST;
+    case kTypeChar: return count == 0 ? FieldKind::CHAR : FieldKind::BYTES;
+    case kTypeShort: return count == 0 ? FieldKind::SHORT : FieldKind::BYTES;
+    case kTypeLong: return count == 0 ? FieldKind::LONG : FieldKind::BYTES;
+    case kTypeString: return FieldKind::STRING;
+    default: return FieldKind::BYTES;
+  }
 }
 
 // Reads descriptors out of a byte span without ever running past its end.
@@ -83,10 +97,20 @@ bool takeField(const USHORT (&w)[7], const std::string& name, SchemaStruct& s, b
       s.listOffsets.push_back(offset);
     }
   }
+  s.fields.push_back({name, kindOfDescriptor(type, count), offset, static_cast<USHORT>(size)});
   return true;
 }
 
 }  // namespace
+
+bool listHeadsFit(std::span<const USHORT> offsets, USHORT size) {
+  unsigned next = fieldSize(FieldKind::LINK, 0);
+  for (USHORT offset : offsets) {
+    if (offset < next || offset + fieldSize(FieldKind::LIST, 0) > size) return false;
+    next = offset + fieldSize(FieldKind::LIST, 0);
+  }
+  return true;
+}
 
 std::vector<std::byte> buildSchemaBlob(std::span<const RecordDesc* const> records) {
   std::vector<std::byte> out;
@@ -143,13 +167,13 @@ std::optional<std::vector<SchemaStruct>> parseSchemaBlob(std::span<const std::by
       return std::nullopt;
     }
     std::sort(s.listOffsets.begin(), s.listOffsets.end());
-    for (size_t i = 0; i < s.listOffsets.size(); ++i) {
-      const bool overlapsNext = i + 1 < s.listOffsets.size() && s.listOffsets[i] + 8 > s.listOffsets[i + 1];
-      if (s.listOffsets[i] < 16 || overlapsNext) {
-        fail(reason, "list heads of " + s.name + " overlap");
-        return std::nullopt;
-      }
+    if (!listHeadsFit(s.listOffsets, s.size)) {
+      fail(reason, "list heads of " + s.name + " overlap");
+      return std::nullopt;
     }
+    // The resource gives the fields from the highest offset down.
+    std::stable_sort(s.fields.begin(), s.fields.end(),
+                     [](const SchemaField& a, const SchemaField& b) { return a.offset < b.offset; });
     result.push_back(std::move(s));
   }
   return result;
@@ -160,8 +184,10 @@ SchemaStruct schemaStructOf(const RecordDesc& rec) {
   s.type = rec.type;
   s.size = rec.size;
   s.name = rec.name;
-  for (const FieldDesc& f : rec.fields)
+  for (const FieldDesc& f : rec.fields) {
+    s.fields.push_back({f.name, f.kind, f.offset, fieldSize(f.kind, f.width)});
     if (f.kind == FieldKind::LIST) s.listOffsets.push_back(f.offset);
+  }
   return s;
 }
 

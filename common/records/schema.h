@@ -5,6 +5,10 @@
 // ended by the word 0xFFFF. A structure header (kind 2, b = nType, type 25,
 // unit = record size) is followed by its fields from the highest offset down
 // to lLink at offset 0, which carries kind 0.
+//
+// A reader gets every structure with every field: name, kind, offset and
+// size. Fields of a kind the records do not use (arrays of numbers, other
+// type words) are read as plain bytes.
 #pragma once
 
 #include <cstddef>
@@ -20,13 +24,13 @@
 
 namespace ztrec {
 
-enum class FieldKind : std::uint8_t { LINK, LIST, CHAR, SHORT, LONG, STRING };
+enum class FieldKind : std::uint8_t { LINK, LIST, CHAR, SHORT, LONG, STRING, BYTES };
 
 struct FieldDesc {
   const char* name;
   FieldKind kind;
   USHORT offset;
-  USHORT width;  // strings only
+  USHORT width;  // strings and bytes only
 };
 
 struct RecordDesc {
@@ -57,7 +61,8 @@ constexpr USHORT fieldSize(FieldKind kind, USHORT width) {
     case FieldKind::CHAR: return 1;
     case FieldKind::SHORT: return 2;
     case FieldKind::LONG: return 4;
-    case FieldKind::STRING: return width;
+    case FieldKind::STRING:
+    case FieldKind::BYTES: return width;
   }
   return 0;
 }
@@ -102,20 +107,39 @@ ZT_DEFINE_RECORD_DESC(kStepDesc, Step, ZT_TYPE_STEP, 669, ZT_FIELDS_STEP)
 ZT_DEFINE_RECORD_DESC(kProcessDesc, Process, ZT_TYPE_PROCESS, 685, ZT_FIELDS_PROCESS)
 ZT_DEFINE_RECORD_DESC(kBrowserDesc, Browser, ZT_TYPE_BROWSER, 192, ZT_FIELDS_BROWSER)
 
+// The records every object file knows from its creation.
+inline constexpr const RecordDesc* kSharedRecords[] = {&kObjHeadDesc, &kStepDesc, &kProcessDesc, &kBrowserDesc};
+
 // The resource bytes for the given records, in the given order.
 std::vector<std::byte> buildSchemaBlob(std::span<const RecordDesc* const> records);
 
-// What a reader of the resource learns about one structure.
+// One field of a structure as the resource describes it.
+struct SchemaField {
+  std::string name;
+  FieldKind kind = FieldKind::BYTES;
+  USHORT offset = 0;
+  USHORT size = 0;  // bytes the field takes
+  bool operator==(const SchemaField&) const = default;
+};
+
+// What a reader of the resource learns about one structure. An object file
+// keeps only the type, name, size and list heads of the structures it
+// knows; the fields come with the resource or the description.
 struct SchemaStruct {
   USHORT type = 0;
   USHORT size = 0;
   std::string name;
+  std::vector<SchemaField> fields;  // ascending offsets, in the resource's order where two share one
   std::vector<USHORT> listOffsets;  // list heads (count 2), ascending
   bool operator==(const SchemaStruct&) const = default;
 };
 
-// Reads a resource: every structure with its size and list heads. Stops at
-// the 0xFFFF end. Returns nothing (and a reason) for a malformed resource:
+// True when list heads at these ascending offsets lie behind the link block,
+// inside a record of `size` bytes and apart from each other.
+bool listHeadsFit(std::span<const USHORT> offsets, USHORT size);
+
+// Reads a resource: every structure with its size, fields and list heads.
+// Stops at the 0xFFFF end. Returns nothing (and a reason) for a malformed resource:
 // truncated, a field outside its record, no link block at offset 0, list
 // heads overlapping, a type given twice.
 std::optional<std::vector<SchemaStruct>> parseSchemaBlob(std::span<const std::byte> bytes,

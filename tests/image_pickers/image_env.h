@@ -16,7 +16,7 @@
 #include <string>
 
 #include "testsupport/dialog_env.h"
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 #include "pickers/filepicker.h"
 #include "pickers/imagepicker.h"
 #include "pm/dos.h"

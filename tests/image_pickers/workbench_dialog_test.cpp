@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "testsupport/cli_runner.h"
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 #include "pm/resources.h"
 
 namespace {

@@ -15,6 +15,14 @@ constexpr const char* kChanged = "Object data has changed.  ";
 constexpr const char* kLinkage = "Object linkage style has changed.  ";
 constexpr const char* kSelect = "Select an action to continue...";
 
+// The flags of the objects the tests close.
+constexpr ULONG kAsk = CLOSE_SAVE_QUESTION | CLOSE_DATA_CHANGED;
+constexpr ULONG kAskNamed = kAsk | CLOSE_NAMED;
+constexpr ULONG kAskUntitled = kAsk | CLOSE_UNTITLED;
+constexpr ULONG kInternalize = CLOSE_TO_INTERNAL | CLOSE_LINKAGE_CHANGED;
+constexpr ULONG kExternalize = CLOSE_TO_EXTERNAL | CLOSE_LINKAGE_CHANGED;
+constexpr ULONG kSaveAndExternalize = kExternalize | CLOSE_DATA_CHANGED;
+
 class ClosePromptTest : public dlgtest::DialogTest {
  protected:
   void SetUp() override {
@@ -54,22 +62,22 @@ struct DialogCase {
 
 TEST_F(ClosePromptTest, TheQuestionIsComposedFromTheFlags) {
   const std::vector<DialogCase> cases = {
-      {"untitled changed object", 0x1 | 0x1000 | 0x1000000, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
+      {"untitled changed object", kAskUntitled, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
        IDB_CLOSE_SAVEAS, {}, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
-      {"named changed object", 0x1 | 0x1000 | 0x100000, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
+      {"named changed object", kAskNamed, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
        IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
-      {"no save", 0x1 | 0x1000, 1, 0, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_SAVEAS,
+      {"no save", kAsk, 1, 0, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_SAVEAS,
        {IDB_CLOSE_SAVE}, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
-      {"neither save", 0x1 | 0x1000, 1, 1, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_DISCARD,
+      {"neither save", kAsk, 1, 1, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_DISCARD,
        {IDB_CLOSE_SAVE, IDB_CLOSE_SAVEAS}, 0, CLOSE_ANSWER_CANCEL},
-      {"made internal", 0x10 | 0x10000, 0, 0, DLG_CLOSE_LINKAGE,
+      {"made internal", kInternalize, 0, 0, DLG_CLOSE_LINKAGE,
        std::string(kLinkage) + "Select the Continue push button to internalize this object within Order panel",
        IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_INTERNALIZE},
-      {"changed and made external", 0x100 | 0x1000 | 0x10000, 0, 0, DLG_CLOSE_LINKAGE,
+      {"changed and made external", kSaveAndExternalize, 0, 0, DLG_CLOSE_LINKAGE,
        std::string(kChanged) + kLinkage +
            "Select the Continue push button to save and externalize this object within Order panel",
        IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_EXTERNALIZE},
-      {"made external", 0x100, 0, 0, DLG_CLOSE_LINKAGE,
+      {"made external", CLOSE_TO_EXTERNAL, 0, 0, DLG_CLOSE_LINKAGE,
        "Select the Continue push button to externalize this object within  Order panel", IDB_CLOSE_SAVE, {},
        IDB_CLOSE_CANCEL, CLOSE_ANSWER_CANCEL},
   };
@@ -88,7 +96,7 @@ TEST_F(ClosePromptTest, TheQuestionIsComposedFromTheFlags) {
     });
     EXPECT_EQ(ztCommonCloseFunction(owner_, &b), c.answer) << c.name;
     EXPECT_EQ(b.hwndHelp, NULLHANDLE) << c.name;
-    EXPECT_EQ(b.ulHelpPanel, c.dialog == DLG_CLOSE ? 5000u : 4000u) << c.name;
+    EXPECT_EQ(b.ulHelpPanel, c.dialog == DLG_CLOSE ? ULONG{HLP_CLOSE_PANEL} : ULONG{HLP_CLOSE_LINKAGE_PANEL}) << c.name;
   }
 }
 
@@ -103,10 +111,10 @@ TEST_F(ClosePromptTest, EnterPressesAnEnabledDefaultButton) {
     USHORT answer;
   };
   for (const Case& c :
-       {Case{"untitled, no save as", 0x1 | 0x1000 | 0x1000000, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
-        Case{"untitled, no save", 0x1 | 0x1000 | 0x1000000, 1, 0, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
-        Case{"untitled, neither", 0x1 | 0x1000 | 0x1000000, 1, 1, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
-        Case{"named, no save as", 0x1 | 0x1000 | 0x100000, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE}}) {
+       {Case{"untitled, no save as", kAskUntitled, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
+        Case{"untitled, no save", kAskUntitled, 1, 0, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
+        Case{"untitled, neither", kAskUntitled, 1, 1, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
+        Case{"named, no save as", kAskNamed, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE}}) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
     pm::driver::onDialog(DLG_CLOSE, [&](Window& dlg) {
       EXPECT_EQ(dlg.defaultButton(), c.defaultButton) << c.name;
@@ -120,7 +128,7 @@ TEST_F(ClosePromptTest, EnterPressesAnEnabledDefaultButton) {
 }
 
 TEST_F(ClosePromptTest, ACustomQuestionReplacesTheComposedOne) {
-  CloseBlock b = block(0x1 | 0x1000);
+  CloseBlock b = block(kAsk);
   b.fCustomText = 1;
   std::strcpy(b.szCustomText, "Keep the changes to the orders?");
   pm::driver::onDialog(DLG_CLOSE, [](Window& dlg) {
@@ -138,16 +146,16 @@ TEST_F(ClosePromptTest, WithoutPromptingTheWorkbenchAnswersWhereItCan) {
     USHORT answer;
   };
   for (const Case& c :
-       {Case{0x1 | 0x1000 | 0x100000, 0, 0, CLOSE_ANSWER_SAVE}, Case{0x1000, 1, 0, CLOSE_ANSWER_DISCARD},
-        Case{0x1 | 0x1000, 1, 1, CLOSE_ANSWER_DISCARD}, Case{0x10 | 0x10000, 0, 0, CLOSE_ANSWER_INTERNALIZE},
-        Case{0x100 | 0x10000, 0, 0, CLOSE_ANSWER_EXTERNALIZE}}) {
+       {Case{kAskNamed, 0, 0, CLOSE_ANSWER_SAVE}, Case{CLOSE_DATA_CHANGED, 1, 0, CLOSE_ANSWER_DISCARD},
+        Case{kAsk, 1, 1, CLOSE_ANSWER_DISCARD}, Case{kInternalize, 0, 0, CLOSE_ANSWER_INTERNALIZE},
+        Case{kExternalize, 0, 0, CLOSE_ANSWER_EXTERNALIZE}}) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
     EXPECT_EQ(ztCommonCloseFunction(owner_, &b), c.answer) << std::hex << c.flags;
   }
   EXPECT_EQ(pm::driver::pendingScripts(), 0u);
 
   // Save as needs a name: an untitled object still gets the dialog.
-  CloseBlock untitled = block(0x1 | 0x1000 | 0x1000000);
+  CloseBlock untitled = block(kAskUntitled);
   pm::driver::onDialog(DLG_CLOSE, [](Window& dlg) { dlg.click(IDB_CLOSE_DISCARD); });
   EXPECT_EQ(ztCommonCloseFunction(owner_, &untitled), CLOSE_ANSWER_DISCARD);
 }

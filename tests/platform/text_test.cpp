@@ -31,6 +31,28 @@ TEST(TextCopy, TerminatesZeroFillsAndTellsACut) {
   }
 }
 
+TEST(TextCopyTerminated, WritesOneZeroLeavesTheRestAndCounts) {
+  const CopyCase cases[] = {
+      {"empty span", 0, "abc", "", true},
+      {"width 1", 1, "abc", std::string("\0", 1), true},
+      {"exact fit", 4, "abc", std::string("abc\0", 4), false},
+      {"one too long", 3, "abc", std::string("ab\0", 3), true},
+      {"bytes behind kept", 6, "ab", std::string("ab\0xxx", 6), false},
+      {"empty text", 3, "", std::string("\0xx", 3), false},
+  };
+  for (const auto& c : cases) {
+    std::vector<char> out(c.width, 'x');
+    const std::size_t expected = c.cut ? (c.width ? c.width - 1 : 0) : c.text.size();
+    EXPECT_EQ(pm::text::copyTerminated(out, c.text), expected) << c.name;
+    EXPECT_EQ(std::string(out.begin(), out.end()), c.field) << c.name;
+
+    std::vector<char> buffer(c.width, 'x');
+    EXPECT_EQ(pm::text::copyTerminated(buffer.data(), buffer.size(), c.text), expected) << c.name;
+    EXPECT_EQ(buffer, out) << c.name;
+  }
+  EXPECT_EQ(pm::text::copyTerminated(nullptr, 8, "abc"), 0u);
+}
+
 TEST(TextTrim, DropsOnlyTheGivenBlanks) {
   struct Case {
     std::string_view in, blanks, left, right, both;

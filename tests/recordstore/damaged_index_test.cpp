@@ -3,7 +3,7 @@
 // of any depth is read, checked and written.
 #include <gtest/gtest.h>
 
-#include "object_damage.h"
+#include "testsupport/object_damage.h"
 #include "records/objfile.h"
 #include "store_fixture.h"
 

@@ -1,6 +1,7 @@
 // The common records' helpers and the record-schema resource.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -110,6 +111,92 @@ TEST(SchemaBlob, ContainerSchemaDescribesElevenRecordsWithTheirLists) {
   }
   EXPECT_EQ((*parsed)[0].listOffsets, (std::vector<USHORT>{132, 140, 148, 156, 626}));
   EXPECT_EQ((*parsed)[6].listOffsets, (std::vector<USHORT>{96, 106, 114, 1278, 1286, 1294, 1302, 1708, 1716}));
+}
+
+TEST(SchemaBlob, ReaderGivesEveryStructureAsItsDescriptionHasIt) {
+  const std::pair<std::vector<std::byte>, std::span<const ztrec::RecordDesc* const>> schemas[] = {
+      {ztrec::containerSchemaBlob(), ztrec::kContainerSchema}, {ztrec::notebookSchemaBlob(), ztrec::kNotebookSchema}};
+  for (const auto& [blob, descs] : schemas) {
+    const auto parsed = ztrec::parseSchemaBlob(blob);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), descs.size());
+    for (size_t i = 0; i < descs.size(); ++i) {
+      SCOPED_TRACE(descs[i]->name);
+      const ztrec::SchemaStruct& s = (*parsed)[i];
+      EXPECT_EQ(s, ztrec::schemaStructOf(*descs[i]));
+      ASSERT_EQ(s.fields.size(), descs[i]->fields.size());
+      EXPECT_EQ(s.fields.front(), (ztrec::SchemaField{"lLink", ztrec::FieldKind::LINK, 0, 16}));
+      EXPECT_EQ(s.fields[1], (ztrec::SchemaField{"nType", ztrec::FieldKind::SHORT, 16, 2}));
+    }
+  }
+  const auto notebook = ztrec::parseSchemaBlob(ztrec::notebookSchemaBlob());
+  ASSERT_TRUE(notebook);
+  const auto& page = (*notebook)[0].fields;
+  const auto reserved = std::find_if(page.begin(), page.end(), [](const auto& f) { return f.name == "nReserved1"; });
+  ASSERT_NE(reserved, page.end());
+  EXPECT_EQ(*reserved, (ztrec::SchemaField{"nReserved1", ztrec::FieldKind::SHORT, 744, 2}));
+}
+
+// A resource written by hand, word by word.
+class HandWrittenSchema {
+ public:
+  HandWrittenSchema& descriptor(std::initializer_list<USHORT> words, const char* name) {
+    for (USHORT w : words) {
+      bytes_.push_back(static_cast<std::byte>(w & 0xFF));
+      bytes_.push_back(static_cast<std::byte>(w >> 8));
+    }
+    for (const char* p = name; *p; ++p) bytes_.push_back(static_cast<std::byte>(*p));
+    bytes_.push_back(std::byte{0});
+    return *this;
+  }
+  std::vector<std::byte> end() {
+    auto out = bytes_;
+    out.push_back(std::byte{0xFF});
+    out.push_back(std::byte{0xFF});
+    return out;
+  }
+
+ private:
+  std::vector<std::byte> bytes_;
+};
+
+TEST(SchemaBlob, FieldsOfKindsTheRecordsDoNotUseAreReadAsBytesInOffsetOrder) {
+  const auto blob = HandWrittenSchema()
+                        .descriptor({2, 70, 0, 25, 0, 60, 0}, "Odd")
+                        .descriptor({1, 7, 0, 14, 2, 4, 48}, "lItems")
+                        .descriptor({1, 7, 0, 5, 3, 2, 40}, "anShorts")
+                        .descriptor({1, 7, 0, 6, 0, 4, 36}, "lValue")
+                        .descriptor({1, 7, 0, 1, 4, 1, 30}, "achBytes")
+                        .descriptor({1, 7, 0, 3, 0, 8, 22}, "dValue")
+                        .descriptor({1, 7, 0, 1, 0, 1, 20}, "cFlag")
+                        .descriptor({1, 7, 0, 5, 0, 2, 16}, "nType")
+                        .descriptor({0, 7, 0, 14, 4, 4, 0}, "lLink")
+                        .end();
+  std::string reason;
+  const auto parsed = ztrec::parseSchemaBlob(blob, &reason);
+  ASSERT_TRUE(parsed) << reason;
+  ASSERT_EQ(parsed->size(), 1u);
+  using K = ztrec::FieldKind;
+  const std::vector<ztrec::SchemaField> want = {{"lLink", K::LINK, 0, 16},     {"nType", K::SHORT, 16, 2},
+                                                {"cFlag", K::CHAR, 20, 1},     {"dValue", K::BYTES, 22, 8},
+                                                {"achBytes", K::BYTES, 30, 4}, {"lValue", K::LONG, 36, 4},
+                                                {"anShorts", K::BYTES, 40, 6}, {"lItems", K::LIST, 48, 8}};
+  EXPECT_EQ((*parsed)[0].fields, want);
+  EXPECT_EQ((*parsed)[0].listOffsets, (std::vector<USHORT>{48}));
+}
+
+TEST(SchemaBlob, ListHeadsFitBehindTheLinkBlockApartAndInsideTheRecord) {
+  struct Case {
+    std::vector<USHORT> offsets;
+    USHORT size;
+    bool fits;
+  } cases[] = {
+      {{}, 22, true},    {{16, 24}, 32, true},  {{22, 40}, 48, true},
+      {{8}, 40, false},  {{16, 20}, 40, false}, {{24, 16}, 40, false},
+      {{30}, 37, false}, {{30}, 38, true},      {{0xFFFC}, 0xFFFF, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ztrec::listHeadsFit(c.offsets, c.size), c.fits) << testing::PrintToString(c.offsets) << " in " << c.size;
 }
 
 TEST(SchemaBlob, MalformedResourcesAreRefused) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <thread>
 
+#include "object_damage.h"
 #include "store_fixture.h"
 
 namespace storetest {
@@ -492,6 +493,34 @@ TEST_F(Store, CheckFileTellsStoreFilesFromOthers) {
   // A drive that is not mapped is an access error, not "not a DBL file".
   EXPECT_GT(dblCheckFile("Q:\\NOWHERE\\X.CNR"), 0);
   EXPECT_EQ(dblOpen("Q:\\NOWHERE\\X.CNR", DBL_MODE_UPDATE, 0), 0u);
+}
+
+// The list heads a file keeps for a structure are held to what a schema
+// resource may say: behind the link block, apart, ascending, inside the record.
+TEST_F(Store, AFileWhoseStoredListHeadsNoResourceCouldGiveIsNotAnObjectFile) {
+  struct Case {
+    const char* what;
+    const char* lists;  // Container (1492 bytes), little-endian offsets
+    bool valid;
+  } cases[] = {
+      {"two heads apart", "10001800", true}, {"inside the link block", "0800", false},
+      {"overlapping", "10001400", false},    {"out of order", "18001000", false},
+      {"beyond the record", "d005", false},  {"half a word", "100000", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjHead head;
+    close(newFile("lists.cnr", head));
+    std::string why;
+    ASSERT_TRUE(objdamage::runSql(
+        host("lists.cnr"), std::string("UPDATE dbl_struct SET lists = X'") + c.lists + "' WHERE type = 13", &why))
+        << why;
+    EXPECT_EQ(dblCheckFile(path("lists.cnr").c_str()), c.valid ? DBL_CHECK_VALID : DBL_CHECK_NOT_DBL);
+    DBLHANDLE h = dblOpen(path("lists.cnr").c_str(), DBL_MODE_READONLY, 0);
+    EXPECT_EQ(h != 0, c.valid);
+    EXPECT_EQ(h ? DBL_OK : dblLastError(), c.valid ? DBL_OK : DBL_ERR_NOT_DBL);
+    if (h) dblClose(h);
+  }
 }
 
 TEST_F(Store, SchemaKnowledgeStaysInTheFile) {

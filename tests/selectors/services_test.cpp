@@ -54,19 +54,28 @@ TEST_F(SelectorServicesTest, EveryExportResolvesByNameAndOrdinal) {
 
 TEST_F(SelectorServicesTest, PathCheckTakesDirectoriesByTheFileRules) {
   const std::vector<std::pair<const char*, LONG>> cases = {
-      {"W:\\", 0},    {"W:\\WORK", 0},      {"W:\\WORK\\", 0},  {"W:\\NOT\\THERE", 0}, {"", -1},         {"WORK", -3},
-      {"W:WORK", -3}, {"W:\\WORK\\\\", -4}, {"W:\\A\\\\B", -4}, {"W:\\A|B", -4},       {"Q:\\WORK", -5},
+      {"W:\\", 0},
+      {"W:\\WORK", 0},
+      {"W:\\WORK\\", 0},
+      {"W:\\NOT\\THERE", 0},
+      {"", ZTS_VALIDATE_EMPTY},
+      {"WORK", ZTS_VALIDATE_NO_DRIVE},
+      {"W:WORK", ZTS_VALIDATE_NO_DRIVE},
+      {"W:\\WORK\\\\", ZTS_VALIDATE_BAD_CHARACTER},
+      {"W:\\A\\\\B", ZTS_VALIDATE_BAD_CHARACTER},
+      {"W:\\A|B", ZTS_VALIDATE_BAD_CHARACTER},
+      {"Q:\\WORK", ZTS_VALIDATE_UNMAPPED_DRIVE},
   };
   for (const auto& [path, rc] : cases) EXPECT_EQ(ztsCheckPath(path), rc) << path;
   EXPECT_EQ(ztsCheckPath(("W:\\" + std::string(256, 'A')).c_str()), 0) << "259 characters";
-  EXPECT_EQ(ztsCheckPath(("W:\\" + std::string(257, 'A')).c_str()), -2);
+  EXPECT_EQ(ztsCheckPath(("W:\\" + std::string(257, 'A')).c_str()), ZTS_VALIDATE_TOO_LONG);
 }
 
 TEST_F(SelectorServicesTest, FileStateTellsAMissingFileFromAnExistingOne) {
-  EXPECT_EQ(ztsQueryFileState("W:\\WORK\\WORK.CNR"), 0);
-  EXPECT_EQ(ztsQueryFileState("W:\\WORK\\NONE.TXT"), 2);
-  EXPECT_EQ(ztsQueryFileState("W:\\NODIR\\NONE.TXT"), 3);
-  EXPECT_EQ(ztsQueryFileState("W:\\WORK"), 5) << "a directory is no file to write";
+  EXPECT_EQ(ztsQueryFileState("W:\\WORK\\WORK.CNR"), NO_ERROR);
+  EXPECT_EQ(ztsQueryFileState("W:\\WORK\\NONE.TXT"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ztsQueryFileState("W:\\NODIR\\NONE.TXT"), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(ztsQueryFileState("W:\\WORK"), ERROR_ACCESS_DENIED) << "a directory is no file to write";
 }
 
 TEST_F(SelectorServicesTest, TheEditorGetsItsFileAsOneArgumentWhateverItHolds) {

@@ -13,7 +13,7 @@
 #include "pm/win_controls.h"
 #include "pm/win_valueset.h"
 #include "scene_test_ids.h"
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 #include "pm/images.h"
 #include "serve/png.h"
 #include "serve/scene.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 #include "pm/dos.h"
 #include "pm/images.h"
 #include "pm/memory.h"

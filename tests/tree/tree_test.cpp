@@ -353,7 +353,7 @@ TEST_F(TreeTest, FailuresStayInTheTreeWithTheirStatus) {
   GenTreeNode* tree = generate("ROOT.TST");
   auto children = childrenOf(tree);
   ASSERT_EQ(children.size(), 7u);
-  EXPECT_EQ(+children[0]->lStatus, -5) << "not found";
+  EXPECT_EQ(+children[0]->lStatus, GENTREE_NOT_FOUND) << "not found";
   EXPECT_STREQ(children[0]->szPath, "");
   EXPECT_EQ(+children[1]->lStatus, 1) << "the designer cannot open it";
   EXPECT_EQ(+children[2]->lStatus, -8) << "the designer module cannot be loaded";

@@ -9,7 +9,7 @@
 #include "pm/dos.h"
 #include "pm/gpi.h"
 #include "pm/win_images.h"
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 
 namespace {
 

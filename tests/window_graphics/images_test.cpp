@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 #include "pm/images.h"
 
 namespace {

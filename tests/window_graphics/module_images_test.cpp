@@ -7,7 +7,7 @@
 #include <random>
 
 #include "gfx_harness.h"
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 #include "pm/resource_codec.h"
 #include "pm/dos.h"
 #include "pm/memory.h"

@@ -1,6 +1,6 @@
 // animate: entry 2 of a class's designer gets a Step that names the object
 // (or carries it, for an internal object), the display is worked by the
-// script, and the 4403 it posts when it closes is journaled.
+// script, and the ZTSN_DISPLAY_CLOSED it posts when it closes is journaled.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -70,12 +70,13 @@ TEST(Animate, TheDisplayGetsAStepNamingOrCarryingTheObjectAndItsCloseIsJournaled
     const int status = wb::runAnimate(*host, "W:\\OBJECTS\\SHOW.TST", internal,
                                       {(sample.folder() / "S.TXT").string(), journal}, {out, err});
     ASSERT_EQ(status, 0) << err.str();
-    EXPECT_THAT(out.str(), HasSubstr("4403: the display 1 closed\n"));
+    EXPECT_THAT(out.str(), HasSubstr(std::to_string(ZTSN_DISPLAY_CLOSED) + ": the display 1 closed\n"));
     EXPECT_EQ(shown.containment, internal ? 'I' : 'E');
     EXPECT_EQ(shown.path, "W:\\OBJECTS\\SHOW.TST");
     EXPECT_EQ(shown.carriedDescription, internal ? "Shown object" : "");
     EXPECT_EQ(shown.number, 1);
-    EXPECT_THAT(wbtest::readFile(journal), HasSubstr("{\"kind\":\"display-closed\",\"message\":4403,\"number\":1}"));
+    EXPECT_THAT(wbtest::readFile(journal), HasSubstr("{\"kind\":\"display-closed\",\"message\":" + std::to_string(ZTSN_DISPLAY_CLOSED) +
+                                                          ",\"number\":1}"));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "testsupport/cli_runner.h"
 #include "commands.h"
+#include "ztsn.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ using wbtest::Outcome;
 using wbtest::SampleWorkbench;
 
 constexpr const char* kMain = "W:\\OBJECTS\\MAIN.CNR";
+
+// What the host prints for a message that reached its main window.
+std::string received(const char* kind, ULONG msg) { return std::string(kind) + " message=" + std::to_string(msg); }
+// A designer that ended without naming an object.
+std::string endedWithoutAtom() { return received("atom", UM_DESIGNER_END) + " atom=0"; }
 
 // Types a new frame window title on the General page.
 std::string retitle(const std::string& title) {
@@ -50,8 +56,8 @@ TEST_F(ContainerDesign, TheSampleContainersFrameTitleIsEditedAndSaved) {
                          retitle("Orders and Customers") + "menu 5003\nclose\nwait-end\n",
                      {kMain});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
-  EXPECT_THAT(o.out, HasSubstr("atom message=4405"));
-  EXPECT_THAT(o.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(o.out, HasSubstr(received("atom", UM_FILE_SAVED)));
+  EXPECT_THAT(o.out, HasSubstr(endedWithoutAtom()));
   const std::string after = exported(kMain);
   EXPECT_THAT(after, HasSubstr("\"szFrameWindowTitle\": \"Orders and Customers\""));
   EXPECT_THAT(after, HasSubstr("\"szObjectName\": \"MAIN\""));
@@ -93,11 +99,11 @@ TEST_F(ContainerDesign, StandAloneCloseFollowsThePrompt) {
 TEST_F(ContainerDesign, TheCloseAsksExactlyWhenSomethingChanged) {
   Outcome untouched = design("dialog 6000\ntab \"General\"\ntab \"Menu\"\nclose\nwait-end\n", {kMain});
   EXPECT_EQ(untouched.status, 0) << untouched.err << untouched.out;
-  EXPECT_THAT(untouched.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(untouched.out, HasSubstr(endedWithoutAtom()));
 
   Outcome restored = design(retitle("Other") + retitle("Order Entry") + "close\nwait-end\n", {kMain});
   EXPECT_EQ(restored.status, 0) << restored.err << restored.out;
-  EXPECT_THAT(restored.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(restored.out, HasSubstr(endedWithoutAtom()));
 
   Outcome profile = design("dialog 6000\ntab \"Profile\"\nfocus 905\nkey End\ntype \"!\"\n" + retitle("Other") +
                                retitle("Order Entry") + "close\ndialog 100\nclick 103\nwait-end\n",
@@ -152,7 +158,7 @@ TEST_F(ContainerDesign, FromAParentTheLinkageIsSettledAtClose) {
       "dialog 6000\nclose\ndialog 150\nclick 103\nwait-end\n",
       {kMain, "--linkage", "I", "--from-parent"});
   EXPECT_EQ(cancelled.status, 0) << cancelled.err << cancelled.out;
-  EXPECT_THAT(cancelled.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(cancelled.out, HasSubstr(endedWithoutAtom()));
 
   // Made external (107) under a new name: the atom and the saved file name it.
   Outcome named = design(
@@ -255,7 +261,7 @@ TEST_F(ContainerDesign, AnUnreadableOpenLosesNothingAndClaimsNothing) {
                  "read.\"\ndialog 6000\nexpect title \"Container Designer - (untitled)\"\nclose\nwait-end\n",
              {kMain});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
-  EXPECT_THAT(o.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(o.out, HasSubstr(endedWithoutAtom()));
   EXPECT_THAT(exported(kMain), HasSubstr("\"szFrameWindowTitle\": \"Before open\""));
   EXPECT_EQ(exported("W:\\OBJECTS\\EMPTY.CNR"), empty);
 }
@@ -267,7 +273,7 @@ TEST_F(ContainerDesign, ThePickerCancelledAtCloseKeepsTheWindow) {
                          "expect 5552 text \"Unsaved\"\nclose\ndialog 100\nclick 103\nwait-end\n",
                      {"--new", "CNR"});
   EXPECT_EQ(o.status, 0) << o.err << o.out;
-  EXPECT_THAT(o.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(o.out, HasSubstr(endedWithoutAtom()));
 }
 
 }  // namespace

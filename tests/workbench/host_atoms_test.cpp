@@ -45,7 +45,7 @@ TEST(HostAtoms, TheMainWindowJournalsAndDeletesTheAtomsItReceives) {
   const auto notes = pm::driver::notes();
   ASSERT_EQ(notes.size(), 3u);
   EXPECT_EQ(notes[0].kind, "atom");
-  EXPECT_EQ(std::get<long long>(notes[0].fields[0].value), 4401);
+  EXPECT_EQ(std::get<long long>(notes[0].fields[0].value), UM_DESIGNER_END);
   EXPECT_EQ(std::get<std::string>(notes[0].fields[2].value), "E#W:\\OBJECTS\\MAIN.CNR");
 }
 

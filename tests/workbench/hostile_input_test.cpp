@@ -15,7 +15,7 @@
 #include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "object_text.h"
-#include "object_damage.h"
+#include "testsupport/object_damage.h"
 #include "records/objfile.h"
 #include "records/records.h"
 

@@ -9,6 +9,7 @@
 
 #include "testsupport/cli_runner.h"
 #include "commands.h"
+#include "ztsn.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ using wbtest::Outcome;
 using wbtest::SampleWorkbench;
 
 constexpr const char* kBook = "W:\\OBJECTS\\ORDERBOOK.NBK";
+
+// What the host prints for a message that reached its main window.
+std::string received(const char* kind, ULONG msg) { return std::string(kind) + " message=" + std::to_string(msg); }
+// A designer that ended without naming an object.
+std::string endedWithoutAtom() { return received("atom", UM_DESIGNER_END) + " atom=0"; }
 
 // Types a new title on the General page (leaving the field unleft).
 std::string retitle(const std::string& title) {
@@ -61,10 +67,10 @@ TEST_F(NotebookDesign, TheSampleNotebooksTitleIsEditedAndSaved) {
           retitle("Orders") + "menu 5003\nclose\nwait-end\n",
       {kBook});
   EXPECT_EQ(o.status, 0) << o.err;
-  const auto opened = o.out.find("designer message=4410");
-  const auto saved = o.out.find("atom message=4405");
-  const auto closed = o.out.find("designer message=4411");
-  const auto ended = o.out.find("atom message=4401 atom=0");
+  const auto opened = o.out.find(received("designer", UM_DESIGNER_OPENED));
+  const auto saved = o.out.find(received("atom", UM_FILE_SAVED));
+  const auto closed = o.out.find(received("designer", UM_DESIGNER_CLOSED));
+  const auto ended = o.out.find(endedWithoutAtom());
   ASSERT_NE(opened, std::string::npos) << o.out;
   EXPECT_LT(opened, saved);
   EXPECT_LT(saved, closed);
@@ -97,11 +103,11 @@ TEST_F(NotebookDesign, TheProfileIsSavedIntoTheHeader) {
 TEST_F(NotebookDesign, StandAloneCloseFollowsThePrompt) {
   Outcome plain = design("dialog 5400\nclose\nwait-end\n", {kBook});
   EXPECT_EQ(plain.status, 0) << plain.err;
-  EXPECT_THAT(plain.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(plain.out, HasSubstr(endedWithoutAtom()));
 
   Outcome discarded = design(retitle("Dropped") + "close\ndialog 100\nclick 103\nwait-end\n", {kBook});
   EXPECT_EQ(discarded.status, 0) << discarded.err;
-  EXPECT_THAT(discarded.out, HasSubstr("atom message=4401 atom=0")) << "dropped changes give no atom";
+  EXPECT_THAT(discarded.out, HasSubstr(endedWithoutAtom())) << "dropped changes give no atom";
   EXPECT_THAT(exported(kBook), HasSubstr("\"Order Book\""));
 
   Outcome kept = design(retitle("Kept") +
@@ -151,12 +157,12 @@ TEST_F(NotebookDesign, FromAParentTheLinkageIsSettledAtClose) {
       "dialog 5400\nclose\ndialog 150\nclick 103\nwait-end\n",
       {kBook, "--linkage", "I", "--from-parent"});
   EXPECT_EQ(cancelled.status, 0) << cancelled.err;
-  EXPECT_THAT(cancelled.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(cancelled.out, HasSubstr(endedWithoutAtom()));
 
   // Discarding the changes of a modified object closes the window.
   Outcome dropped = design(retitle("Dropped") + "close\ndialog 150\nclick 103\nwait-end\n", {kBook, "--from-parent"});
   EXPECT_EQ(dropped.status, 0) << dropped.err;
-  EXPECT_THAT(dropped.out, HasSubstr("atom message=4401 atom=0"));
+  EXPECT_THAT(dropped.out, HasSubstr(endedWithoutAtom()));
   EXPECT_EQ(exported(kBook), before);
 }
 

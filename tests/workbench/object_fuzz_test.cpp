@@ -15,7 +15,7 @@
 #include <random>
 
 #include "testsupport/cli_runner.h"
-#include "object_damage.h"
+#include "testsupport/object_damage.h"
 
 namespace {
 

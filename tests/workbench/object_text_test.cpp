@@ -41,13 +41,18 @@ ztrec::ObjRecord gappedRecord(const char* name, std::byte gapByte) {
   return r;
 }
 
-TEST(ObjectText, BytesNoFieldDescribesAndNestedListsComeBackUnchanged) {
-  const wb::Layouts layouts = gappedLayouts();
+// An object whose header holds these records in its lChildList.
+ztrec::ObjFile objectHolding(std::vector<ztrec::ObjRecord> children) {
   ObjHead head{};
   head.nType = ZT_TYPE_OBJHEAD;
+  return ztrec::ObjFile{ztrec::ObjRecord::of(head, {{offsetof(ObjHead, lChildList), std::move(children)}})};
+}
+
+TEST(ObjectText, BytesNoFieldDescribesAndNestedListsComeBackUnchanged) {
+  const wb::Layouts layouts = gappedLayouts();
   ztrec::ObjRecord outer = gappedRecord("outer", std::byte{0xAB});
   outer.lists[32] = {gappedRecord("inner", std::byte{0x01})};
-  ztrec::ObjFile object{ztrec::ObjRecord::of(head, {{offsetof(ObjHead, lChildList), {outer}}})};
+  const ztrec::ObjFile object = objectHolding({outer});
 
   std::string reason;
   auto text = wb::objectToText(object, layouts, &reason);
@@ -60,10 +65,33 @@ TEST(ObjectText, BytesNoFieldDescribesAndNestedListsComeBackUnchanged) {
   EXPECT_EQ(wb::recordCount(*back), 3u);
 }
 
+TEST(ObjectText, AnArrayFieldIsWrittenAndReadAsItsBytesUnderItsName) {
+  static constexpr ztrec::FieldDesc fields[] = {
+      {"lLink", ztrec::FieldKind::LINK, 0, 0},   {"nType", ztrec::FieldKind::SHORT, 16, 0},
+      {"lRecID", ztrec::FieldKind::LONG, 18, 0}, {"achCode", ztrec::FieldKind::BYTES, 22, 3},
+      {"lItems", ztrec::FieldKind::LIST, 25, 0},
+  };
+  static constexpr ztrec::RecordDesc coded{"Coded", 61, 33, std::span<const ztrec::FieldDesc>(fields)};
+  const ztrec::RecordDesc* records[] = {&coded};
+  wb::Layouts layouts;
+  std::string reason;
+  ASSERT_TRUE(layouts.addSchema(ztrec::buildSchemaBlob(records), &reason)) << reason;
+
+  ztrec::ObjRecord record;
+  record.image.assign(coded.size, std::byte{0});
+  record.image[16] = std::byte{61};
+  record.image[22] = std::byte{0x41};
+  record.image[24] = std::byte{0xFF};
+  const ztrec::ObjFile object = objectHolding({record});
+  auto text = wb::objectToText(object, layouts, &reason);
+  ASSERT_TRUE(text) << reason;
+  EXPECT_THAT(*text, HasSubstr("\"achCode\": {\n        \"hex\": \"4100ff\""));
+  auto back = wb::objectFromText(*text, layouts, &reason);
+  EXPECT_TRUE(back && *back == object) << reason;
+}
+
 TEST(ObjectText, ARecordOfATypeNoSchemaDescribesCannotBeWrittenAsText) {
-  ObjHead head{};
-  head.nType = ZT_TYPE_OBJHEAD;
-  ztrec::ObjFile object{ztrec::ObjRecord::of(head, {{offsetof(ObjHead, lChildList), {gappedRecord("x", std::byte{0})}}})};
+  const ztrec::ObjFile object = objectHolding({gappedRecord("x", std::byte{0})});
   std::string reason;
   EXPECT_FALSE(wb::objectToText(object, wb::Layouts{}, &reason));
   EXPECT_THAT(reason, HasSubstr("lChildList[0]: a record of type 60 that no schema describes"));

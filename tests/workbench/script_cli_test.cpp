@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "generate/ztgenerate.h"
 #include "pages/closeprompt.h"
+#include "zts_pickers.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ TEST_F(ScriptCli, AFileSavedOutsideTheEnvironmentTellsTheMainWindowOfItsDirector
   const std::string block = script("{\"fFreeBrowse\": 1, \"bMode\": 11}", "B.JSON");
   const std::pair<std::string, std::vector<json>> cases[] = {
       {"W:\\\\WORK\\\\FRESH.CNR",
-       {{{"kind", "new-directory"}, {"message", 4400}, {"filter", "*.CNR"}, {"path", "W:\\WORK"}}}},
+       {{{"kind", "new-directory"}, {"message", UM_NEW_DIRECTORY}, {"filter", "*.CNR"}, {"path", "W:\\WORK"}}}},
       {"W:\\\\OBJECTS\\\\FRESH.CNR", {}},
   };
   for (const auto& [path, told] : cases) {
@@ -242,10 +243,11 @@ TEST_F(ScriptCli, EachAnswerOfTheClosePromptIsReturned) {
     ASSERT_EQ(o.status, 0) << line << o.err;
     EXPECT_EQ(printed["result"], answer) << line;
   }
-  // Internalizing: dialog 150, whose Continue answers 106.
-  auto [linkage, printed] =
-      dialog({"close", "--block", script("{\"flClose\": 69648, \"szTitle\": \"ORDERS.CNR\"}", "B.JSON")},
-             "dialog 150\nclick 101\n");
+  // Internalizing: dialog 150, whose Continue answers CLOSE_ANSWER_INTERNALIZE.
+  const ULONG internalized = CLOSE_TO_INTERNAL | CLOSE_DATA_CHANGED | CLOSE_LINKAGE_CHANGED;
+  const std::string block =
+      script("{\"flClose\": " + std::to_string(internalized) + ", \"szTitle\": \"ORDERS.CNR\"}", "B.JSON");
+  auto [linkage, printed] = dialog({"close", "--block", block}, "dialog 150\nclick 101\n");
   ASSERT_EQ(linkage.status, 0) << linkage.err;
   EXPECT_EQ(printed["result"], CLOSE_ANSWER_INTERNALIZE);
 }

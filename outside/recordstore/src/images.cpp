@@ -62,12 +62,11 @@ std::vector<std::byte> encodeLists(const std::vector<USHORT>& offsets) {
 std::optional<std::vector<USHORT>> decodeLists(std::span<const std::byte> blob, USHORT size) {
   if (blob.size() % 2 != 0) return std::nullopt;
   std::vector<USHORT> out;
-  for (size_t i = 0; i < blob.size(); i += 2) {
-    const auto o = static_cast<USHORT>(std::to_integer<unsigned>(blob[i]) | (std::to_integer<unsigned>(blob[i + 1]) << 8));
-    if (o < DBL_LINK_SIZE || o + DBL_LISTHEAD_SIZE > size) return std::nullopt;
-    if (!out.empty() && o < out.back() + DBL_LISTHEAD_SIZE) return std::nullopt;
-    out.push_back(o);
-  }
+  for (size_t i = 0; i < blob.size(); i += 2)
+    out.push_back(
+        static_cast<USHORT>(std::to_integer<unsigned>(blob[i]) | (std::to_integer<unsigned>(blob[i + 1]) << 8)));
+  // The heads as they were stored: in the order and places a resource allows.
+  if (!ztrec::listHeadsFit(out, size)) return std::nullopt;
   return out;
 }
 
@@ -75,12 +74,16 @@ bool sameLayout(const ztrec::SchemaStruct& a, const ztrec::SchemaStruct& b) {
   return a.size == b.size && a.listOffsets == b.listOffsets;
 }
 
+ztrec::SchemaStruct storedForm(ztrec::SchemaStruct s) {
+  s.fields = {};
+  return s;
+}
+
 // The layouts every object file knows from its creation.
 const Schema& builtinSchema() {
   static const Schema schema = [] {
     Schema s;
-    for (const ztrec::RecordDesc* d : {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc, &ztrec::kBrowserDesc})
-      s.emplace(d->type, ztrec::schemaStructOf(*d));
+    for (const ztrec::RecordDesc* d : ztrec::kSharedRecords) s.emplace(d->type, storedForm(ztrec::schemaStructOf(*d)));
     return s;
   }();
   return schema;

@@ -392,7 +392,7 @@ Answer<ULONG> Store::attach(std::span<const std::byte> blob, DBLHANDLE h) {
   auto parsed = ztrec::parseSchemaBlob(blob);
   if (!parsed) return fail<ULONG>(DBL_ERR_BAD_SCHEMA, 1);
   Schema incoming;
-  for (auto& s : *parsed) incoming.emplace(s.type, std::move(s));
+  for (auto& s : *parsed) incoming.emplace(s.type, storedForm(std::move(s)));
   Schema added;
   if (const ULONG error = mergeSchema(*f, incoming, added)) return fail<ULONG>(error, 1);
   // A read-only handle learns the layouts without writing them.

@@ -65,6 +65,8 @@ using FileStamp = pm::dos::FileStamp;
 // The first 100 bytes of a database file (change counter at 24, schema cookie at 40).
 using DatabaseHeader = std::array<unsigned char, 100>;
 
+// The structures a file knows, as its table keeps them: type, name, size and
+// list heads, without the fields of the resource they came from.
 using Schema = std::map<USHORT, ztrec::SchemaStruct>;
 
 // A file found valid: its stamp and header then, and the layouts it holds.

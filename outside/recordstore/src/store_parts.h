@@ -63,6 +63,8 @@ bool hasList(const ztrec::SchemaStruct& layout, USHORT offset);
 std::vector<std::byte> encodeLists(const std::vector<USHORT>& offsets);
 std::optional<std::vector<USHORT>> decodeLists(std::span<const std::byte> blob, USHORT size);
 bool sameLayout(const ztrec::SchemaStruct& a, const ztrec::SchemaStruct& b);
+// A structure as a file keeps it: its fields left behind.
+ztrec::SchemaStruct storedForm(ztrec::SchemaStruct s);
 // The layouts every object file knows from its creation.
 const Schema& builtinSchema();
 

@@ -1,6 +1,6 @@
 // Small text helpers shared by every layer: ASCII upper-casing and case-blind
 // comparison (the platform's file names are ASCII), trimming blanks, and the
-// bounded copy into a fixed-width field.
+// bounded, terminated copy into a fixed-width field or a caller's buffer.
 #pragma once
 
 #include <algorithm>
@@ -42,14 +42,30 @@ constexpr std::string_view trim(std::string_view s, std::string_view blanks = " 
   return trimLeft(trimRight(s, blanks), blanks);
 }
 
+// Copies at most out.size() - 1 characters of `text` and one zero into
+// `out`, leaving the bytes behind the zero as they were (nothing when `out`
+// is empty). -> the characters copied.
+inline std::size_t copyTerminated(std::span<char> out, std::string_view text) {
+  if (out.empty()) return 0;
+  const std::size_t n = std::min(text.size(), out.size() - 1);
+  if (n > 0) std::memcpy(out.data(), text.data(), n);  // an empty view may hold no data at all
+  out[n] = '\0';
+  return n;
+}
+
+// The same into a caller's buffer given by address and size, as the
+// platform's calls take it; nothing for a null buffer.
+inline std::size_t copyTerminated(char* out, std::size_t size, std::string_view text) {
+  return out ? copyTerminated(std::span<char>(out, size), text) : 0;
+}
+
 // Copies at most field.size() - 1 characters of `text` into `field`,
 // zero-filled behind them (nothing when the field is empty).
 // -> whether the text was cut.
 inline bool copy(std::span<char> field, std::string_view text) {
   if (field.empty()) return !text.empty();
-  const std::size_t n = std::min(text.size(), field.size() - 1);
-  std::fill(field.begin(), field.end(), '\0');
-  if (n > 0) std::memcpy(field.data(), text.data(), n);  // an empty view may hold no data at all
+  const std::size_t n = copyTerminated(field, text);
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), '\0');
   return n < text.size();
 }
 

@@ -205,11 +205,7 @@ std::optional<std::uint64_t> fileSize(std::string_view platformPath) {
 }
 
 std::size_t copyTerminated(std::string_view text, char* out, std::size_t size) {
-  if (out == nullptr || size == 0) return 0;
-  const std::size_t n = std::min(size - 1, text.size());
-  if (n > 0) std::memcpy(out, text.data(), n);   // an empty view may hold no data at all
-  out[n] = '\0';
-  return n;
+  return pm::text::copyTerminated(out, size, text);
 }
 
 std::string foldCrLf(std::string_view bytes) {

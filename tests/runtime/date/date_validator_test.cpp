@@ -3,7 +3,7 @@
 // national format before any date validator exists.
 #include <gtest/gtest.h>
 
-#include "../window/field_fixture.h"
+#include "testsupport/field_fixture.h"
 #include "pm/profile.h"
 #include "ztclass/zmaskvalidator.h"
 

@@ -1,7 +1,7 @@
 // The mask validator on a real entry field, driven through the keyboard.
 #include <gtest/gtest.h>
 
-#include "field_fixture.h"
+#include "testsupport/field_fixture.h"
 #include "ztclass/zmaskvalidator.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Validators on a real entry field, driven through the keyboard.
 #include <gtest/gtest.h>
 
-#include "field_fixture.h"
+#include "testsupport/field_fixture.h"
 #include "ztclass/zvalidator.h"
 
 using ValidatorField = FieldTest;

@@ -112,9 +112,7 @@ ZT_MODULE_EXPORTS(ZT_ENTRY(InvokeTST, 1), ZT_ENTRY(ztBuildChildTree, 4))
 // RCDATA 1: the record schema of test objects (the common records).
 extern "C" __attribute__((visibility("default"))) const pm::modules::ResourceData* ztModuleResourceData_v1() {
   static const std::vector<std::byte> blob = [] {
-    const ztrec::RecordDesc* records[] = {&ztrec::kObjHeadDesc, &ztrec::kStepDesc, &ztrec::kProcessDesc,
-                                          &ztrec::kBrowserDesc};
-    return pm::res::codec::buildBlob({{RT_RCDATA, 1, ztrec::buildSchemaBlob(records)}});
+    return pm::res::codec::buildBlob({{RT_RCDATA, 1, ztrec::buildSchemaBlob(ztrec::kSharedRecords)}});
   }();
   static const pm::modules::ResourceData data{pm::modules::kAbiVersion,
                                               reinterpret_cast<const unsigned char*>(blob.data()), blob.size()};

@@ -55,9 +55,7 @@ void setCheck(HWND hwnd, ButtonState& st, USHORT state) {
 }
 
 // The press of a person: what it changes and whom it tells.
-void press(HWND hwnd) {
-  auto* st = states().find(hwnd);
-  if (!st) return;
+void press(HWND hwnd, ButtonState& st) {
   const ULONG style = windowStyle(hwnd);
   const ULONG kind = style & BS_KINDMASK;
   const HWND owner = WinQueryWindow(hwnd, QW_OWNER);
@@ -72,9 +70,9 @@ void press(HWND hwnd) {
       WinSendMsg(owner, WM_COMMAND, MPFROMSHORT(id), source);
     return;
   }
-  if (kind == BS_AUTOCHECKBOX) setCheck(hwnd, *st, st->check ? 0 : 1);
-  if (kind == BS_AUTO3STATE) setCheck(hwnd, *st, static_cast<USHORT>((st->check + 1) % 3));
-  if (kind == BS_AUTORADIOBUTTON) setCheck(hwnd, *st, 1);
+  if (kind == BS_AUTOCHECKBOX) setCheck(hwnd, st, st.check ? 0 : 1);
+  if (kind == BS_AUTO3STATE) setCheck(hwnd, st, static_cast<USHORT>((st.check + 1) % 3));
+  if (kind == BS_AUTORADIOBUTTON) setCheck(hwnd, st, 1);
   pm::win::notifyOwner(hwnd, BN_CLICKED, MPFROMLONG(hwnd));
 }
 
@@ -113,7 +111,13 @@ ULONG dialogCode(HWND hwnd) {
 }  // namespace
 
 MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  ButtonState* st = states().forMessage(hwnd, msg);
+  if (msg == WM_CREATE) {
+    states().create(hwnd);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  ButtonState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  ButtonState& st = *sp;
   switch (msg) {
     case WM_DESTROY:
       states().destroy(hwnd);
@@ -123,41 +127,40 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYDLGCODE:
       return MRFROMLONG(dialogCode(hwnd));
     case WM_BUTTON1DOWN:
-      if (st) st->pressing = true;
+      st.pressing = true;
       return mrBool(true);
     case WM_BUTTON1UP: {
-      if (!st || !st->pressing) return mrBool(true);
-      st->pressing = false;
-      if (WinIsWindowEnabled(hwnd)) press(hwnd);
+      if (!st.pressing) return mrBool(true);
+      st.pressing = false;
+      if (WinIsWindowEnabled(hwnd)) press(hwnd, st);
       return mrBool(true);
     }
     case WM_BUTTON1DBLCLK:
       // The second click of a double click goes down like the first.
-      if (st) st->pressing = true;
+      st.pressing = true;
       return mrBool(true);
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);
-      if (st && key.virtualKey(VK_SPACE) && !(key.fs & (KC_CTRL | KC_ALT))) {
+      if (key.virtualKey(VK_SPACE) && !(key.fs & (KC_CTRL | KC_ALT))) {
         if (!key.up()) {
-          st->pressing = true;
-        } else if (st->pressing) {
-          st->pressing = false;
-          if (WinIsWindowEnabled(hwnd)) press(hwnd);
+          st.pressing = true;
+        } else if (st.pressing) {
+          st.pressing = false;
+          if (WinIsWindowEnabled(hwnd)) press(hwnd, st);
         }
         return mrBool(true);
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case BM_CLICK:
-      if (WinIsWindowEnabled(hwnd)) press(hwnd);
+      if (WinIsWindowEnabled(hwnd)) press(hwnd, st);
       return mrBool(true);
     case BM_QUERYCHECK:
-      return MRFROMLONG(st ? st->check : 0);
+      return MRFROMLONG(st.check);
     case BM_SETCHECK: {
-      if (!st) return MRFROMLONG(0);
-      const USHORT previous = st->check;
+      const USHORT previous = st.check;
       const USHORT state = SHORT1FROMMP(mp1);
-      setCheck(hwnd, *st, state > 2 ? 1 : state);
+      setCheck(hwnd, st, state > 2 ? 1 : state);
       return MRFROMLONG(previous);
     }
     case BM_QUERYCHECKINDEX: {
@@ -169,11 +172,10 @@ MRESULT ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrLong(found);
     }
     case BM_QUERYHILITE:
-      return mrBool(st && st->hilite);
+      return mrBool(st.hilite);
     case BM_SETHILITE: {
-      if (!st) return mrBool(false);
-      const bool previous = st->hilite;
-      st->hilite = SHORT1FROMMP(mp1) != 0;
+      const bool previous = st.hilite;
+      st.hilite = SHORT1FROMMP(mp1) != 0;
       return mrBool(previous);
     }
     case BM_SETDEFAULT:

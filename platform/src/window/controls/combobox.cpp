@@ -123,17 +123,21 @@ bool comboChoose(HWND hwnd, LONG index) {
 }
 
 MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  ComboState* st = states().forMessage(hwnd, msg);
-  if (st && msg >= LM_QUERYITEMCOUNT && msg <= LM_INSERTMULTITEMS) {
+  if (msg == WM_CREATE) {
+    ComboState& created = states().create(hwnd);
+    if (!(windowStyle(hwnd) & CBS_DROPDOWNLIST)) created.entry.assign(createText(mp2));
+    created.listShowing = (windowStyle(hwnd) & CBS_SIMPLE) != 0;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  ComboState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  ComboState& st = *sp;
+  if (msg >= LM_QUERYITEMCOUNT && msg <= LM_INSERTMULTITEMS) {
     MRESULT result = nullptr;
-    ListCallbacks callbacks{[hwnd, st] { selectionChanged(hwnd, *st); }, nullptr};
-    if (handleListMessage(st->list, msg, mp1, mp2, result, callbacks)) return result;
+    ListCallbacks callbacks{[hwnd, &st] { selectionChanged(hwnd, st); }, nullptr};
+    if (handleListMessage(st.list, msg, mp1, mp2, result, callbacks)) return result;
   }
   switch (msg) {
-    case WM_CREATE:
-      if (!(windowStyle(hwnd) & CBS_DROPDOWNLIST)) st->entry.assign(createText(mp2));
-      st->listShowing = (windowStyle(hwnd) & CBS_SIMPLE) != 0;
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -141,46 +145,44 @@ MRESULT ComboBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(isDropDownList(hwnd) ? DLGC_WANTARROWS : (DLGC_ENTRYFIELD | DLGC_WANTARROWS));
     case WM_SETWINDOWPARAMS: {
       std::string text;
-      if (!st || !textFromParams(mp1, text)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      setEntry(hwnd, *st, text);
+      if (!textFromParams(mp1, text)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      setEntry(hwnd, st, text);
       return mrBool(true);
     }
     case WM_QUERYWINDOWPARAMS: {
       const auto* wp = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
-      if (!st || !wp || !(wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      return answerTextQuery(mp1, st->entry.text());
+      if (!wp || !(wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      return answerTextQuery(mp1, st.entry.text());
     }
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);
-      if (st && !key.up() && WinIsWindowEnabled(hwnd) && comboKey(hwnd, *st, key)) return mrBool(true);
+      if (!key.up() && WinIsWindowEnabled(hwnd) && comboKey(hwnd, st, key)) return mrBool(true);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case WM_BUTTON1DOWN:
     case WM_BUTTON1UP:
       return mrBool(true);
     case WM_SETFOCUS:
-      if (st && !SHORT1FROMMP(mp2) && !(windowStyle(hwnd) & CBS_SIMPLE)) st->listShowing = false;
+      if (!SHORT1FROMMP(mp2) && !(windowStyle(hwnd) & CBS_SIMPLE)) st.listShowing = false;
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case EM_SETTEXTLIMIT:
-      if (st && st->entry.setLimit(SHORT1FROMMP(mp1))) pm::win::notifyOwner(hwnd, CBN_EFCHANGE, MPFROMLONG(hwnd));
+      if (st.entry.setLimit(SHORT1FROMMP(mp1))) pm::win::notifyOwner(hwnd, CBN_EFCHANGE, MPFROMLONG(hwnd));
       return mrBool(true);
     case EM_QUERYTEXTLIMIT:
-      return MRFROMLONG(st ? st->entry.limit() : 0);
+      return MRFROMLONG(st.entry.limit());
     case EM_SETSEL:
-      if (st) st->entry.select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      st.entry.select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
       return mrBool(true);
     case EM_QUERYSEL:
-      if (!st) return MRFROMLONG(0);
-      return MRFROM2SHORT(static_cast<USHORT>(st->entry.selFirst()), static_cast<USHORT>(st->entry.selLast()));
-    case CBM_SHOWLIST:
-      if (st) {
-        const bool show = SHORT1FROMMP(mp1) != 0;
-        if (show && !st->listShowing) pm::win::notifyOwner(hwnd, CBN_SHOWLIST, MPFROMLONG(hwnd));
-        st->listShowing = show;
-      }
+      return MRFROM2SHORT(static_cast<USHORT>(st.entry.selFirst()), static_cast<USHORT>(st.entry.selLast()));
+    case CBM_SHOWLIST: {
+      const bool show = SHORT1FROMMP(mp1) != 0;
+      if (show && !st.listShowing) pm::win::notifyOwner(hwnd, CBN_SHOWLIST, MPFROMLONG(hwnd));
+      st.listShowing = show;
       return mrBool(true);
+    }
     case CBM_ISLISTSHOWING:
-      return mrBool(st && st->listShowing);
+      return mrBool(st.listShowing);
     case CBM_HILITE:
       return mrBool(false);
     default:

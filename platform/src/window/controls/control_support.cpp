@@ -4,12 +4,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "pm/dos.h"
+#include "pm/text.h"
 
 namespace pm::controls {
 
 ULONG copyOut(std::string_view text, ULONG cchMax, char* buffer) {
-  return static_cast<ULONG>(pm::dos::copyTerminated(text, buffer, cchMax));
+  return static_cast<ULONG>(pm::text::copyTerminated(buffer, cchMax, text));
 }
 
 bool textFromParams(MPARAM mp1, std::string& text) {

@@ -19,6 +19,9 @@ namespace pm::controls {
 // The state of every window of one control class, created at WM_CREATE and
 // released at WM_DESTROY. Windows of a class may live on several threads, so
 // the table is locked; a window's state is only used on the window's thread.
+// A procedure creates the state on WM_CREATE ahead of its message switch,
+// then looks it up once and gives a message to a window without state (one
+// already past WM_DESTROY) to WinDefWindowProc.
 template <typename State>
 class StateStore {
  public:
@@ -29,10 +32,6 @@ class StateStore {
     slot = std::make_unique<State>(std::forward<Args>(args)...);
     return *slot;
   }
-  // The state a message to `hwnd` works on: made afresh at WM_CREATE (so the
-  // procedure can fill it in), otherwise the window's own, or nullptr when it
-  // has none.
-  State* forMessage(HWND hwnd, ULONG msg) { return msg == WM_CREATE ? &create(hwnd) : find(hwnd); }
   State* find(HWND hwnd) {
     std::lock_guard lock(mutex_);
     auto it = states_.find(hwnd);

@@ -117,12 +117,16 @@ bool paste(HWND hwnd, EntryState& st) {
 }  // namespace
 
 MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  EntryState* st = states().forMessage(hwnd, msg);
+  if (msg == WM_CREATE) {
+    EntryState& created = states().create(hwnd);
+    created.buffer.assign(createText(mp2));
+    created.buffer.select(0, 0);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  EntryState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  EntryState& st = *sp;
   switch (msg) {
-    case WM_CREATE:
-      st->buffer.assign(createText(mp2));
-      st->buffer.select(0, 0);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -130,18 +134,18 @@ MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(DLGC_ENTRYFIELD);
     case WM_SETWINDOWPARAMS: {
       std::string text;
-      if (!st || !textFromParams(mp1, text)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      if (st->buffer.assign(text)) changed(hwnd, *st);
-      st->firstChar = 0;
+      if (!textFromParams(mp1, text)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      if (st.buffer.assign(text)) changed(hwnd, st);
+      st.firstChar = 0;
       return mrBool(true);
     }
     case WM_QUERYWINDOWPARAMS: {
       const auto* wp = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
-      if (!st || !wp || !(wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      return answerTextQuery(mp1, st->buffer.text());
+      if (!wp || !(wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+      return answerTextQuery(mp1, st.buffer.text());
     }
     case WM_SETFOCUS:
-      if (st) pm::win::notifyOwner(hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS, MPFROMLONG(hwnd));
+      pm::win::notifyOwner(hwnd, SHORT1FROMMP(mp2) ? EN_SETFOCUS : EN_KILLFOCUS, MPFROMLONG(hwnd));
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
     case WM_BUTTON1UP:
@@ -149,37 +153,33 @@ MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrBool(true);
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);
-      if (st && !key.up() && WinIsWindowEnabled(hwnd) && editKey(hwnd, *st, key)) return mrBool(true);
+      if (!key.up() && WinIsWindowEnabled(hwnd) && editKey(hwnd, st, key)) return mrBool(true);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case EM_SETTEXTLIMIT:
-      if (!st) return mrBool(false);
-      if (st->buffer.setLimit(SHORT1FROMMP(mp1))) changed(hwnd, *st);
+      if (st.buffer.setLimit(SHORT1FROMMP(mp1))) changed(hwnd, st);
       return mrBool(true);
     case EM_QUERYTEXTLIMIT:
-      return MRFROMLONG(st ? st->buffer.limit() : 0);
+      return MRFROMLONG(st.buffer.limit());
     case EM_SETSEL:
-      if (!st) return mrBool(false);
-      st->buffer.select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
+      st.buffer.select(SHORT1FROMMP(mp1), SHORT2FROMMP(mp1));
       return mrBool(true);
     case EM_QUERYSEL:
-      if (!st) return MRFROMLONG(0);
-      return MRFROM2SHORT(static_cast<USHORT>(st->buffer.selFirst()), static_cast<USHORT>(st->buffer.selLast()));
+      return MRFROM2SHORT(static_cast<USHORT>(st.buffer.selFirst()), static_cast<USHORT>(st.buffer.selLast()));
     case EM_QUERYCURSOR:
-      return MRFROMLONG(st ? st->buffer.cursor() : 0);
+      return MRFROMLONG(st.buffer.cursor());
     case EM_CLEAR:
-      if (st && !readOnly(hwnd) && st->buffer.clearSelection()) changed(hwnd, *st);
+      if (!readOnly(hwnd) && st.buffer.clearSelection()) changed(hwnd, st);
       return mrBool(true);
     case EM_COPY:
-      return mrBool(st && copySelection(*st));
+      return mrBool(copySelection(st));
     case EM_CUT:
-      return mrBool(st && cut(hwnd, *st));
+      return mrBool(cut(hwnd, st));
     case EM_PASTE:
-      return mrBool(st && paste(hwnd, *st));
+      return mrBool(paste(hwnd, st));
     case EM_QUERYCHANGED: {
-      if (!st) return mrBool(false);
-      const bool was = st->changed;
-      st->changed = false;
+      const bool was = st.changed;
+      st.changed = false;
       return mrBool(was);
     }
     case EM_SETREADONLY: {
@@ -190,19 +190,17 @@ MRESULT EntryFieldWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case EM_QUERYREADONLY:
       return mrBool(readOnly(hwnd));
     case EM_SETINSERTMODE: {
-      if (!st) return mrBool(false);
-      const bool previous = st->buffer.insertMode();
-      st->buffer.setInsertMode(SHORT1FROMMP(mp1) != 0);
+      const bool previous = st.buffer.insertMode();
+      st.buffer.setInsertMode(SHORT1FROMMP(mp1) != 0);
       return mrBool(previous);
     }
     case EM_QUERYINSERTMODE:
-      return mrBool(st && st->buffer.insertMode());
+      return mrBool(st.buffer.insertMode());
     case EM_SETFIRSTCHAR:
-      if (!st) return mrBool(false);
-      st->firstChar = std::min<std::size_t>(SHORT1FROMMP(mp1), st->buffer.text().size());
+      st.firstChar = std::min<std::size_t>(SHORT1FROMMP(mp1), st.buffer.text().size());
       return mrBool(true);
     case EM_QUERYFIRSTCHAR:
-      return MRFROMLONG(st ? st->firstChar : 0);
+      return MRFROMLONG(st.firstChar);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -80,62 +80,65 @@ bool navigationKey(HWND hwnd, ListState& st, const KeyEvent& key) {
 }  // namespace
 
 MRESULT ListBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  ListState* st = msg == WM_CREATE ? nullptr : states().find(hwnd);
-  if (st && msg >= LM_QUERYITEMCOUNT && msg <= LM_INSERTMULTITEMS) {
+  if (msg == WM_CREATE) {
+    states().create(hwnd, (windowStyle(hwnd) & (LS_MULTIPLESEL | LS_EXTENDEDSEL)) != 0);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  ListState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  ListState& st = *sp;
+  if (msg >= LM_QUERYITEMCOUNT && msg <= LM_INSERTMULTITEMS) {
     MRESULT result = nullptr;
-    ListCallbacks callbacks{[hwnd] { notifySelect(hwnd); }, [st] {
-                              if (st->cursor >= st->list.size()) st->cursor = st->list.size() ? st->list.size() - 1 : 0;
-                              if (st->top >= st->list.size()) st->top = 0;
+    ListCallbacks callbacks{[hwnd] { notifySelect(hwnd); },
+                            [&st] {
+                              if (st.cursor >= st.list.size()) st.cursor = st.list.size() ? st.list.size() - 1 : 0;
+                              if (st.top >= st.list.size()) st.top = 0;
                             }};
-    if (handleListMessage(st->list, msg, mp1, mp2, result, callbacks)) return result;
+    if (handleListMessage(st.list, msg, mp1, mp2, result, callbacks)) return result;
   }
   switch (msg) {
-    case WM_CREATE:
-      states().create(hwnd, (windowStyle(hwnd) & (LS_MULTIPLESEL | LS_EXTENDEDSEL)) != 0);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_WANTARROWS);
     case WM_SETFOCUS:
-      if (st) pm::win::notifyOwner(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS, MPFROMLONG(hwnd));
+      pm::win::notifyOwner(hwnd, SHORT1FROMMP(mp2) ? LN_SETFOCUS : LN_KILLFOCUS, MPFROMLONG(hwnd));
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_BUTTON1DOWN:
-      if (st && WinIsWindowEnabled(hwnd))
-        if (auto i = itemAt(hwnd, *st, mp1)) userSelect(hwnd, *st, *i, true, true);
+      if (WinIsWindowEnabled(hwnd))
+        if (auto i = itemAt(hwnd, st, mp1)) userSelect(hwnd, st, *i, true, true);
       return mrBool(true);
     case WM_BUTTON1UP:
       return mrBool(true);
     case WM_BUTTON1DBLCLK:
-      if (st && WinIsWindowEnabled(hwnd))
-        if (auto i = itemAt(hwnd, *st, mp1)) {
+      if (WinIsWindowEnabled(hwnd))
+        if (auto i = itemAt(hwnd, st, mp1)) {
           // The first click of the pair already selected it.
-          if (!st->list.at(*i).selected) userSelect(hwnd, *st, *i, false);
+          if (!st.list.at(*i).selected) userSelect(hwnd, st, *i, false);
           pm::win::notifyOwner(hwnd, LN_ENTER, MPFROMLONG(hwnd));
         }
       return mrBool(true);
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);
-      if (st && !key.up()) {
+      if (!key.up()) {
         if (key.virtualKey(VK_NEWLINE) || key.virtualKey(VK_ENTER)) {
           pm::win::notifyOwner(hwnd, LN_ENTER, MPFROMLONG(hwnd));
           return WinDefWindowProc(hwnd, msg, mp1, mp2);   // the dialog sees Enter too
         }
-        if (navigationKey(hwnd, *st, key)) return mrBool(true);
+        if (navigationKey(hwnd, st, key)) return mrBool(true);
       }
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case LM_SETTOPINDEX:
-      if (!st) return mrBool(false);
-      if (sshort1(mp1) < 0 || static_cast<std::size_t>(sshort1(mp1)) >= std::max<std::size_t>(st->list.size(), 1))
+      if (sshort1(mp1) < 0 || static_cast<std::size_t>(sshort1(mp1)) >= std::max<std::size_t>(st.list.size(), 1))
         return mrBool(false);
-      st->top = static_cast<std::size_t>(sshort1(mp1));
+      st.top = static_cast<std::size_t>(sshort1(mp1));
       return mrBool(true);
     case LM_QUERYTOPINDEX:
-      return st && st->list.size() ? MRFROMLONG(st->top) : mrLong(LIT_NONE);
+      return st.list.size() ? MRFROMLONG(st.top) : mrLong(LIT_NONE);
     case LM_SETITEMHEIGHT:
-      if (st && LONGFROMMP(mp1) > 0) st->itemHeight = static_cast<LONG>(LONGFROMMP(mp1));
+      if (LONGFROMMP(mp1) > 0) st.itemHeight = static_cast<LONG>(LONGFROMMP(mp1));
       return mrBool(true);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);

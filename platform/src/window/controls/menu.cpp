@@ -157,11 +157,16 @@ void endPopup() {
 }
 
 MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  MenuState* st = states().forMessage(hwnd, msg);
-  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_CREATE) {
+    states().create(hwnd);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  MenuState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  MenuState& st = *sp;
   switch (msg) {
     case WM_DESTROY:
-      for (const auto& e : st->items.entries()) destroySubmenu(e);
+      for (const auto& e : st.items.entries()) destroySubmenu(e);
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_QUERYDLGCODE:
@@ -177,13 +182,13 @@ MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       e.handle = mi->hItem;
       if (const char* text = static_cast<const char*>(PVOIDFROMMP(mp2))) e.text = text;
       if (e.submenu) WinSetOwner(e.submenu, hwnd);
-      const auto at = st->items.insert(mi->iPosition, std::move(e));
+      const auto at = st.items.insert(mi->iPosition, std::move(e));
       return at ? MRFROMLONG(*at) : mrLong(MIT_ERROR);
     }
     case MM_DELETEITEM:
     case MM_REMOVEITEM: {
       const Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
-      if (!f.entry) return MRFROMLONG(st->items.size());
+      if (!f.entry) return MRFROMLONG(st.items.size());
       auto* owner = states().find(f.menu);
       const MenuEntry gone = *f.entry;
       owner->items.erase(*owner->items.indexOf(gone.id));
@@ -210,7 +215,7 @@ MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrBool(true);
     }
     case MM_QUERYITEMCOUNT:
-      return MRFROMLONG(st->items.size());
+      return MRFROMLONG(st.items.size());
     case MM_QUERYITEMTEXT: {
       const Found f = findItem(hwnd, SHORT1FROMMP(mp1), true);
       char* buffer = static_cast<char*>(PVOIDFROMMP(mp2));
@@ -233,13 +238,13 @@ MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrBool(f.entry != nullptr);
     }
     case MM_ITEMPOSITIONFROMID: {
-      const auto i = st->items.indexOf(SHORT1FROMMP(mp1));
+      const auto i = st.items.indexOf(SHORT1FROMMP(mp1));
       return i ? MRFROMLONG(*i) : mrLong(MIT_NONE);
     }
     case MM_ITEMIDFROMPOSITION: {
       const SHORT pos = sshort1(mp1);
-      if (pos < 0 || static_cast<std::size_t>(pos) >= st->items.size()) return mrLong(MIT_ERROR);
-      return MRFROMLONG(st->items.at(static_cast<std::size_t>(pos)).id);
+      if (pos < 0 || static_cast<std::size_t>(pos) >= st.items.size()) return mrLong(MIT_ERROR);
+      return MRFROMLONG(st.items.at(static_cast<std::size_t>(pos)).id);
     }
     case MM_QUERYITEMATTR: {
       const Found f = findItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
@@ -257,10 +262,10 @@ MRESULT MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrBool(f.entry && !(f.entry->attr & MIA_DISABLED));
     }
     case MM_SETDEFAULTITEMID:
-      st->items.defaultId = SHORT1FROMMP(mp1);
+      st.items.defaultId = SHORT1FROMMP(mp1);
       return mrBool(true);
     case MM_QUERYDEFAULTITEMID:
-      return MRFROMLONG(st->items.defaultId);
+      return MRFROMLONG(st.items.defaultId);
     case MM_SELECTITEM:
     case MM_STARTMENUMODE:
     case MM_ENDMENUMODE:

@@ -156,12 +156,14 @@ bool editKey(HWND hwnd, MleState& st, const KeyEvent& key) {
 }  // namespace
 
 MRESULT MleWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  MleState* st = states().forMessage(hwnd, msg);
-  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_CREATE) {
+    states().create(hwnd).text = importText(createText(mp2), MLFIE_CFTEXT);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  MleState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  MleState& st = *sp;
   switch (msg) {
-    case WM_CREATE:
-      st->text = importText(createText(mp2), MLFIE_CFTEXT);
-      return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_DESTROY:
       states().destroy(hwnd);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -171,15 +173,15 @@ MRESULT MleWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETWINDOWPARAMS: {
       std::string text;
       if (!textFromParams(mp1, text)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      eraseRange(hwnd, *st, 0, st->text.size());
-      insertAt(hwnd, *st, 0, importText(text, MLFIE_CFTEXT));
-      st->anchor = st->cursor = 0;
+      eraseRange(hwnd, st, 0, st.text.size());
+      insertAt(hwnd, st, 0, importText(text, MLFIE_CFTEXT));
+      st.anchor = st.cursor = 0;
       return mrBool(true);
     }
     case WM_QUERYWINDOWPARAMS: {
       const auto* wp = static_cast<const WNDPARAMS*>(PVOIDFROMMP(mp1));
       if (!wp || !(wp->fsStatus & (WPM_TEXT | WPM_CCHTEXT))) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      return answerTextQuery(mp1, st->text);
+      return answerTextQuery(mp1, st.text);
     }
     case WM_SETFOCUS:
       pm::win::notifyOwner(hwnd, SHORT1FROMMP(mp2) ? MLN_SETFOCUS : MLN_KILLFOCUS, MPFROMLONG(hwnd));
@@ -189,17 +191,17 @@ MRESULT MleWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrBool(true);
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);
-      if (!key.up() && WinIsWindowEnabled(hwnd) && editKey(hwnd, *st, key)) return mrBool(true);
+      if (!key.up() && WinIsWindowEnabled(hwnd) && editKey(hwnd, st, key)) return mrBool(true);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case MLM_SETTEXTLIMIT: {
       const LONG limit = static_cast<LONG>(LONGFROMMP(mp1));
-      if (limit >= 0 && static_cast<std::size_t>(limit) < st->text.size()) return mrBool(false);
-      st->limit = limit < 0 ? -1 : limit;
+      if (limit >= 0 && static_cast<std::size_t>(limit) < st.text.size()) return mrBool(false);
+      st.limit = limit < 0 ? -1 : limit;
       return mrBool(true);
     }
     case MLM_QUERYTEXTLIMIT:
-      return mrLong(st->limit);
+      return mrLong(st.limit);
     case MLM_SETREADONLY: {
       const bool previous = readOnly(hwnd);
       WinSetWindowBits(hwnd, QWL_STYLE, SHORT1FROMMP(mp1) ? MLS_READONLY : 0, MLS_READONLY);
@@ -215,104 +217,108 @@ MRESULT MleWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MLM_QUERYWRAP:
       return mrBool((windowStyle(hwnd) & MLS_WORDWRAP) != 0);
     case MLM_QUERYCHANGED:
-      return mrBool(st->changed);
+      return mrBool(st.changed);
     case MLM_SETCHANGED: {
-      const bool previous = st->changed;
-      st->changed = SHORT1FROMMP(mp1) != 0;
+      const bool previous = st.changed;
+      st.changed = SHORT1FROMMP(mp1) != 0;
       return mrBool(previous);
     }
     case MLM_QUERYTEXTLENGTH:
-      return MRFROMLONG(st->text.size());
+      return MRFROMLONG(st.text.size());
     case MLM_QUERYFORMATTEXTLENGTH: {
-      const std::size_t first = iptParam(*st, static_cast<LONG>(LONGFROMMP(mp1)));
+      const std::size_t first = iptParam(st, static_cast<LONG>(LONGFROMMP(mp1)));
       const LONG count = static_cast<LONG>(LONGFROMMP(mp2));
-      const std::size_t n = count < 0 ? st->text.size() - first
-                                      : std::min<std::size_t>(static_cast<std::size_t>(count), st->text.size() - first);
-      return MRFROMLONG(exportLength(std::string_view(st->text).substr(first, n), st->format));
+      const std::size_t n = count < 0 ? st.text.size() - first
+                                      : std::min<std::size_t>(static_cast<std::size_t>(count), st.text.size() - first);
+      return MRFROMLONG(exportLength(std::string_view(st.text).substr(first, n), st.format));
     }
     case MLM_QUERYLINECOUNT:
-      return MRFROMLONG(1 + std::count(st->text.begin(), st->text.end(), '\n'));
+      return MRFROMLONG(1 + std::count(st.text.begin(), st.text.end(), '\n'));
     case MLM_CHARFROMLINE: {
       // mp1 = line (-1: the cursor's line) -> offset of its first character.
       const LONG line = static_cast<LONG>(LONGFROMMP(mp1));
-      if (line < 0) return MRFROMLONG(lineStart(st->text, st->cursor));
+      if (line < 0) return MRFROMLONG(lineStart(st.text, st.cursor));
       std::size_t at = 0;
       for (LONG k = 0; k < line; ++k) {
-        const auto nl = st->text.find('\n', at);
+        const auto nl = st.text.find('\n', at);
         if (nl == std::string::npos) return mrLong(-1);
         at = nl + 1;
       }
       return MRFROMLONG(at);
     }
     case MLM_LINEFROMCHAR: {
-      const std::size_t at = iptParam(*st, static_cast<LONG>(LONGFROMMP(mp1)));
-      return MRFROMLONG(std::count(st->text.begin(), st->text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+      const std::size_t at = iptParam(st, static_cast<LONG>(LONGFROMMP(mp1)));
+      return MRFROMLONG(std::count(st.text.begin(), st.text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
     }
     case MLM_QUERYLINELENGTH: {
       // The length of the line holding the point, without its line end.
-      const std::size_t start = lineStart(st->text, iptParam(*st, static_cast<LONG>(LONGFROMMP(mp1))));
-      const auto nl = st->text.find('\n', start);
-      return MRFROMLONG((nl == std::string::npos ? st->text.size() : nl) - start);
+      const std::size_t start = lineStart(st.text, iptParam(st, static_cast<LONG>(LONGFROMMP(mp1))));
+      const auto nl = st.text.find('\n', start);
+      return MRFROMLONG((nl == std::string::npos ? st.text.size() : nl) - start);
     }
     case MLM_FORMAT:
-      st->format = LONGFROMMP(mp1);
+      st.format = LONGFROMMP(mp1);
       return mrBool(true);
     case MLM_SETIMPORTEXPORT:
-      st->transfer = static_cast<char*>(PVOIDFROMMP(mp1));
-      st->transferSize = LONGFROMMP(mp2);
-      return mrBool(st->transfer != nullptr);
+      st.transfer = static_cast<char*>(PVOIDFROMMP(mp1));
+      st.transferSize = LONGFROMMP(mp2);
+      return mrBool(st.transfer != nullptr);
     case MLM_IMPORT: {
       auto* pipt = static_cast<IPT*>(PVOIDFROMMP(mp1));
-      const ULONG cb = std::min<ULONG>(LONGFROMMP(mp2), st->transferSize);
-      if (!pipt || !st->transfer) return MRFROMLONG(0);
-      const std::size_t at = iptParam(*st, *pipt);
-      const std::size_t n = insertAt(hwnd, *st, at, importText(std::string_view(st->transfer, cb), st->format));
+      const ULONG cb = std::min<ULONG>(LONGFROMMP(mp2), st.transferSize);
+      if (!pipt || !st.transfer) return MRFROMLONG(0);
+      const std::size_t at = iptParam(st, *pipt);
+      const std::size_t n = insertAt(hwnd, st, at, importText(std::string_view(st.transfer, cb), st.format));
       *pipt = static_cast<IPT>(at + n);
       return MRFROMLONG(n);
     }
     case MLM_EXPORT:
-      return MRFROMLONG(exportInto(*st, static_cast<IPT*>(PVOIDFROMMP(mp1)), static_cast<ULONG*>(PVOIDFROMMP(mp2))));
+      return MRFROMLONG(exportInto(st, static_cast<IPT*>(PVOIDFROMMP(mp1)), static_cast<ULONG*>(PVOIDFROMMP(mp2))));
     case MLM_DELETE: {
-      const std::size_t first = iptParam(*st, static_cast<LONG>(LONGFROMMP(mp1)));
-      return MRFROMLONG(eraseRange(hwnd, *st, first, LONGFROMMP(mp2)));
+      const std::size_t first = iptParam(st, static_cast<LONG>(LONGFROMMP(mp1)));
+      return MRFROMLONG(eraseRange(hwnd, st, first, LONGFROMMP(mp2)));
     }
     case MLM_INSERT: {
       const char* text = static_cast<const char*>(PVOIDFROMMP(mp1));
       if (!text) return MRFROMLONG(0);
-      const std::size_t first = std::min(st->anchor, st->cursor);
-      eraseRange(hwnd, *st, first, std::max(st->anchor, st->cursor) - first);
-      const std::size_t n = insertAt(hwnd, *st, first, importText(text, MLFIE_CFTEXT));
-      st->anchor = st->cursor = first + n;
+      const std::size_t first = std::min(st.anchor, st.cursor);
+      eraseRange(hwnd, st, first, std::max(st.anchor, st.cursor) - first);
+      const std::size_t n = insertAt(hwnd, st, first, importText(text, MLFIE_CFTEXT));
+      st.anchor = st.cursor = first + n;
       return MRFROMLONG(n);
     }
     case MLM_SETSEL:
-      st->anchor = iptParam(*st, static_cast<LONG>(LONGFROMMP(mp1)));
-      st->cursor = iptParam(*st, static_cast<LONG>(LONGFROMMP(mp2)));
+      st.anchor = iptParam(st, static_cast<LONG>(LONGFROMMP(mp1)));
+      st.cursor = iptParam(st, static_cast<LONG>(LONGFROMMP(mp2)));
       return mrBool(true);
     case MLM_QUERYSEL:
       switch (LONGFROMMP(mp1)) {
-        case MLFQS_MINSEL: return MRFROMLONG(std::min(st->anchor, st->cursor));
-        case MLFQS_MAXSEL: return MRFROMLONG(std::max(st->anchor, st->cursor));
-        case MLFQS_ANCHORSEL: return MRFROMLONG(st->anchor);
-        case MLFQS_CURSORSEL: return MRFROMLONG(st->cursor);
+        case MLFQS_MINSEL:
+          return MRFROMLONG(std::min(st.anchor, st.cursor));
+        case MLFQS_MAXSEL:
+          return MRFROMLONG(std::max(st.anchor, st.cursor));
+        case MLFQS_ANCHORSEL:
+          return MRFROMLONG(st.anchor);
+        case MLFQS_CURSORSEL:
+          return MRFROMLONG(st.cursor);
         default:
-          return MRFROM2SHORT(static_cast<USHORT>(std::min(st->anchor, st->cursor)),
-                              static_cast<USHORT>(std::max(st->anchor, st->cursor)));
+          return MRFROM2SHORT(static_cast<USHORT>(std::min(st.anchor, st.cursor)),
+                              static_cast<USHORT>(std::max(st.anchor, st.cursor)));
       }
     case MLM_SETBACKCOLOR: {
-      const LONG previous = st->backColor;
-      st->backColor = static_cast<LONG>(LONGFROMMP(mp1));
+      const LONG previous = st.backColor;
+      st.backColor = static_cast<LONG>(LONGFROMMP(mp1));
       return mrLong(previous);
     }
     case MLM_QUERYBACKCOLOR:
-      return mrLong(st->backColor);
+      return mrLong(st.backColor);
     case MLM_SETTEXTCOLOR: {
-      const LONG previous = st->textColor;
-      st->textColor = static_cast<LONG>(LONGFROMMP(mp1));
+      const LONG previous = st.textColor;
+      st.textColor = static_cast<LONG>(LONGFROMMP(mp1));
       return mrLong(previous);
     }
     case MLM_QUERYTEXTCOLOR:
-      return mrLong(st->textColor);
+      return mrLong(st.textColor);
     case MLM_RESETUNDO:
     case MLM_DISABLEREFRESH:
     case MLM_ENABLEREFRESH:

@@ -101,8 +101,13 @@ bool bookKey(HWND hwnd, BookState& st, const KeyEvent& key) {
 }  // namespace
 
 MRESULT NotebookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  BookState* st = states().forMessage(hwnd, msg);
-  if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  if (msg == WM_CREATE) {
+    states().create(hwnd);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  BookState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  BookState& st = *sp;
   switch (msg) {
     case WM_DESTROY:
       states().destroy(hwnd);
@@ -111,85 +116,85 @@ MRESULT NotebookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(DLGC_WANTARROWS);
     case WM_CHAR: {
       const KeyEvent key = keyEvent(mp1, mp2);
-      if (!key.up() && WinIsWindowEnabled(hwnd) && bookKey(hwnd, *st, key)) return mrBool(true);
+      if (!key.up() && WinIsWindowEnabled(hwnd) && bookKey(hwnd, st, key)) return mrBool(true);
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
     case BKM_INSERTPAGE: {
-      const auto id = st->pages.insert(LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+      const auto id = st.pages.insert(LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
       if (!id) return MRFROMLONG(0);
       // The first page becomes the top page; nobody turned to it, so no notification.
-      if (st->pages.top() == 0) st->pages.setTop(*id);
+      if (st.pages.top() == 0) st.pages.setTop(*id);
       return MRFROMLONG(*id);
     }
     case BKM_DELETEPAGE:
-      return deletePages(hwnd, *st, LONGFROMMP(mp1), SHORT1FROMMP(mp2));
+      return deletePages(hwnd, st, LONGFROMMP(mp1), SHORT1FROMMP(mp2));
     case BKM_TURNTOPAGE:
-      if (!st->pages.find(LONGFROMMP(mp1))) return mrBool(false);
-      turnTo(hwnd, *st, LONGFROMMP(mp1));
+      if (!st.pages.find(LONGFROMMP(mp1))) return mrBool(false);
+      turnTo(hwnd, st, LONGFROMMP(mp1));
       return mrBool(true);
     case BKM_QUERYPAGECOUNT:
-      return MRFROMLONG(st->pages.size());
+      return MRFROMLONG(st.pages.size());
     case BKM_QUERYPAGEID:
-      return MRFROMLONG(st->pages.query(LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)));
+      return MRFROMLONG(st.pages.query(LONGFROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2)));
     case BKM_QUERYPAGESTYLE: {
-      const auto* page = st->pages.find(LONGFROMMP(mp1));
+      const auto* page = st.pages.find(LONGFROMMP(mp1));
       return MRFROMLONG(page ? page->style : 0);
     }
     case BKM_SETPAGEWINDOWHWND: {
-      auto* page = st->pages.find(LONGFROMMP(mp1));
+      auto* page = st.pages.find(LONGFROMMP(mp1));
       if (!page) return mrBool(false);
       if (page->window != LONGFROMMP(mp2)) showPageWindow(page, false);
       page->window = LONGFROMMP(mp2);
-      showPageWindow(page, page->id == st->pages.top());
+      showPageWindow(page, page->id == st.pages.top());
       return mrBool(true);
     }
     case BKM_QUERYPAGEWINDOWHWND: {
-      const auto* page = st->pages.find(LONGFROMMP(mp1));
+      const auto* page = st.pages.find(LONGFROMMP(mp1));
       return MRFROMLONG(page ? page->window : 0);
     }
     case BKM_SETPAGEDATA: {
-      auto* page = st->pages.find(LONGFROMMP(mp1));
+      auto* page = st.pages.find(LONGFROMMP(mp1));
       if (page) page->data = LONGFROMMP(mp2);
       return mrBool(page != nullptr);
     }
     case BKM_QUERYPAGEDATA: {
-      const auto* page = st->pages.find(LONGFROMMP(mp1));
+      const auto* page = st.pages.find(LONGFROMMP(mp1));
       return MRFROMLONG(page ? page->data : 0);
     }
     case BKM_SETTABTEXT:
     case BKM_SETSTATUSLINETEXT: {
-      auto* page = st->pages.find(LONGFROMMP(mp1));
+      auto* page = st.pages.find(LONGFROMMP(mp1));
       if (!page) return mrBool(false);
       const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
       (msg == BKM_SETTABTEXT ? page->tabText : page->statusText) = text ? text : "";
       return mrBool(true);
     }
     case BKM_QUERYTABTEXT:
-      return copyPageText(st->pages.find(LONGFROMMP(mp1)), &BookPages::Page::tabText, mp2);
+      return copyPageText(st.pages.find(LONGFROMMP(mp1)), &BookPages::Page::tabText, mp2);
     case BKM_QUERYSTATUSLINETEXT:
-      return copyPageText(st->pages.find(LONGFROMMP(mp1)), &BookPages::Page::statusText, mp2);
+      return copyPageText(st.pages.find(LONGFROMMP(mp1)), &BookPages::Page::statusText, mp2);
     case BKM_SETTABBITMAP: {
-      auto* page = st->pages.find(LONGFROMMP(mp1));
+      auto* page = st.pages.find(LONGFROMMP(mp1));
       if (page) page->tabBitmap = LONGFROMMP(mp2);
       return mrBool(page != nullptr);
     }
     case BKM_QUERYTABBITMAP: {
-      const auto* page = st->pages.find(LONGFROMMP(mp1));
+      const auto* page = st.pages.find(LONGFROMMP(mp1));
       return MRFROMLONG(page ? page->tabBitmap : 0);
     }
     case BKM_SETDIMENSIONS:
-      st->dimensions[SHORT1FROMMP(mp2)] = {SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
+      st.dimensions[SHORT1FROMMP(mp2)] = {SHORT1FROMMP(mp1), SHORT2FROMMP(mp1)};
       return mrBool(true);
     case BKM_QUERYDIMENSIONS: {
-      const auto it = st->dimensions.find(SHORT1FROMMP(mp2));
-      return it == st->dimensions.end() ? MRFROMLONG(0) : MRFROM2SHORT(it->second.first, it->second.second);
+      const auto it = st.dimensions.find(SHORT1FROMMP(mp2));
+      return it == st.dimensions.end() ? MRFROMLONG(0) : MRFROM2SHORT(it->second.first, it->second.second);
     }
     case BKM_SETNOTEBOOKCOLORS:
-      st->colors[LONGFROMMP(mp2)] = static_cast<LONG>(LONGFROMMP(mp1));
+      st.colors[LONGFROMMP(mp2)] = static_cast<LONG>(LONGFROMMP(mp1));
       return mrBool(true);
     case BKM_QUERYNOTEBOOKCOLORS: {
-      const auto it = st->colors.find(LONGFROMMP(mp2));
-      return mrLong(it == st->colors.end() ? CLR_DEFAULT : it->second);
+      const auto it = st.colors.find(LONGFROMMP(mp2));
+      return mrLong(it == st.colors.end() ? CLR_DEFAULT : it->second);
     }
     case BKM_INVALIDATETABS:
     case BKM_CALCPAGERECT:

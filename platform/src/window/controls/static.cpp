@@ -19,7 +19,13 @@ StateStore<StaticState>& states() {
 }  // namespace
 
 MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  StaticState* st = states().forMessage(hwnd, msg);
+  if (msg == WM_CREATE) {
+    states().create(hwnd);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  }
+  StaticState* sp = states().find(hwnd);
+  if (!sp) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  StaticState& st = *sp;
   switch (msg) {
     case WM_DESTROY:
       states().destroy(hwnd);
@@ -29,13 +35,11 @@ MRESULT StaticWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYDLGCODE:
       return MRFROMLONG(DLGC_STATIC);
     case SM_SETHANDLE:
-      if (st) {
-        st->handle = LONGFROMMP(mp1);
-        WinInvalidateRect(hwnd, nullptr, FALSE);
-      }
+      st.handle = LONGFROMMP(mp1);
+      WinInvalidateRect(hwnd, nullptr, FALSE);
       return MRFROMLONG(0);
     case SM_QUERYHANDLE:
-      return MRFROMLONG(st ? st->handle : 0);
+      return MRFROMLONG(st.handle);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
   }

@@ -1,4 +1,4 @@
-#include "image_builder.h"
+#include "testsupport/image_builder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "object_damage.h"
+#include "testsupport/object_damage.h"
 
 #include <sqlite3.h>
 
@@ -109,37 +109,53 @@ bool setColumn(Pages& pages, std::size_t record, std::size_t column, int value, 
   return true;
 }
 
+// The file's pages and where the entry-th entry of the list index (which must
+// fit its root page) starts its record header.
+struct IndexEntry {
+  Pages pages;
+  std::size_t record = 0;
+};
+
+std::optional<IndexEntry> findIndexEntry(const std::filesystem::path& file, std::size_t entry, std::string* reason) {
+  const auto root = rootPage(file, "dbl_record_list");
+  auto pages = readPages(file);
+  std::string problem;
+  if (!root || *root < 1 || !pages)
+    problem = "no list index";
+  else if (pages->bytes[pages->header(*root)] != 0x0A)
+    problem = "the index is more than one page";
+  else if (entry >= pages->cells(*root))
+    problem = "the index has " + std::to_string(pages->cells(*root)) + " entries";
+  if (!problem.empty()) {
+    fail(reason, std::move(problem));
+    return std::nullopt;
+  }
+  std::size_t at = pages->cell(*root, entry);
+  varint(pages->bytes, at);  // payload size
+  return IndexEntry{std::move(*pages), at};
+}
+
 }  // namespace
 
 bool setIndexEntry(const std::filesystem::path& file, std::size_t entry, IndexColumn column, int value,
                    std::string* reason) {
-  const auto root = rootPage(file, "dbl_record_list");
-  auto pages = readPages(file);
-  if (!root || *root < 1 || !pages) return fail(reason, "no list index");
-  if (pages->bytes[pages->header(*root)] != 0x0A) return fail(reason, "the index is more than one page");
-  if (entry >= pages->cells(*root))
-    return fail(reason, "the index has " + std::to_string(pages->cells(*root)) + " entries");
-  std::size_t at = pages->cell(*root, entry);
-  varint(pages->bytes, at);  // payload size
-  return setColumn(*pages, at, static_cast<std::size_t>(column), value, reason) && writePages(file, *pages, reason);
+  auto found = findIndexEntry(file, entry, reason);
+  return found && setColumn(found->pages, found->record, static_cast<std::size_t>(column), value, reason) &&
+         writePages(file, found->pages, reason);
 }
 
 bool setIndexEntryType(const std::filesystem::path& file, std::size_t entry, IndexColumn column, int serialType,
                        std::string* reason) {
-  const auto root = rootPage(file, "dbl_record_list");
-  auto pages = readPages(file);
-  if (!root || *root < 1 || !pages) return fail(reason, "no list index");
-  if (pages->bytes[pages->header(*root)] != 0x0A) return fail(reason, "the index is more than one page");
-  if (entry >= pages->cells(*root))
-    return fail(reason, "the index has " + std::to_string(pages->cells(*root)) + " entries");
-  std::size_t at = pages->cell(*root, entry);
-  varint(pages->bytes, at);  // payload size
-  varint(pages->bytes, at);  // record header size
-  for (int c = 0; c < static_cast<int>(column); ++c) varint(pages->bytes, at);
-  if (pages->bytes[at] >= 0x80 || serialSize(pages->bytes[at]) != serialSize(static_cast<std::uint64_t>(serialType)))
+  auto found = findIndexEntry(file, entry, reason);
+  if (!found) return false;
+  Pages& pages = found->pages;
+  std::size_t at = found->record;
+  varint(pages.bytes, at);  // record header size
+  for (int c = 0; c < static_cast<int>(column); ++c) varint(pages.bytes, at);
+  if (pages.bytes[at] >= 0x80 || serialSize(pages.bytes[at]) != serialSize(static_cast<std::uint64_t>(serialType)))
     return fail(reason, "the new type has another length");
-  pages->bytes[at] = static_cast<unsigned char>(serialType);
-  return writePages(file, *pages, reason);
+  pages.bytes[at] = static_cast<unsigned char>(serialType);
+  return writePages(file, pages, reason);
 }
 
 bool setRecordColumn(const std::filesystem::path& file, std::int64_t id, RecordColumn column, int value,
