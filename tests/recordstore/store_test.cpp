@@ -4,7 +4,7 @@
 #include <functional>
 #include <thread>
 
-#include "object_damage.h"
+#include "testsupport/object_damage.h"
 #include "store_fixture.h"
 
 namespace storetest {
