@@ -170,6 +170,7 @@ TEST_F(ContainerScroll, ScrollBarsShowWhenRecordsOverflowTheWorkArea) {
       {"text view, thirteen lines", CV_TEXT, 13, true, false},
       {"name view, a long line does not scroll sideways", CV_NAME, 1, false, false},
       {"icon view, a record kept far right", CV_ICON, 0, false, true},
+      {"icon view, a record at the largest coordinates", CV_ICON, -1, true, true},
       {"details view, columns wider than the window", CV_DETAIL, 1, false, true},
   };
   for (const auto& c : cases) {
@@ -180,6 +181,7 @@ TEST_F(ContainerScroll, ScrollBarsShowWhenRecordsOverflowTheWorkArea) {
     addMany(c.records);
     if (c.view == CV_NAME) add("a name far wider than the container's four hundred pixels, sixty");
     if (c.view == CV_ICON && c.records == 0) addAt("k00", POINTL{600, 100});
+    if (c.records < 0) addAt("far", POINTL{INT32_MAX, INT32_MIN});   // held at the farthest place the control keeps
     if (c.view == CV_DETAIL) addWideColumns();
     const auto s = scroll();
     EXPECT_EQ(s.vertical.shown, c.vertical);
@@ -221,14 +223,20 @@ TEST_F(ContainerScroll, ScrollWindowMovesTheViewportWithinTheExtent) {
   scrollBy(CMA_VERTICAL, -1000);
   EXPECT_EQ(scroll().vertical.position, 0);
   EXPECT_EQ(scrollBy(CMA_HORIZONTAL, 50), TRUE);
+  for (LONG extreme : {INT32_MAX, INT32_MIN}) scrollBy(CMA_VERTICAL, extreme);
+  EXPECT_EQ(scroll().vertical.position, 0) << "the largest amounts stop at the ends too";
   EXPECT_EQ(scrollBy(0, 50), FALSE) << "no direction";
   EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_QUERYVIEWPORTRECT, nullptr, MPFROM2SHORT(CMA_WINDOW, FALSE))), FALSE);
-  EXPECT_THAT(take(), ElementsAre("scroll v 40", "scroll v 240", "scroll v -280"));
+  EXPECT_THAT(take(), ElementsAre("scroll v 40", "scroll v 240", "scroll v -280", "scroll v 280", "scroll v -280"));
 
   // Setting the origin scrolls too.
   info.ptlOrigin = POINTL{0, -300};
   send(XT_ID_CNR, CM_SETCNRINFO, &info, MPFROMLONG(CMA_PTLORIGIN));
   EXPECT_EQ(scroll().vertical.position, 100);
+  info.ptlOrigin = POINTL{INT32_MAX, INT32_MIN};
+  send(XT_ID_CNR, CM_SETCNRINFO, &info, MPFROMLONG(CMA_PTLORIGIN));
+  EXPECT_EQ(scroll().vertical.position, 280);
+  EXPECT_EQ(scroll().horizontal.position, 0);
   // A new view starts at the top.
   setView(CV_NAME);
   EXPECT_EQ(scroll().vertical.position, 0);

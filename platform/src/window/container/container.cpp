@@ -201,11 +201,11 @@ bool samePoint(POINTL a, POINTL b) { return a.x == b.x && a.y == b.y; }
 // place to the control.
 void readPosition(State& s, PRECORDCORE r, bool inserting) {
   Entry& e = s.records[r];
-  const POINTL given = r->ptlIcon;
-  if (!inserting && samePoint(given, e.known)) return;
+  const POINTL given{bounded(r->ptlIcon.x), bounded(r->ptlIcon.y)};
+  if (!inserting && samePoint(r->ptlIcon, e.known)) return;
   const bool placedByControl = autoPositioned(s) && samePoint(given, POINTL{0, 0});
   e.at = placedByControl ? std::nullopt : std::optional<POINTL>(given);
-  e.known = given;
+  e.known = r->ptlIcon;
 }
 
 struct Geometry {
@@ -302,8 +302,8 @@ void scrollTo(State& s, const Geometry& g, POINTL to) {
 void scrollBy(State& s, USHORT direction, LONG amount) {
   const Geometry g = geometry(s);
   POINTL to = g.scroll;
-  if (direction & CMA_VERTICAL) to.y += amount;
-  if (direction & CMA_HORIZONTAL) to.x += amount;
+  if (direction & CMA_VERTICAL) to.y = bounded(static_cast<long long>(to.y) + amount);
+  if (direction & CMA_HORIZONTAL) to.x = bounded(static_cast<long long>(to.x) + amount);
   scrollTo(s, g, to);
 }
 
@@ -751,7 +751,8 @@ MRESULT setInfo(State& s, const CNRINFO* ci, ULONG fields) {
   if (fields & CMA_PTLORIGIN) {
     // The viewport moves so that its bottom left shows this workspace point.
     const Geometry g = geometry(s);
-    s.scroll = clampScroll(g.layout, POINTL{ci->ptlOrigin.x, g.layout.homeBottom - ci->ptlOrigin.y});
+    const POINTL wanted{bounded(ci->ptlOrigin.x), bounded(static_cast<long long>(g.layout.homeBottom) - ci->ptlOrigin.y)};
+    s.scroll = clampScroll(g.layout, wanted);
   }
   return mrBool(true);
 }

@@ -16,6 +16,13 @@
 
 namespace pm::container {
 
+// Positions and scroll amounts are held within this many pixels of the
+// origin, so that no sum of them overflows.
+inline constexpr LONG kMaxCoordinate = 1 << 24;
+inline LONG bounded(long long v) {
+  return static_cast<LONG>(v < -kMaxCoordinate ? -kMaxCoordinate : v > kMaxCoordinate ? kMaxCoordinate : v);
+}
+
 struct LayoutRecord {
   PRECORDCORE record;
   int depth = 0;             // tree view indentation
