@@ -9,6 +9,7 @@
 #include "pm/driver.h"
 #include "pm/driver_container.h"
 #include "pm/driver_controls.h"
+#include "pm/gpi.h"
 #include "pm/modules.h"
 #include "pm/win_controls.h"
 #include "pm/win_valueset.h"
@@ -94,6 +95,8 @@ void arrangeAndScroll(HWND d) {
     r->core.pszIcon.set(r->text);
     icons.push_back(r);
   }
+  const auto picture = gfxtest::monoIcon(BFT_ICON, 32);
+  icons.front()->core.hptrIcon = pm::gpi::createPointerFromImage(picture, true);
   RECORDINSERT ri{sizeof ri, CMA_END_RECORD, nullptr, TRUE, CMA_TOP, 9};
   WinSendMsg(cnr, CM_INSERTRECORD, first, &ri);
   WinSendMsg(cnr, CM_ARRANGE, nullptr, nullptr);
@@ -152,6 +155,7 @@ TEST_F(SceneTest, EachControlKindAfterAScriptedChange) {
         {"/scrollBars/vertical/range", 44},
         {"/scrollBars/horizontal/shown", false},
         {"/records/0/rect", {{"x", 8}, {"y", 112}, {"cx", 32}, {"cy", 48}}},
+        {"/records/0/image", *wb::serve::imageDataUrl(gfxtest::monoIcon(BFT_ICON, 32))},
         {"/records/8/rect", {{"x", 88}, {"y", 0}, {"cx", 32}, {"cy", 48}}},
         {"/records/8/iconRect", {{"x", 88}, {"y", 16}, {"cx", 32}, {"cy", 32}}},
         {"/records/8/text", "R8"},
