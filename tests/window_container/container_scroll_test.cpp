@@ -7,6 +7,7 @@
 // text, the spacing), five cells a row in XT_ID_CNR.
 #include "cnr_fixture.h"
 
+#include <climits>
 #include <cstdio>
 
 using namespace xt;
@@ -195,6 +196,26 @@ TEST_F(ContainerScroll, ScrollBarsShowWhenRecordsOverflowTheWorkArea) {
     EXPECT_EQ(s.horizontal.range > 0, c.horizontal);
   }
   EXPECT_EQ(scroll().extentCx, 600) << "two columns of 300 pixels";
+}
+
+TEST_F(ContainerScroll, SizesBeyondAScreenAreHeldToOne) {
+  CNRINFO ci{};
+  ci.cb = sizeof ci;
+  ci.cyLineSpacing = INT32_MAX;
+  ci.slBitmapOrIconX = ci.slBitmapOrIconY = SHRT_MAX;
+  ci.flWindowAttr = CV_TEXT;
+  send(XT_ID_CNR, CM_SETCNRINFO, &ci, MPFROMLONG(CMA_LINESPACING | CMA_SLBITMAPORICON | CMA_FLWINDOWATTR));
+  std::vector<TestRecord*> rs = addMany(3);
+  EXPECT_EQ(shown(rs[2]).y, 200 - 3 * (CNR_LINE_HEIGHT + 1024));
+  setView(CV_ICON);
+  EXPECT_EQ(rectOf(view(rs[0]).iconRect).cx, 1024);
+  setView(CV_DETAIL);
+  addWideColumns();
+  for (FIELDINFO* f = static_cast<FIELDINFO*>(PVOIDFROMMP(send(XT_ID_CNR, CM_QUERYDETAILFIELDINFO, nullptr, MPFROMSHORT(CMA_FIRST))));
+       f; f = static_cast<FIELDINFO*>(PVOIDFROMMP(send(XT_ID_CNR, CM_QUERYDETAILFIELDINFO, f, MPFROMSHORT(CMA_NEXT)))))
+    f->cxWidth = 0xFFFFFFFF;
+  EXPECT_EQ(scroll().extentCx, 2 * 0xFFFF);
+  EXPECT_THAT(failures_, IsEmpty());
 }
 
 TEST_F(ContainerScroll, ScrollWindowMovesTheViewportWithinTheExtent) {

@@ -218,7 +218,7 @@ LONG textWidth(const std::string& text) { return static_cast<LONG>(text.size()) 
 LONG columnWidth(const State& s, std::size_t i) {
   const FIELDINFO& f = *s.columns[i];
   if (f.flData & CFA_INVISIBLE) return 0;
-  if (f.cxWidth) return static_cast<LONG>(f.cxWidth);
+  if (f.cxWidth) return static_cast<LONG>(std::min<ULONG>(f.cxWidth, 0xFFFF));
   // As wide as its heading or its widest value, with a little room either side.
   LONG widest = textWidth(s.fields.at(s.columns[i]).title);
   for (const auto& [r, e] : s.records)
@@ -234,18 +234,22 @@ Geometry geometry(State& s) {
   const RECTL win = windowRect(s.hwnd);
   in.cx = win.xRight;
   in.cy = win.yTop;
-  in.lineSpacing = s.info.cyLineSpacing;
-  in.treeIndent = s.info.cxTreeIndent;
+  // Sizes the owner gives are held to what a screen can show.
+  constexpr LONG kLargest = 1024;
+  in.lineSpacing = std::clamp<LONG>(s.info.cyLineSpacing, 0, kLargest);
+  in.treeIndent = std::clamp<LONG>(s.info.cxTreeIndent, 0, kLargest);
   const bool mini = (s.info.flWindowAttr & CV_MINI) != 0;
-  in.iconCx = s.info.slBitmapOrIconX > 0 ? s.info.slBitmapOrIconX
-              : mini                     ? 16
-                                         : WinQuerySysValue(HWND_DESKTOP, SV_CXICON);
-  in.iconCy = s.info.slBitmapOrIconY > 0 ? s.info.slBitmapOrIconY
-              : mini                     ? 16
-                                         : WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
+  auto iconSize = [&](SHORT given, LONG system) -> LONG {
+    return given > 0 ? std::min<LONG>(given, kLargest) : mini ? 16 : WinQuerySysValue(HWND_DESKTOP, system);
+  };
+  in.iconCx = iconSize(s.info.slBitmapOrIconX, SV_CXICON);
+  in.iconCy = iconSize(s.info.slBitmapOrIconY, SV_CYICON);
   const bool icons = !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
-  if (view(s) & CV_DETAIL)
-    for (std::size_t i = 0; i < s.columns.size(); ++i) in.detailsWidth += columnWidth(s, i);
+  if (view(s) & CV_DETAIL) {
+    long long width = 0;
+    for (std::size_t i = 0; i < s.columns.size(); ++i) width += columnWidth(s, i);
+    in.detailsWidth = bounded(width);
+  }
   std::vector<std::pair<PRECORDCORE, int>> shown;
   if (view(s) & CV_TREE)
     depthFirst(s, s.roots, 0, true, shown);

@@ -55,21 +55,27 @@ void placeIcons(const LayoutInput& in, Layout& l) {
   std::vector<RECTL> kept;
   for (const auto& r : in.records)
     if (r.at) kept.push_back(itemAt(r, *r.at).rect);
-  auto cell = [&](LONG k) {
-    const LONG x = gap + (k % columns) * cellCx;
-    const LONG top = homeTop - gap / 2 - (k / columns) * cellCy;
+  auto cell = [&](long long k) {
+    const LONG x = gap + static_cast<LONG>(k % columns) * cellCx;
+    const LONG top = bounded(homeTop - gap / 2 - (k / columns) * cellCy);
     return RECTL{x, top - itemCy, x + widest, top};
   };
   auto taken = [&](const RECTL& c) {
     return std::any_of(kept.begin(), kept.end(), [&](const RECTL& k) { return intersects(c, k); });
   };
-  LONG next = 0;
+  long long next = 0;
+  auto skips = 4 * static_cast<long long>(kept.size()) + 4;
   for (const auto& r : in.records) {
     if (r.at) {
       l.placed.push_back(itemAt(r, *r.at));
       continue;
     }
-    while (taken(cell(next))) ++next;
+    // A kept record is no larger than a cell, so it covers at most four;
+    // the budget ends the skipping where cells pile up at the far edge.
+    while (skips > 0 && taken(cell(next))) {
+      ++next;
+      --skips;
+    }
     const RECTL c = cell(next++);
     const LONG itemCx = std::max(in.iconCx, r.textWidth);
     l.placed.push_back(itemAt(r, POINTL{c.xLeft + (widest - itemCx) / 2, c.yBottom}));
@@ -80,13 +86,14 @@ void placeIcons(const LayoutInput& in, Layout& l) {
 void placeLines(const LayoutInput& in, Layout& l) {
   const ULONG v = l.view;
   const LONG lineCx = (v & CV_DETAIL) ? std::max(in.detailsWidth, l.workCx()) : l.workCx();
-  LONG top = 0;
+  long long fromTop = 0;
   for (const auto& r : in.records) {
-    const LONG indent = (v & CV_TREE) ? r.depth * in.treeIndent : 0;
+    const LONG indent = (v & CV_TREE) ? bounded(static_cast<long long>(r.depth) * in.treeIndent) : 0;
+    const LONG top = bounded(-fromTop);
     const RECTL line{0, top - l.lineHeight, lineCx, top};
     const RECTL text{std::min(indent, lineCx), line.yBottom, lineCx, line.yTop};
     l.placed.push_back(PlacedRecord{r.record, line, line, text});
-    top -= l.lineHeight;
+    fromTop += l.lineHeight;
   }
   l.rowStep = l.lineHeight;
   l.columnStep = CNR_LINE_HEIGHT;
