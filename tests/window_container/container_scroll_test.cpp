@@ -211,7 +211,8 @@ TEST_F(ContainerScroll, SizesBeyondAScreenAreHeldToOne) {
   EXPECT_EQ(rectOf(view(rs[0]).iconRect).cx, 1024);
   setView(CV_DETAIL);
   addWideColumns();
-  for (FIELDINFO* f = static_cast<FIELDINFO*>(PVOIDFROMMP(send(XT_ID_CNR, CM_QUERYDETAILFIELDINFO, nullptr, MPFROMSHORT(CMA_FIRST))));
+  for (FIELDINFO* f = static_cast<FIELDINFO*>(
+           PVOIDFROMMP(send(XT_ID_CNR, CM_QUERYDETAILFIELDINFO, nullptr, MPFROMSHORT(CMA_FIRST))));
        f; f = static_cast<FIELDINFO*>(PVOIDFROMMP(send(XT_ID_CNR, CM_QUERYDETAILFIELDINFO, f, MPFROMSHORT(CMA_NEXT)))))
     f->cxWidth = 0xFFFFFFFF;
   EXPECT_EQ(scroll().extentCx, 2 * 0xFFFF);
