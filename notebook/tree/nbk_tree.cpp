@@ -55,10 +55,15 @@ ZTEXPORT SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse) try {
     ChildChain chain{pNode};
     addNotebookChildren(chain, &nbk);
     if (chain.pFirst != nullptr) pNode->pFirstChild.set(chain.pFirst);
+  }
+  // Every record the children need has been read: the file is closed before
+  // the descent, so a deep tree holds no chain of open ancestors (nor their
+  // read locks) while its subtrees are built.
+  dblClose(hdbl);
+  if (lRead == NBK_READ_OK) {
     if (fRecurse == 1) ztTreeCallChildren(pNode, 1);
     ztTreeDelTempSibFiles(pNode);
   }
-  dblClose(hdbl);
   return 0;
 } catch (...) {
   return 0;

@@ -90,51 +90,109 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
   return f;
 }
 
-// Checks that the database is one of the store's files and loads its schema.
-// Reads only: a foreign or damaged file is never changed.
-ULONG Store::validate(File& f) {
-  {
-    Statement objects = f.db->prepare("SELECT type, name, COALESCE(sql, '') FROM sqlite_master ORDER BY name");
-    const std::set<std::string> expected = {std::string("index|dbl_record_list|") + kCreateIndex,
-                                            "index|sqlite_autoindex_dbl_meta_1|",
-                                            std::string("table|dbl_meta|") + kCreateMeta,
-                                            std::string("table|dbl_record|") + kCreateRecord,
-                                            std::string("table|dbl_struct|") + kCreateStruct};
-    std::set<std::string> found;
-    int rc;
-    while ((rc = objects.step()) == SQLITE_ROW) found.insert(objects.text(0) + "|" + objects.text(1) + "|" + objects.text(2));
-    if (rc != SQLITE_DONE) {
-      const int primary = rc & 0xFF;
-      return primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT ? DBL_ERR_ACCESS : DBL_ERR_NOT_DBL;
-    }
-    if (found != expected) return DBL_ERR_NOT_DBL;
-  }
-  {
-    Statement meta = f.db->prepare("SELECT value FROM dbl_meta WHERE key = 'format'");
-    if (meta.step() != SQLITE_ROW || meta.text(0) != kFormat) return DBL_ERR_NOT_DBL;
-  }
-  Statement structs = f.db->prepare("SELECT type, name, size, lists FROM dbl_struct");
+// The store's own schema objects, "type|name|sql", exactly as they are made.
+static const std::set<std::string>& expectedObjects() {
+  static const std::set<std::string> expected = {std::string("index|dbl_record_list|") + kCreateIndex,
+                                                 "index|sqlite_autoindex_dbl_meta_1|",
+                                                 std::string("table|dbl_meta|") + kCreateMeta,
+                                                 std::string("table|dbl_record|") + kCreateRecord,
+                                                 std::string("table|dbl_struct|") + kCreateStruct};
+  return expected;
+}
+
+// Whether what a file's tables hold makes it one of the store's files, and
+// its layouts when it does. The same judgement for files read through
+// SQLite and for snapshots.
+static ULONG judgeTables(const StoredTables& tables, Schema& out) {
+  if (tables.objects != expectedObjects()) return DBL_ERR_NOT_DBL;
+  if (tables.format != kFormat) return DBL_ERR_NOT_DBL;
   Schema schema;
-  int rc;
-  while ((rc = structs.step()) == SQLITE_ROW) {
-    const std::int64_t type = structs.integer(0), size = structs.integer(2);
-    if (type < 0 || type > 0xFFFF || size < ztrec::kCommonPrefixSize || size > 0xFFFF) return DBL_ERR_NOT_DBL;
+  for (const auto& row : tables.structs) {
+    if (row.type < 0 || row.type > 0xFFFF || row.size < ztrec::kCommonPrefixSize || row.size > 0xFFFF)
+      return DBL_ERR_NOT_DBL;
     ztrec::SchemaStruct s;
-    s.type = static_cast<USHORT>(type);
-    s.size = static_cast<USHORT>(size);
-    s.name = structs.text(1);
-    auto lists = decodeLists(structs.blob(3), s.size);
+    s.type = static_cast<USHORT>(row.type);
+    s.size = static_cast<USHORT>(row.size);
+    s.name = row.name;
+    auto lists = decodeLists(row.lists, s.size);
     if (!lists) return DBL_ERR_NOT_DBL;
     s.listOffsets = std::move(*lists);
     schema.emplace(s.type, std::move(s));
   }
-  if (rc != SQLITE_DONE) return DBL_ERR_NOT_DBL;
   for (const auto& [type, layout] : builtinSchema()) {
     auto it = schema.find(type);
     if (it == schema.end() || !sameLayout(it->second, layout)) return DBL_ERR_NOT_DBL;
   }
-  f.schema = std::move(schema);
+  out = std::move(schema);
   return DBL_OK;
+}
+
+// Checks that the database is one of the store's files and loads its schema.
+// Reads only: a foreign or damaged file is never changed.
+ULONG Store::validate(File& f) {
+  StoredTables tables;
+  {
+    Statement objects = f.db->prepare("SELECT type, name, COALESCE(sql, '') FROM sqlite_master ORDER BY name");
+    int rc;
+    while ((rc = objects.step()) == SQLITE_ROW)
+      tables.objects.insert(objects.text(0) + "|" + objects.text(1) + "|" + objects.text(2));
+    if (rc != SQLITE_DONE) {
+      const int primary = rc & 0xFF;
+      return primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT ? DBL_ERR_ACCESS : DBL_ERR_NOT_DBL;
+    }
+    if (tables.objects != expectedObjects()) return DBL_ERR_NOT_DBL;
+  }
+  {
+    Statement meta = f.db->prepare("SELECT value FROM dbl_meta WHERE key = 'format'");
+    if (meta.step() == SQLITE_ROW) tables.format = meta.text(0);
+  }
+  Statement structs = f.db->prepare("SELECT type, name, size, lists FROM dbl_struct");
+  int rc;
+  while ((rc = structs.step()) == SQLITE_ROW) {
+    const auto lists = structs.blob(3);
+    tables.structs.push_back({structs.integer(0), structs.text(1), structs.integer(2), {lists.begin(), lists.end()}});
+  }
+  if (rc != SQLITE_DONE) return DBL_ERR_NOT_DBL;
+  return judgeTables(tables, f.schema);
+}
+
+// A small file opened read-only, read whole and answered from memory; null
+// when the snapshot reader does not vouch for it (the caller then opens it
+// through SQLite). Never for a file this process has open: a descriptor of
+// it closed again would drop the locks of the other connection.
+std::unique_ptr<File> Store::openSnapshot(const fs::path& host) {
+  auto snapshot = Snapshot::read(host, [&](const FileStamp& stamp) { return !isOpen(identityOf(stamp)); });
+  if (!snapshot) return nullptr;
+  // The tables that describe a file are judged once per set of bytes: the
+  // files of a workbench share them.
+  auto judged = judged_.find(snapshot->describingKey());
+  if (judged == judged_.end()) {
+    std::optional<Schema> verdict;
+    StoredTables tables;
+    if (Schema schema; snapshot->describingTables(tables) && judgeTables(tables, schema) == DBL_OK)
+      verdict = std::move(schema);
+    constexpr size_t kRemembered = 64;
+    if (judged_.size() >= kRemembered) judged_.clear();
+    judged = judged_.emplace(snapshot->describingKey(), std::move(verdict)).first;
+  }
+  if (!judged->second) return nullptr;
+  auto f = std::make_unique<File>();
+  f->schema = *judged->second;
+  f->host = host;
+  f->readOnly = true;
+  f->identity = identityOf(snapshot->stamp());
+  f->snapshot = std::move(snapshot);
+  return f;
+}
+
+// A file opened for writing is read through SQLite by every handle of it,
+// so that each sees what the others write, as before.
+void Store::dropSnapshots(const FileIdentity& identity) {
+  for (auto [at, end] = byIdentity_.equal_range(identity); at != end; ++at)
+    if (File* other = fileOf(at->second); other && other->snapshot) {
+      other->snapshot.reset();
+      ++other->generation;
+    }
 }
 
 // A writer killed in the middle of a commit leaves a hot journal beside the
@@ -205,6 +263,33 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   return f;
 }
 
+// Opens the file at `host` in `mode` through SQLite, making it first where
+// the mode says so; null with the reason in `error` when it cannot.
+std::unique_ptr<File> Store::openOrCreate(const fs::path& host, ULONG mode, ULONG& error) {
+  std::error_code ec;
+  const HostStat found = statHost(host);
+  const bool exists = found.exists;
+  const bool empty = exists && found.regular && found.stamp.size == 0;
+  error = DBL_ERR_ACCESS;
+  if (exists && found.directory) return nullptr;
+  if (mode == DBL_MODE_CREATE) {
+    if (exists && isOpen(identityOf(found.stamp))) {
+      error = DBL_ERR_IN_USE;
+      return nullptr;
+    }
+    if (exists && (!fs::remove(host, ec) || ec)) return nullptr;
+    fs::remove(fs::path(host.string() + "-journal"), ec);
+    return createFile(host);
+  }
+  if (mode == DBL_MODE_UPDATE && (!exists || empty)) return createFile(host);
+  if (!exists || empty) {
+    error = exists ? DBL_ERR_NOT_DBL : DBL_ERR_FILE_NOT_FOUND;
+    return nullptr;
+  }
+  error = DBL_OK;
+  return openFile(host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
+}
+
 Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
   if (mode != DBL_MODE_CREATE && mode != DBL_MODE_UPDATE && mode != DBL_MODE_EXISTING && mode != DBL_MODE_READONLY)
     return fail<DBLHANDLE>(DBL_ERR_BAD_MODE);
@@ -213,30 +298,11 @@ Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
   if (!host) return fail<DBLHANDLE>(mapError);
   if (!commitAll()) return fail<DBLHANDLE>(DBL_ERR_IO);
 
-  std::error_code ec;
-  const HostStat found = statHost(*host);
-  const bool exists = found.exists;
-  const bool empty = exists && found.regular && found.stamp.size == 0;
-  if (exists && found.directory) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
-
   std::unique_ptr<File> f;
   ULONG error = DBL_OK;
-  if (mode == DBL_MODE_CREATE) {
-    if (exists && isOpen(identityOf(found.stamp))) return fail<DBLHANDLE>(DBL_ERR_IN_USE);
-    if (exists && (!fs::remove(*host, ec) || ec)) return fail<DBLHANDLE>(DBL_ERR_ACCESS);
-    fs::remove(fs::path(host->string() + "-journal"), ec);
-    f = createFile(*host);
-    error = DBL_ERR_ACCESS;
-  } else if (mode == DBL_MODE_UPDATE && (!exists || empty)) {
-    f = createFile(*host);
-    error = DBL_ERR_ACCESS;
-  } else if (!exists) {
-    return fail<DBLHANDLE>(DBL_ERR_FILE_NOT_FOUND);
-  } else if (empty) {
-    return fail<DBLHANDLE>(DBL_ERR_NOT_DBL);
-  } else {
-    f = openFile(*host, mode == DBL_MODE_READONLY, error, &found.stamp, true);
-  }
+  // A small file opened read-only needs one open and no stat before it.
+  if (mode == DBL_MODE_READONLY) f = openSnapshot(*host);
+  if (!f) f = openOrCreate(*host, mode, error);
   if (!f) return fail<DBLHANDLE>(error);
   if (f->identity == FileIdentity{}) {
     // A file made here: its identity is the new file's.
@@ -245,6 +311,7 @@ Answer<DBLHANDLE> Store::open(PCSZ name, ULONG mode) {
     f->identity = identityOf(made.stamp);
   }
   f->readOnly = mode == DBL_MODE_READONLY;
+  if (!f->readOnly) dropSnapshots(f->identity);
   if (auto other = byIdentity_.find(f->identity); other != byIdentity_.end())
     f->highestRow = fileOf(other->second)->highestRow;
   f->id = newId();

@@ -44,6 +44,11 @@ ULONG Store::locate(const void* record, Located& out) {
   if (auto known = f->places.find(row); known != f->places.end()) {
     owner = known->second.first;
     type = known->second.second;
+  } else if (f->snapshot) {
+    const SnapshotRow* stored = f->snapshot->row(row);
+    if (stored == nullptr) return DBL_ERR_BAD_RECORD;
+    owner = stored->owner;
+    type = owner == 0 ? ZT_TYPE_OBJHEAD : stored->type;
   } else {
     Query q = f->query(kSelectPlace);
     if (q->bind(1, row).step() != SQLITE_ROW) return DBL_ERR_BAD_RECORD;
@@ -73,6 +78,11 @@ static void setListHead(void* image, std::int64_t owner, USHORT list, bool fille
 bool Store::fillListHeads(File& f, std::int64_t row, const ztrec::SchemaStruct& layout, void* image) {
   for (USHORT off : layout.listOffsets) setListHead(image, row, off, false);
   if (layout.listOffsets.empty()) return true;
+  if (f.snapshot) {
+    for (USHORT off : layout.listOffsets)
+      if (!f.snapshot->list(row, off).empty()) setListHead(image, row, off, true);
+    return true;
+  }
   Query q = f.query(kNextFilledList);
   for (std::int64_t from = 0; from <= layout.listOffsets.back();) {
     q->bind(1, row).bind(2, from);
@@ -100,6 +110,11 @@ ULONG Store::deliver(File& f, std::int64_t row, std::int64_t type, std::span<con
 }
 
 ULONG Store::readRow(File& f, std::int64_t row, void* buffer, ULONG size) {
+  if (f.snapshot) {
+    const SnapshotRow* stored = f.snapshot->row(row);
+    if (stored == nullptr) return DBL_ERR_BAD_RECORD;
+    return deliver(f, row, stored->owner == 0 ? ZT_TYPE_OBJHEAD : stored->type, stored->image, buffer, size);
+  }
   Query q = f.query(kSelectRecord);
   if (q->bind(1, row).step() != SQLITE_ROW) return DBL_ERR_BAD_RECORD;
   const std::int64_t type = q->integer(0) == 0 ? ZT_TYPE_OBJHEAD : q->integer(1);
@@ -111,10 +126,18 @@ Answer<ULONG> Store::readHeader(void* buffer, ULONG size, DBLHANDLE h) {
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (buffer == nullptr || size < DBL_HEADER_SIZE) return fail<ULONG>(DBL_ERR_BUFFER_SMALL);
   if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
-  Query q = f->query(kSelectHeader);
-  if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
-  const std::int64_t row = q->integer(0);
-  if (const ULONG error = deliver(*f, row, ZT_TYPE_OBJHEAD, q->blob(1), buffer, size)) return fail<ULONG>(error);
+  std::int64_t row = 0;
+  if (f->snapshot) {
+    const SnapshotRow* header = f->snapshot->header();
+    if (header == nullptr) return fail<ULONG>(DBL_ERR_NO_HEADER);
+    row = header->id;
+    if (const ULONG error = deliver(*f, row, ZT_TYPE_OBJHEAD, header->image, buffer, size)) return fail<ULONG>(error);
+  } else {
+    Query q = f->query(kSelectHeader);
+    if (q->step() != SQLITE_ROW) return fail<ULONG>(DBL_ERR_NO_HEADER);
+    row = q->integer(0);
+    if (const ULONG error = deliver(*f, row, ZT_TYPE_OBJHEAD, q->blob(1), buffer, size)) return fail<ULONG>(error);
+  }
   f->remember(row, 0, ZT_TYPE_OBJHEAD);
   return succeed<ULONG>(DBL_HEADER_SIZE);
 }
@@ -174,6 +197,7 @@ Answer<DBLCURSOR> Store::first(const void* record, USHORT list) {
   if (const ULONG error = locate(record, loc)) return fail<DBLCURSOR>(error);
   if (!hasList(*loc.layout, list)) return fail<DBLCURSOR>(DBL_ERR_BAD_LIST);
   File& f = *loc.file;
+  if (f.snapshot && f.snapshot->list(loc.row, list).empty()) return succeed<DBLCURSOR>(0);
   // The cursor's statement finds out whether the list is empty and stays on
   // its first element for the first dblNext.
   const ULONG id = newId();
@@ -183,6 +207,11 @@ Answer<DBLCURSOR> Store::first(const void* record, USHORT list) {
   cursor.file = f.id;
   cursor.owner = loc.row;
   cursor.list = list;
+  if (f.snapshot) {
+    // The walk of a snapshot is its position alone: dblNext finds what lies behind it.
+    cursor.generation = f.generation;
+    return succeed<DBLCURSOR>(id);
+  }
   Statement* walk = walkOf(id, cursor, f);
   const int rc = walk->bind(1, loc.row).bind(2, list).bind(3, INT64_MIN).step();
   if (rc != SQLITE_ROW) {
@@ -211,7 +240,20 @@ Answer<DBLCURSOR> Store::next(void* buffer, ULONG size, DBLCURSOR c) {
     return fail<DBLCURSOR>(DBL_ERR_IO);
   }
   std::int64_t row = 0, pos = 0;
-  {
+  if (f->snapshot) {
+    const SnapshotRow* element = f->snapshot->after(cursor.owner, cursor.list, cursor.lastPos);
+    if (element == nullptr) {
+      dropCursor(it);
+      return succeed<DBLCURSOR>(0);
+    }
+    row = element->id;
+    pos = element->pos;
+    if (const ULONG error = deliver(*f, row, element->type, element->image, buffer, size)) {
+      dropCursor(it);
+      return fail<DBLCURSOR>(error);
+    }
+    f->remember(row, cursor.owner, static_cast<USHORT>(element->type));
+  } else {
     // The walk steps on while nothing changed the file since the cursor last
     // moved; otherwise it seeks behind the last position anew.
     const bool current = cursor.walk && cursor.generation == f->generation;
@@ -351,20 +393,28 @@ Answer<DBLLIST> Store::getList(const void* record, USHORT list) {
   std::deque<std::pair<std::int64_t, std::int64_t>> pending;  // stored row, entry index
   std::set<std::int64_t> visited;
   // Reads one stored list into entries owned by `parent`.
+  auto take = [&](std::int64_t row, std::int64_t type, std::span<const std::byte> image, USHORT listOffset,
+                  std::int64_t parent) {
+    auto it = f.schema.find(static_cast<USHORT>(type));
+    if (type < 0 || type > 0xFFFF || it == f.schema.end() || image.size() != it->second.size ||
+        !visited.insert(row).second)
+      return false;
+    carried.schema.emplace(it->second.type, it->second);
+    carried.entries.push_back(CarriedEntry{parent, listOffset, it->second.type, normalized(image, it->second)});
+    pending.emplace_back(row, static_cast<std::int64_t>(carried.entries.size() - 1));
+    return true;
+  };
   auto takeList = [&](std::int64_t ownerRow, USHORT listOffset, std::int64_t parent) {
+    if (f.snapshot) {
+      for (const SnapshotRow& element : f.snapshot->list(ownerRow, listOffset))
+        if (!take(element.id, element.type, element.image, listOffset, parent)) return false;
+      return true;
+    }
     Query q = f.query(kSelectList);
     q->bind(1, ownerRow).bind(2, listOffset);
     int rc;
-    while ((rc = q->step()) == SQLITE_ROW) {
-      const std::int64_t row = q->integer(0), type = q->integer(1);
-      auto it = f.schema.find(static_cast<USHORT>(type));
-      if (type < 0 || type > 0xFFFF || it == f.schema.end() || q->blob(2).size() != it->second.size ||
-          !visited.insert(row).second)
-        return false;
-      carried.schema.emplace(it->second.type, it->second);
-      carried.entries.push_back(CarriedEntry{parent, listOffset, it->second.type, normalized(q->blob(2), it->second)});
-      pending.emplace_back(row, static_cast<std::int64_t>(carried.entries.size() - 1));
-    }
+    while ((rc = q->step()) == SQLITE_ROW)
+      if (!take(q->integer(0), q->integer(1), q->blob(2), listOffset, parent)) return false;
     return rc == SQLITE_DONE;
   };
   if (!takeList(loc.row, list, -1)) return fail<DBLLIST>(DBL_ERR_IO);
@@ -461,10 +511,15 @@ Answer<ULONG> Store::recordCount(DBLHANDLE h, ULONG* count) {
   if (f == nullptr) return fail<ULONG>(DBL_ERR_BAD_HANDLE);
   if (count == nullptr) return fail<ULONG>(DBL_ERR_BAD_RECORD);
   if (!use(*f)) return fail<ULONG>(DBL_ERR_IO);
-  Statement q = f->db->prepare("SELECT COUNT(*) FROM dbl_record NOT INDEXED");
-  const int rc = q.step();
-  if (rc != SQLITE_ROW) return fail<ULONG>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
-  const std::int64_t n = q.integer(0);
+  std::int64_t n = 0;
+  if (f->snapshot) {
+    n = static_cast<std::int64_t>(f->snapshot->rowCount());
+  } else {
+    Statement q(f->connection(), "SELECT COUNT(*) FROM dbl_record NOT INDEXED");
+    const int rc = q.step();
+    if (rc != SQLITE_ROW) return fail<ULONG>(isCorruption(rc) ? DBL_ERR_NOT_DBL : DBL_ERR_IO);
+    n = q.integer(0);
+  }
   if (n < 0 || n > 0xFFFFFFFFll) return fail<ULONG>(DBL_ERR_NOT_DBL);
   *count = static_cast<ULONG>(n);
   return succeed<ULONG>(1);

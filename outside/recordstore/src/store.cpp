@@ -3,9 +3,14 @@
 
 namespace dblstore {
 
+sqlite3* File::connection() {
+  if (!db) db = Database::open(host, true, false, nullptr);
+  return db ? db->handle() : nullptr;  // statements on no connection fail cleanly
+}
+
 Query File::query(const char* sql) {
   auto& slot = statements[sql];
-  if (!slot) slot = std::make_unique<Statement>(db->handle(), sql);
+  if (!slot) slot = std::make_unique<Statement>(connection(), sql);
   return Query(*slot);
 }
 
@@ -45,7 +50,7 @@ bool Store::commitAll() {
 // handle first ends the previous one's, so its writes reach the disk and no
 // lock of this process stands in the way of the next handle.
 bool Store::use(File& f) {
-  if (transactionFile_ == f.id) return true;
+  if (transactionFile_ == f.id || f.snapshot) return true;
   commitAll();
   if (!f.run(kBegin)) return false;
   transactionFile_ = f.id;
@@ -66,7 +71,7 @@ Statement* Store::walkOf(ULONG id, Cursor& cursor, File& f) {
     cursor.walk = std::move(f.idleWalks.back());
     f.idleWalks.pop_back();
   } else {
-    cursor.walk = std::make_unique<Statement>(f.db->handle(), kSelectWalk);
+    cursor.walk = std::make_unique<Statement>(f.connection(), kSelectWalk);
   }
   cursor.ahead = false;
   f.walkHolders.push_back(id);

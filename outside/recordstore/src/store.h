@@ -34,6 +34,7 @@
 #include "dbl.h"
 #include "pm/dos.h"
 #include "records/schema.h"
+#include "snapshot.h"
 #include "sqlite_db.h"
 
 namespace dblstore {
@@ -86,6 +87,12 @@ struct File {
   std::vector<ULONG> refs;
   std::unique_ptr<Database> db;
   std::map<const char*, std::unique_ptr<Statement>> statements;  // destroyed before db
+  // A small read-only file is read whole at open and answered from memory:
+  // it has no connection until an operation the snapshot does not answer
+  // needs one, or the snapshot is dropped because the file is written.
+  std::unique_ptr<Snapshot> snapshot;
+  // The connection, opened read-only on first use for a snapshot's file.
+  sqlite3* connection();
   Schema schema;
   // The highest list position any cursor has reached, per (owner, list).
   std::map<std::pair<std::int64_t, USHORT>, std::int64_t> passed;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store.h"
@@ -193,6 +195,9 @@ class Store {
   std::unique_ptr<File> openFile(const fs::path& host, bool readOnly, ULONG& error, const FileStamp* stamp = nullptr,
                                  bool keepTransaction = false);
   static ULONG validate(File& f);  // DBL_OK for one of the store's files
+  std::unique_ptr<File> openSnapshot(const fs::path& host);
+  std::unique_ptr<File> openOrCreate(const fs::path& host, ULONG mode, ULONG& error);
+  void dropSnapshots(const FileIdentity& identity);
 
   // Find the stored record behind a caller's buffer: DBL_OK, or why not.
   ULONG locate(const void* record, Located& out);
@@ -217,6 +222,9 @@ class Store {
   std::multimap<FileIdentity, ULONG> byIdentity_;
   // Files found valid, with what proves them unchanged since.
   std::map<FileIdentity, Validated> validated_;
+  // Snapshots' describing tables by their bytes: the layouts they hold, or
+  // nothing when they do not make a file of the store's.
+  std::unordered_map<std::string, std::optional<Schema>> judged_;
   ULONG lastId_ = 0;
   ULONG transactionFile_ = 0;  // the one handle with an open transaction, 0 = none
 };

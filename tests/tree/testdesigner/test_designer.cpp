@@ -100,10 +100,11 @@ extern "C" __attribute__((visibility("default"))) SHORT ztBuildChildTree(PGENTRE
   ztTerminateField(head.szReserved);
   keep(ztTreeObject(head.szReserved, chain, pNode, "Test Icon", 0));
   pNode->pFirstChild.set(first);
+  // Closed before the descent, as the designers do.
+  dblClose(file);
 
   if (fRecurse == 1) ztTreeCallChildren(pNode, 1);
   ztTreeDelTempSibFiles(pNode);
-  dblClose(file);
   return 0;
 }
 
