@@ -227,6 +227,82 @@ async function designer(page, dir) {
   assert.ok(objectBytes.equals(fs.readFileSync(objectFile)), "the object file is as it was");
 }
 
+// A module file of the platform (32-bit, one object) whose resources are
+// `count` monochrome 32 by 32 icons, ids 1 to count.
+function iconModule(count) {
+  const icon = Buffer.alloc(14 + 12 + 6 + 4 * 64, 0x0f);
+  icon.fill(0, 0, 32);
+  icon.write("IC", 0, "latin1");
+  icon.writeUInt32LE(26, 2);           // the file header's size field
+  icon.writeUInt32LE(32, 10);          // where the bits begin
+  icon.writeUInt32LE(12, 14);          // an old-style info header: 32 wide, twice 32 high (the two masks), 1 bit
+  icon.writeUInt16LE(32, 18);
+  icon.writeUInt16LE(64, 20);
+  icon.writeUInt16LE(1, 22);
+  icon.writeUInt16LE(1, 24);
+  const PAGE = 4096, lx = 0x80, objtab = 0xc4;
+  const object = Buffer.concat(Array.from({ length: count }, () => icon));
+  const npages = Math.max(1, Math.ceil(object.length / PAGE));
+  const pagetab = objtab + 24, restab = pagetab + 8 * npages;
+  const dataPages = Math.ceil((lx + restab + 14 * count) / 16) * 16;
+  const b = Buffer.alloc(dataPages, 0);
+  b.write("MZ", 0, "latin1");
+  b.writeUInt32LE(lx, 0x3c);
+  b.write("LX", lx, "latin1");
+  b.writeUInt32LE(npages, lx + 0x14);
+  b.writeUInt32LE(PAGE, lx + 0x28);
+  b.writeUInt32LE(objtab, lx + 0x40);
+  b.writeUInt32LE(1, lx + 0x44);
+  b.writeUInt32LE(pagetab, lx + 0x48);
+  b.writeUInt32LE(restab, lx + 0x50);
+  b.writeUInt32LE(count, lx + 0x54);
+  b.writeUInt32LE(dataPages, lx + 0x80);
+  b.writeUInt32LE(npages * PAGE, lx + objtab);
+  b.writeUInt32LE(1, lx + objtab + 12);
+  b.writeUInt32LE(npages, lx + objtab + 16);
+  for (let i = 0; i < count; i++) {
+    const e = lx + restab + 14 * i;
+    b.writeUInt16LE(1, e);             // RT_POINTER: icons and pointers
+    b.writeUInt16LE(i + 1, e + 2);
+    b.writeUInt32LE(icon.length, e + 4);
+    b.writeUInt16LE(1, e + 8);
+    b.writeUInt32LE(i * icon.length, e + 10);
+  }
+  for (let p = 0; p < npages; p++) {
+    const e = lx + pagetab + 8 * p;
+    b.writeUInt32LE(p * PAGE, e);
+    b.writeUInt16LE(Math.min(PAGE, object.length - p * PAGE), e + 4);
+  }
+  return Buffer.concat([b, object]);
+}
+
+async function iconView(page, dir) {
+  step("an icon view: icons in rows, scrolled with the scroll bar, one chosen where it is drawn");
+  fs.writeFileSync(path.join(dir, "WORK", "ICONS.DLL"), iconModule(50));
+  await runCommand(page, "dialog", { object: "W:\\WORK\\ICONS.DLL", dialog: "extract-icon" });
+  await page.locator(".titlebar.caption", { hasText: "Select an Icon For Extraction" }).waitFor({ timeout: WAIT });
+  const cnr = page.locator(".cnr");
+  const last = cnr.locator(".tile", { hasText: /^50$/ });
+  await last.waitFor({ state: "attached", timeout: WAIT });
+  // Fifty icons need more rows than the container shows: the last lies below its work area.
+  const work = await cnr.locator(".cnrwork").boundingBox();
+  assert.ok((await last.boundingBox()).y >= work.y + work.height, "the last icon starts out of view");
+  const firstRow = await cnr.locator(".tile", { hasText: /^1$/ }).boundingBox();
+  const second = await cnr.locator(".tile", { hasText: /^2$/ }).boundingBox();
+  assert.equal(firstRow.y, second.y, "the first icons stand side by side in a row");
+  for (let i = 0; i < 2; i++) await cnr.locator(".sbar.v .arrow.last").click();
+  await page.waitForFunction(() => {
+    const t = [...document.querySelectorAll(".cnr .tile")].find(e => e.textContent === "50");
+    const w = document.querySelector(".cnr .cnrwork").getBoundingClientRect();
+    return t && t.getBoundingClientRect().bottom <= w.bottom;
+  }, null, { timeout: WAIT });
+  await last.click();
+  await cnr.locator(".tile .tiletext.sel", { hasText: /^50$/ }).waitFor({ timeout: WAIT });
+  assert.equal(await cnr.locator(".tiletext.sel").count(), 1, "one icon is selected");
+  await page.locator(".btn", { hasText: "Cancel" }).click();
+  await page.locator("#output", { hasText: "extract-icon" }).waitFor({ timeout: WAIT });
+}
+
 // A PNG's size and the colour of a few points, read through the browser.
 async function probe(browser, file, points) {
   const page = await browser.newPage();
@@ -297,6 +373,7 @@ async function main() {
     page = await filePicker(browser, page, server, dir);
     await maskedField(page, server);
     await designer(page, dir);
+    await iconView(page, dir);
     await refusedRequests(server);
     await page.close();
   } finally {

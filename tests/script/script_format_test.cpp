@@ -58,6 +58,8 @@ TEST(ScriptFormat, EveryVerbReadsAsWritten) {
       {"tab \"~Styles\"", "tab - - - - [~Styles] - 0 0"},
       {"click 1371", "click 1371 - - - [] - 0 0"},
       {"double-click 0x10", "double-click 16 - - - [] - 0 0"},
+      {"scroll 10 page-down 3", "scroll 10 - - - [] page-down 3 0"},
+      {"scroll 10 up", "scroll 10 - - - [] up 1 0"},
       {"context-menu 6001", "context-menu 6001 - - - [] - 0 0"},
       {"focus 1351", "focus 1351 - - - [] - 0 0"},
       {"type 1351 \"REPORT\"", "type 1351 - - - [REPORT] - 0 0"},
@@ -133,6 +135,8 @@ TEST(ScriptFormat, LinesThatAreNoActionAreRefusedWithTheirNumber) {
       {"pick W:\\X", 1, "a file's path in double quotes or \"cancel\""},
       {"\"dialog\" 5", 1, "expected a verb"},
       {"snapshot picker", 1, "expected the snapshot's name in double quotes"},
+      {"scroll 10 sideways", 1, "expected up, down, page-up, page-down, left, right, page-left or page-right"},
+      {"scroll 10 down 0", 1, "the number of clicks must be from 1 to 1000, found 0"},
       {"dialog 1000\nclick 1004\n\n  spin 5 up\n", 4, "expected the number of steps"},
   };
   for (const auto& [text, line, message] : cases) {

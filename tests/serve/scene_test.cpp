@@ -9,6 +9,7 @@
 #include "pm/driver.h"
 #include "pm/driver_container.h"
 #include "pm/driver_controls.h"
+#include "pm/gpi.h"
 #include "pm/modules.h"
 #include "pm/win_controls.h"
 #include "pm/win_valueset.h"
@@ -73,8 +74,35 @@ struct Case {
   const char* name;
   USHORT id;
   std::function<void(HWND dlg)> change;
-  Json expected;  // the members of the control's description that must hold
+  Json expected;  // the members of the control's description that must hold ("/a/0/b": a JSON pointer)
 };
+
+// Nine icon records of "R0" to "R8", arranged: three rows of three in a
+// container 160 by 120 pixels, the last row below the window. A person
+// scrolls down with the arrow and selects the last record.
+void arrangeAndScroll(HWND d) {
+  struct Icon {
+    RECORDCORE core;
+    char text[4];
+  };
+  const HWND cnr = WinWindowFromID(d, SC_ID_CNR);
+  auto* first = static_cast<Icon*>(
+      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(Icon) - sizeof(RECORDCORE)), MPFROMLONG(9))));
+  ASSERT_NE(first, nullptr);
+  std::vector<Icon*> icons;
+  for (auto* r = first; r; r = reinterpret_cast<Icon*>(r->core.preccNextRecord.get())) {
+    std::snprintf(r->text, sizeof r->text, "R%zu", icons.size());
+    r->core.pszIcon.set(r->text);
+    icons.push_back(r);
+  }
+  const auto picture = gfxtest::monoIcon(BFT_ICON, 32);
+  icons.front()->core.hptrIcon = pm::gpi::createPointerFromImage(picture, true);
+  RECORDINSERT ri{sizeof ri, CMA_END_RECORD, nullptr, TRUE, CMA_TOP, 9};
+  WinSendMsg(cnr, CM_INSERTRECORD, first, &ri);
+  WinSendMsg(cnr, CM_ARRANGE, nullptr, nullptr);
+  pm::driver::clickScrollBar(d, SC_ID_CNR, pm::driver::ScrollBarPart::LineDown);
+  pm::driver::selectRecord(d, SC_ID_CNR, &icons.back()->core);
+}
 
 TEST_F(SceneTest, EachControlKindAfterAScriptedChange) {
   pm::driver::Session session([](const std::string& failure) { ADD_FAILURE() << failure; });
@@ -116,6 +144,22 @@ TEST_F(SceneTest, EachControlKindAfterAScriptedChange) {
        [](HWND d) { WinSetDlgItemText(d, SC_ID_LABEL, "~File:"); },
        {{"class", "STATIC"}, {"kind", "text"}, {"text", "~File:"}, {"mnemonic", "F"}}},
       {"container", SC_ID_CNR, [](HWND) {}, {{"class", "CONTAINER"}, {"records", Json::array()}}},
+      {"container icon view, scrolled",
+       SC_ID_CNR,
+       arrangeAndScroll,
+       {{"view", "icon"},
+        {"work", {{"x", 0}, {"y", 0}, {"cx", 144}, {"cy", 120}}},
+        {"extent", {{"cx", 144}, {"cy", 164}}},
+        {"scroll", {{"x", 0}, {"y", 44}}},
+        {"/scrollBars/vertical/shown", true},
+        {"/scrollBars/vertical/range", 44},
+        {"/scrollBars/horizontal/shown", false},
+        {"/records/0/rect", {{"x", 8}, {"y", 112}, {"cx", 32}, {"cy", 48}}},
+        {"/records/0/image", *wb::serve::imageDataUrl(gfxtest::monoIcon(BFT_ICON, 32))},
+        {"/records/8/rect", {{"x", 88}, {"y", 0}, {"cx", 32}, {"cy", 48}}},
+        {"/records/8/iconRect", {{"x", 88}, {"y", 16}, {"cx", 32}, {"cy", 32}}},
+        {"/records/8/text", "R8"},
+        {"/records/8/selected", true}}},
       {"value set", SC_ID_VALUES, [](HWND) {}, {{"class", "VALUESET"}}},
   };
   for (const auto& c : cases) {
@@ -125,7 +169,11 @@ TEST_F(SceneTest, EachControlKindAfterAScriptedChange) {
     const Json after = window();
     const Json* control = findControl(after, c.id);
     ASSERT_NE(control, nullptr);
-    for (const auto& [key, value] : c.expected.items()) EXPECT_EQ((*control)[key], value) << key;
+    for (const auto& [key, value] : c.expected.items()) {
+      const Json::json_pointer at(key.front() == '/' ? key : "/" + key);
+      ASSERT_TRUE(control->contains(at)) << key;
+      EXPECT_EQ(control->at(at), value) << key;
+    }
     if (c.id != SC_ID_CNR && c.id != SC_ID_VALUES) {
       EXPECT_GT(after["changes"].get<int>(), before["changes"].get<int>()) << "the change counter moves on";
     }

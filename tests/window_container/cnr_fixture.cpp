@@ -103,6 +103,11 @@ MRESULT containerNote(HWND hwnd, Owner& owner, USHORT code, MPARAM mp2) {
     case CN_EXPANDTREE:
       ev.push_back("expand " + nameOf(static_cast<RECORDCORE*>(PVOIDFROMMP(mp2))));
       return nullptr;
+    case CN_SCROLL: {
+      const auto* n = static_cast<const NOTIFYSCROLL*>(PVOIDFROMMP(mp2));
+      ev.push_back(std::string("scroll ") + (n->fScroll == CMA_VERTICAL ? "v " : "h ") + std::to_string(n->lScrollInc));
+      return nullptr;
+    }
     default:
       (void)hwnd;
       return nullptr;   // focus changes and the rest are not recorded

@@ -275,7 +275,7 @@ TEST_F(Container, DoubleClicksContextMenusAndKeysNameTheRecord) {
   std::erase_if(events, [](const std::string& e) { return e.rfind("emphasis", 0) == 0; });
   EXPECT_THAT(events, ElementsAre("enter a mouse", "enter - mouse", "context a", "context -"));
 
-  pm::driver::pressOnRecord(dlg_, XT_ID_CNR, core(a), VK_DOWN);
+  pm::driver::pressOnRecord(dlg_, XT_ID_CNR, core(a), VK_RIGHT);   // b stands right of a in the icon view
   pm::driver::pressOnRecord(dlg_, XT_ID_CNR, nullptr, VK_NEWLINE);
   pm::driver::pressOnRecord(dlg_, XT_ID_CNR, nullptr, VK_F1);
   events = take();

@@ -55,6 +55,21 @@ TEST_F(ScriptVerbs, RecordsAreSelectedOpenedEditedAndDragged) {
   EXPECT_THAT(listed(), ElementsAre("items:Orders", "items:Clients", "emphasis:selected cursored", "emphasis:"));
 }
 
+TEST_F(ScriptVerbs, ScrollBarsAreClickedAndRecordsOutOfViewAreScrolledTo) {
+  setView(CV_TEXT);
+  for (int i = 0; i < 30; ++i) add(("R" + std::to_string(i)).c_str());
+  auto failures = play(
+      "scroll 10 down 2\n"
+      "scroll 10 page-down\n"
+      "record 10 \"R0\" select\n"
+      "scroll 10 left\n");
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_THAT(failures[0], HasSubstr("no such part of a scroll bar"));
+  auto events = take();
+  std::erase_if(events, [](const std::string& e) { return e.rfind("scroll", 0) != 0; });
+  EXPECT_THAT(events, ElementsAre("scroll v 16", "scroll v 16", "scroll v 192", "scroll v -224"));
+}
+
 // The form's owner as a designer page answers a record's context menu: a
 // popup with two items; the command chosen is kept.
 PFNWP formProc = nullptr;

@@ -62,6 +62,16 @@ std::optional<std::string> chooseItem(const InputEvent& e, bool enter) {
   return std::nullopt;
 }
 
+// A container takes a click where it was made: on a record, white space or
+// a scroll bar, as the control lays them out.
+std::optional<std::string> clickContainer(const InputEvent& e) {
+  const HWND parent = parentOf(e.window);
+  if (!parent || WinWindowFromID(parent, idOf(e.window)) != e.window) return "the window has no id of its own";
+  pm::driver::clickContainer(parent, idOf(e.window), POINTL{static_cast<LONG>(e.x), static_cast<LONG>(e.y)},
+                             e.kind == "double-click");
+  return std::nullopt;
+}
+
 std::optional<std::string> pickMenu(const InputEvent& e) {
   for (const auto& item : pm::driver::menuItems(e.window)) {
     if (item.id != e.index) continue;
@@ -108,6 +118,7 @@ std::optional<std::string> deliver(const InputEvent& e) {
     return std::nullopt;
   }
   if (!reachable(e.window)) return "the window is hidden or disabled";
+  if ((e.kind == "click" || e.kind == "double-click") && className(e.window) == WC_CONTAINER) return clickContainer(e);
   if (e.kind == "click") {
     pm::driver::Window(e.top).clickWindow(e.window);
   } else if (e.kind == "double-click" || e.kind == "context-menu") {

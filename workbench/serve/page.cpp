@@ -54,12 +54,25 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .menu .item{padding:2px 12px;white-space:nowrap}
 .menu .item:hover{background:#000080;color:#fff}
 .menu .sep{border-top:1px solid #808080;margin:2px 0}
-.tile{display:inline-flex;flex-direction:column;align-items:center;width:72px;margin:4px;vertical-align:top}
-.icon{width:32px;height:32px;border:1px solid #404040;background:linear-gradient(135deg,#ffff80,#c0a000)}
-.tile .sel,.tile span{padding:0 2px}
-.details{border-collapse:collapse;width:100%}
-.details th{background:#c0c0c0;border:1px outset #f0f0f0;font-weight:normal;text-align:left;padding:0 3px}
-.details td{padding:0 3px;white-space:pre}
+.w.cnr{border:none;box-shadow:inset 1px 1px #808080,inset -1px -1px #e0e0e0}
+.cnr>div,.cnrwork>div,.tile>*,.cnrline{position:absolute}
+.cnrwork,.cnrheads{overflow:hidden}
+.cnrtitle{text-align:center;padding:2px 0}
+.cnrheads{background:#c0c0c0}
+.cnrline{height:16px;line-height:16px;white-space:pre;display:flex;cursor:default}
+.cnrline.sel{background:#000080;color:#fff}
+.cell{flex:1;padding:0 3px;overflow:hidden}
+.cell.head{border:1px outset #f0f0f0;line-height:14px}
+.tile{cursor:default}
+.icon{border:1px solid #404040;background:linear-gradient(135deg,#ffff80,#c0a000)}
+.picture img{width:100%;height:100%;image-rendering:pixelated}
+.tiletext{left:0;right:0;height:16px;line-height:16px;text-align:center;white-space:pre;overflow:hidden}
+.sbar{background:#d8d8d8}
+.sbar .arrow{position:absolute;width:16px;height:16px;background:#c0c0c0;border:2px outset #f0f0f0;font-size:8px;line-height:12px;text-align:center}
+.sbar.v .arrow.first{top:0}.sbar.v .arrow.last{bottom:0}
+.sbar.h .arrow.first{left:0}.sbar.h .arrow.last{right:0}
+.sbar .thumb{position:absolute;background:#c0c0c0;border:2px outset #f0f0f0}
+.sbar.v .thumb{left:0;width:16px}.sbar.h .thumb{top:0;height:16px}
 .vs{display:grid;gap:2px;padding:2px;background:#c0c0c0}
 .vs div{border:1px solid #808080;background:#fff;text-align:center;overflow:hidden}
 .vs div.sel{outline:2px solid #000;color:#000}
@@ -265,38 +278,67 @@ function menuList(items, choose) {
   }
   return m;
 }
+// Records stand where the scene puts them (window coordinates, already
+// scrolled); the work area clips them. A click anywhere, scroll bars too, goes
+// to the container at its point, which finds what lies there.
 function drawContainer(e, w) {
   e.classList.add("cnr");
-  e.style.overflow = "auto";
-  if (w.title) e.append(el("div", "titlebar", w.title));
-  const pick = (node, index) => {
-    node.addEventListener("mousedown", ev => { ev.stopPropagation(); ev.preventDefault(); input({kind: "choose", window: w.hwnd, index}); });
-    node.addEventListener("dblclick", ev => { ev.stopPropagation(); input({kind: "enter", window: w.hwnd, index}); });
+  const cy = w.rect.cy;
+  const box = (node, r, within) => {
+    const top = within ? within.y + within.cy : cy, left = within ? within.x : 0;
+    node.style.left = (r.x - left) + "px"; node.style.top = (top - r.y - r.cy) + "px";
+    node.style.width = r.cx + "px"; node.style.height = r.cy + "px";
+    return node;
   };
+  const work = w.work || {x: 0, y: 0, cx: w.rect.cx, cy: Math.max(0, cy - (w.title ? 20 : 0))};
+  if (w.title) e.append(box(el("div", "titlebar cnrtitle", w.title), {x: 0, y: work.y + work.cy + (w.view === "details" && w.detailTitles ? 20 : 0), cx: w.rect.cx, cy: 20}));
+  const sx = w.scroll ? w.scroll.x : 0;
+  if (w.view === "details" && w.detailTitles) {
+    const heads = box(el("div", "cnrheads"), {x: work.x, y: work.y + work.cy, cx: work.cx, cy: 20});
+    const inner = el("div", "cnrline");
+    inner.style.left = -sx + "px"; inner.style.top = "0"; inner.style.height = "20px"; inner.style.width = Math.max(work.cx, w.extent ? w.extent.cx : 0) + "px";
+    for (const c of w.columns) inner.append(el("span", "cell head", c));
+    heads.append(inner); e.append(heads);
+  }
+  const area = box(el("div", "cnrwork"), work);
   const emph = r => (r.selected ? " sel" : "") + (r.cursored && w.focus ? " focus" : "");
-  if (w.view === "icon" && !w.mini) {
-    w.records.forEach((r, index) => {
-      const t = el("div", "tile");
-      t.append(el("div", "icon"), el("span", emph(r), r.text));
-      pick(t, index); e.append(t);
-    });
-  } else if (w.view === "details") {
-    const table = el("table", "details");
-    if (w.detailTitles) { const h = el("tr"); for (const c of w.columns) h.append(el("th", "", c)); table.append(h); }
-    w.records.forEach((r, index) => {
-      const row = el("tr", emph(r));
-      for (const c of r.columns) row.append(el("td", "", c));
-      pick(row, index); table.append(row);
-    });
-    e.append(table);
-  } else {
-    w.records.forEach((r, index) => {
-      const row = el("div", "row");
+  w.records.forEach(r => {
+    if (!r.rect) return;
+    if (w.view === "icon") {
+      const t = box(el("div", "tile"), r.rect, work);
+      const icon = box(el("div", r.image ? "picture" : "icon"), r.iconRect, r.rect);
+      if (r.image) { const img = el("img"); img.src = r.image; img.alt = ""; icon.append(img); }
+      t.append(icon);
+      const text = el("span", "tiletext" + emph(r), r.text);
+      text.style.top = (r.rect.cy - 16) + "px";
+      t.append(text);
+      area.append(t);
+    } else if (w.view === "details") {
+      const row = box(el("div", "cnrline" + emph(r)), r.rect, work);
+      for (const c of r.columns) row.append(el("span", "cell", c));
+      area.append(row);
+    } else {
+      const row = box(el("div", "cnrline"), r.rect, work);
       row.style.paddingLeft = 3 + r.depth * 16 + "px";
       row.append(el("span", emph(r), (w.view === "tree" ? "\u25b8 " : "") + r.text));
-      pick(row, index); e.append(row);
-    });
-  }
+      area.append(row);
+    }
+  });
+  e.append(area);
+  const bars = w.scrollBars || {};
+  if (bars.vertical && bars.vertical.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x + work.cx, y: work.y, cx: 16, cy: work.cy}), bars.vertical, true));
+  if (bars.horizontal && bars.horizontal.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x, y: work.y - 16, cx: work.cx, cy: 16}), bars.horizontal, false));
+  e.addEventListener("mousedown", ev => { ev.stopPropagation(); ev.preventDefault(); clickAt(w, ev); });
+  e.addEventListener("dblclick", ev => { ev.stopPropagation(); clickAt(w, ev, "double-click"); });
+}
+function scrollBar(bar, b, vertical) {
+  bar.classList.add(vertical ? "v" : "h");
+  bar.append(el("div", "arrow first", vertical ? "\u25b2" : "\u25c0"), el("div", "arrow last", vertical ? "\u25bc" : "\u25b6"));
+  const thumb = el("div", "thumb");
+  thumb.style[vertical ? "top" : "left"] = 16 + b.thumb.offset + "px";
+  thumb.style[vertical ? "height" : "width"] = b.thumb.length + "px";
+  bar.append(thumb);
+  return bar;
 }
 // A colour item: an RGB value, or an index of the system colour table (CLR_BLACK -1 to CLR_PALEGRAY 15).
 const COLOUR_INDEXES = ["#fff", "#000", "#fff", "#00f", "#f00", "#f0f", "#0f0", "#0ff", "#ff0", "#000",

@@ -144,21 +144,36 @@ void describeNotebook(HWND hwnd, Json& w) {
   w["top"] = pm::driver::topPage(hwnd);
 }
 
+// The view shown, as the container picks it when several view bits are set.
 std::string viewName(ULONG attributes) {
-  switch (attributes & CV_VIEWMASK) {
-    case CV_ICON:
-      return "icon";
-    case CV_NAME:
-      return "name";
-    case CV_TEXT:
-      return "text";
-    case CV_DETAIL:
-      return "details";
-    case CV_TREE:
-      return "tree";
-    default:
-      return "icon";
+  if (attributes & CV_DETAIL) return "details";
+  if (attributes & CV_TREE) return "tree";
+  if (attributes & CV_NAME) return "name";
+  if (attributes & CV_TEXT) return "text";
+  return "icon";
+}
+
+// The picture of an icon or bitmap handle as a PNG data URL, from the image
+// it was made of; none for a handle without one.
+std::optional<std::string> pictureOf(ULONG handle, bool bitmap) {
+  if (!handle) return std::nullopt;
+  if (bitmap) {
+    if (auto info = pm::win::bitmapInfo(handle)) return serve::imageDataUrl(info->bits);
+  } else if (auto info = pm::win::pointerInfo(handle); info && !info->image.empty()) {
+    return serve::imageDataUrl(info->image);
   }
+  return std::nullopt;
+}
+
+Json rectOf(const RECTL& r) {
+  return {{"x", r.xLeft}, {"y", r.yBottom}, {"cx", r.xRight - r.xLeft}, {"cy", r.yTop - r.yBottom}};
+}
+
+Json scrollBarOf(const pm::driver::ScrollBarView& b) {
+  return {{"shown", b.shown},
+          {"position", b.position},
+          {"range", b.range},
+          {"thumb", {{"offset", b.thumbOffset}, {"length", b.thumbLength}}}};
 }
 
 void describeContainer(HWND hwnd, Json& w) {
@@ -172,19 +187,33 @@ void describeContainer(HWND hwnd, Json& w) {
   for (const auto& title : pm::driver::columnTitles(hwnd)) columns.push_back(utf8(title));
   w["columns"] = std::move(columns);
   Json records = Json::array();
+  const bool iconView = viewName(attributes) == "icon";
   for (const auto& r : pm::driver::records(hwnd)) {
     Json cols = Json::array();
     for (const auto& c : r.columns) cols.push_back(utf8(c));
-    records.push_back({{"text", utf8(r.text)},
-                       {"depth", r.depth},
-                       {"selected", (r.attributes & CRA_SELECTED) != 0},
-                       {"cursored", (r.attributes & CRA_CURSORED) != 0},
-                       {"inUse", (r.attributes & CRA_INUSE) != 0},
-                       {"source", (r.attributes & CRA_SOURCE) != 0},
-                       {"icon", r.icon != 0},
-                       {"columns", std::move(cols)}});
+    Json record = {{"text", utf8(r.text)},
+                   {"depth", r.depth},
+                   {"selected", (r.attributes & CRA_SELECTED) != 0},
+                   {"cursored", (r.attributes & CRA_CURSORED) != 0},
+                   {"inUse", (r.attributes & CRA_INUSE) != 0},
+                   {"source", (r.attributes & CRA_SOURCE) != 0},
+                   {"icon", r.icon != 0},
+                   {"columns", std::move(cols)}};
+    // Where it is drawn, scrolled with the view (window coordinates); none
+    // for a record this view does not show.
+    if (r.shown) {
+      record["rect"] = rectOf(r.rect);
+      if (iconView) record["iconRect"] = rectOf(r.iconRect);
+    }
+    if (auto picture = r.bitmap ? pictureOf(r.bitmap, true) : pictureOf(r.icon, false)) record["image"] = *picture;
+    records.push_back(std::move(record));
   }
   w["records"] = std::move(records);
+  const auto scroll = pm::driver::containerScroll(hwnd);
+  w["work"] = rectOf(scroll.work);
+  w["extent"] = {{"cx", scroll.extentCx}, {"cy", scroll.extentCy}};
+  w["scroll"] = {{"x", scroll.horizontal.position}, {"y", scroll.vertical.position}};
+  w["scrollBars"] = {{"vertical", scrollBarOf(scroll.vertical)}, {"horizontal", scrollBarOf(scroll.horizontal)}};
 }
 
 void describeValueSet(HWND hwnd, Json& w) {
@@ -250,13 +279,7 @@ void describeStatic(HWND hwnd, ULONG style, Json& w) {
     const ULONG handle = LONGFROMMR(WinSendMsg(hwnd, SM_QUERYHANDLE, nullptr, nullptr));
     w["handle"] = handle;
     // The picture itself, from the image the handle was made of.
-    std::optional<std::string> picture;
-    if (kind == SS_BITMAP) {
-      if (auto info = pm::win::bitmapInfo(handle)) picture = serve::imageDataUrl(info->bits);
-    } else if (auto info = pm::win::pointerInfo(handle); info && !info->image.empty()) {
-      picture = serve::imageDataUrl(info->image);
-    }
-    if (picture) w["image"] = *picture;
+    if (auto picture = pictureOf(handle, kind == SS_BITMAP)) w["image"] = *picture;
   }
   w["align"] = (style & DT_CENTER) ? "center" : (style & DT_RIGHT) ? "right" : "left";
 }

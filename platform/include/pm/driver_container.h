@@ -28,6 +28,9 @@ struct RecordView {
   std::vector<std::string> columns;  // details view: each column's text
   HPOINTER icon;                     // the icon shown (the mini icon with CCS_MINIICONS), 0 with CA_DRAWBITMAP
   HBITMAP bitmap;                    // the bitmap shown with CA_DRAWBITMAP, else 0
+  bool shown = false;                // in the current view (not a child of a collapsed record, not filtered)
+  RECTL rect{};                      // where it is drawn (window coordinates; may lie outside the work area)
+  RECTL iconRect{};                  // icon view: the icon within rect
 };
 // Every record in item order, depth first (children behind their parent,
 // shown or not).
@@ -41,11 +44,35 @@ std::vector<std::string> columnTitles(HWND hwndCnr);
 std::string containerTitle(HWND hwndCnr);
 ULONG windowAttributes(HWND hwndCnr);   // CNRINFO.flWindowAttr
 
+// Scrolling as shown: the work area, the extent of the records, and each bar.
+struct ScrollBarView {
+  bool shown = false;
+  LONG position = 0;                 // pixels scrolled from the top (vertical) or the left
+  LONG range = 0;                    // the largest position
+  LONG thumbOffset = 0;              // the thumb within the shaft between the arrows
+  LONG thumbLength = 0;
+};
+struct ContainerScroll {
+  RECTL work{};                      // where records are shown (window coordinates)
+  LONG extentCx = 0, extentCy = 0;   // the records' extent, the first viewport included
+  POINTL origin{};                   // CNRINFO.ptlOrigin: workspace point at the work area's bottom left
+  ScrollBarView vertical, horizontal;
+};
+ContainerScroll containerScroll(HWND hwndCnr);
+
 // Containers: what a person does. `record` 0 means white space.
 void selectRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);        // a click
 void openRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);          // a double click: CN_ENTER
 void recordContextMenu(HWND hwndDlg, USHORT id, PRECORDCORE record);   // button 2: CN_CONTEXTMENU
 void pressOnRecord(HWND hwndDlg, USHORT id, PRECORDCORE record, USHORT vkey);  // cursor there, then the key
+// A click (or double click) at a point of the container, wherever it is:
+// a record, white space or a scroll bar.
+void clickContainer(HWND hwndDlg, USHORT id, POINTL point, bool twice = false);
+// A click on a part of a scroll bar; a failure when the bar is not shown
+// (or, for the shaft, when the thumb leaves no room that way).
+enum class ScrollBarPart { LineUp, LineDown, PageUp, PageDown, LineLeft, LineRight, PageLeft, PageRight };
+void clickScrollBar(HWND hwndDlg, USHORT id, ScrollBarPart part);
+// The verbs that point at a record scroll it into view first, as a person does.
 // Direct editing of a record's text in the current view (Alt+click): the
 // owner sees CN_BEGINEDIT, CN_REALLOCPSZ and CN_ENDEDIT. Read-only records
 // and read-only containers refuse it (a failure).

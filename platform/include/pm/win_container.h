@@ -13,12 +13,26 @@
 // Every record passed in a message is checked against the records of the
 // container; an unknown one makes the message fail instead of being read.
 //
-// Headless layout: the records shown in the current view stand one per line
-// of CNR_LINE_HEIGHT pixels from the top of the window, below the title
+// Headless layout. The work area is the window below the title
 // (CNR_TITLE_HEIGHT) and, in the details view, the column headings
-// (CNR_TITLE_HEIGHT). The tree view shows the children of expanded records,
-// indented; the other views show the records at the top only. Everything
-// below the last line is white space.
+// (CNR_TITLE_HEIGHT), less the scroll bars (CNR_SCROLLBAR_SIZE) when the
+// records overflow it. The icon view shows each record at its ptlIcon
+// (workspace coordinates, origin bottom left of the first viewport): the icon
+// with its text below. A record inserted at (0, 0) with CCS_AUTOPOSITION, and
+// every record on CM_ARRANGE, is placed on a grid in rows from the top left;
+// a cell is as wide as the widest record and as high as an icon with one line
+// of text, CNR_ICON_SPACING apart. The name, text, tree and details views
+// stand one record per line of CNR_LINE_HEIGHT pixels from the top (the tree
+// view shows the children of expanded records, indented; the others the
+// records at the top only). Texts are CNR_CHAR_WIDTH pixels a character.
+// Whatever no record covers is white space.
+//
+// Scrolling: vertically in every view, horizontally in the icon and details
+// views, when the records reach beyond the work area. The scroll bars are
+// parts of the control's own window (right and bottom edges): a click on an
+// arrow scrolls a line, on the shaft a page. CM_SCROLLWINDOW scrolls by
+// pixels; keys move the cursored record and scroll it into view. Every
+// scroll sends CN_SCROLL.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +45,9 @@ inline constexpr PCSZ WC_CONTAINER = "CONTAINER";
 
 inline constexpr LONG CNR_LINE_HEIGHT = 16;
 inline constexpr LONG CNR_TITLE_HEIGHT = 20;
+inline constexpr LONG CNR_SCROLLBAR_SIZE = 16;
+inline constexpr LONG CNR_ICON_SPACING = 8;
+inline constexpr LONG CNR_CHAR_WIDTH = 8;
 
 // ---------------------------------------------------------------------------
 // Styles (low half of the window style).
@@ -154,7 +171,7 @@ struct CNRINFO {
   PFIELDINFO pFieldInfoObject;
   PCSZ pszCnrTitle;              // copied by CM_SETCNRINFO; a query gives the control's copy
   ULONG flWindowAttr;
-  POINTL ptlOrigin;
+  POINTL ptlOrigin;              // workspace point at the work area's bottom left (the scroll position)
   ULONG cDelta;
   ULONG cRecords;                // records in the container (all levels)
   SHORT slBitmapOrIconX, slBitmapOrIconY;
@@ -247,7 +264,7 @@ struct QUERYRECORDRECT {
   ULONG cb;
   PRECORDCORE pRecord;
   ULONG fRightSplitWindow;
-  ULONG fsExtent;                // CMA_ICON, CMA_TEXT ...: the whole line either way
+  ULONG fsExtent;                // icon view: CMA_ICON, CMA_TEXT or both; other views: the whole line
 };
 inline constexpr ULONG CMA_ICON = 0x0001;
 inline constexpr ULONG CMA_TEXT = 0x0002;
@@ -274,6 +291,19 @@ struct CNREDITDATA {
 inline constexpr ULONG CID_CNRTITLEWND = 0x7FF0;
 inline constexpr ULONG CID_LEFTDVWND = 0x7FF1;
 
+// CM_SCROLLWINDOW directions and NOTIFYSCROLL.fScroll.
+inline constexpr USHORT CMA_VERTICAL = 0x0001;
+inline constexpr USHORT CMA_HORIZONTAL = 0x0002;
+// CM_QUERYVIEWPORTRECT: the work area in window or workspace coordinates.
+inline constexpr USHORT CMA_WINDOW = 0x0001;
+inline constexpr USHORT CMA_WORKSPACE = 0x0002;
+
+struct NOTIFYSCROLL {
+  HWND hwndCnr;
+  LONG lScrollInc;               // pixels: positive scrolls down or right
+  ULONG fScroll;                 // CMA_VERTICAL or CMA_HORIZONTAL
+};
+
 struct OWNERBACKGROUND {
   HWND hwnd;
   HPS hps;
@@ -285,7 +315,7 @@ struct OWNERBACKGROUND {
 // Messages (0x0430-0x047F, clear of the core's gesture messages 0x0411-0x0428).
 inline constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0430;   // mp1 = count -> first PFIELDINFO (chained), 0 for 0
 inline constexpr ULONG CM_ALLOCRECORD = 0x0431;            // mp1 = extra bytes, mp2 = count -> first record (chained), 0 for 0
-inline constexpr ULONG CM_ARRANGE = 0x0432;
+inline constexpr ULONG CM_ARRANGE = 0x0432;                // icon view positions on the grid, from the top left
 inline constexpr ULONG CM_ERASERECORD = 0x0433;
 inline constexpr ULONG CM_FILTER = 0x0434;
 inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0435;    // mp1 = PFIELDINFO array, mp2 = count
@@ -303,10 +333,10 @@ inline constexpr ULONG CM_QUERYRECORD = 0x0440;            // mp1 = record, mp2 
 inline constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0441;    // mp1 = record after which (CMA_FIRST_RECORD), mp2 = CRA_*
 inline constexpr ULONG CM_QUERYRECORDFROMRECT = 0x0442;    // mp1 = record after which, mp2 = QUERYRECFROMRECT*
 inline constexpr ULONG CM_QUERYRECORDRECT = 0x0443;        // mp1 = RECTL* (window coordinates), mp2 = QUERYRECORDRECT*
-inline constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0444;
+inline constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0444;      // mp1 = RECTL*, mp2 = MPFROM2SHORT(CMA_WINDOW/CMA_WORKSPACE, 0)
 inline constexpr ULONG CM_REMOVEDETAILFIELDINFO = 0x0445;  // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE)
 inline constexpr ULONG CM_REMOVERECORD = 0x0446;           // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE) -> records left, -1 on error
-inline constexpr ULONG CM_SCROLLWINDOW = 0x0447;
+inline constexpr ULONG CM_SCROLLWINDOW = 0x0447;           // mp1 = CMA_VERTICAL/CMA_HORIZONTAL, mp2 = pixels (LONG)
 inline constexpr ULONG CM_SEARCHSTRING = 0x0448;           // mp1 = PSEARCHSTRING, mp2 = record after which (CMA_FIRST_RECORD)
 inline constexpr ULONG CM_SETCNRINFO = 0x0449;             // mp1 = PCNRINFO, mp2 = CMA_* fields
 inline constexpr ULONG CM_SETRECORDEMPHASIS = 0x044A;      // mp1 = record, mp2 = MPFROM2SHORT(fOn, CRA_*)
@@ -316,7 +346,7 @@ inline constexpr ULONG CM_CLOSEEDIT = 0x044D;
 inline constexpr ULONG CM_COLLAPSETREE = 0x044E;           // mp1 = record
 inline constexpr ULONG CM_EXPANDTREE = 0x044F;             // mp1 = record
 // The messages below are numbered for completeness; the stand-in answers
-// them with 0 (as is CM_FILTER, CM_QUERYDRAGIMAGE and CM_QUERYVIEWPORTRECT).
+// them with 0 (as is CM_FILTER and CM_QUERYDRAGIMAGE).
 inline constexpr ULONG CM_QUERYRECORDINFO = 0x0450;
 inline constexpr ULONG CM_INSERTRECORDARRAY = 0x0451;
 inline constexpr ULONG CM_MOVETREE = 0x0452;
@@ -344,7 +374,7 @@ inline constexpr USHORT CN_ENDEDIT = 114;      // mp2 = CNREDITDATA*
 inline constexpr USHORT CN_REALLOCPSZ = 115;   // mp2 = CNREDITDATA*; -> TRUE: store the new text
 inline constexpr USHORT CN_COLLAPSETREE = 116; // mp2 = the record
 inline constexpr USHORT CN_EXPANDTREE = 117;   // mp2 = the record
-inline constexpr USHORT CN_SCROLL = 118;
+inline constexpr USHORT CN_SCROLL = 118;       // mp2 = NOTIFYSCROLL*
 inline constexpr USHORT CN_QUERYDELTA = 119;
 
 struct NOTIFYRECORDENTER {

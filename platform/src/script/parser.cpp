@@ -425,6 +425,21 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
     a.control.kind = Target::Kind::Id;
     return r.integer(a.values[0], "the number of steps (negative: down)") && r.end();
   }
+  if (verb == "scroll") {
+    a.verb = Verb::Scroll;
+    if (!r.id(a.control.id, "a container's id")) return false;
+    a.control.kind = Target::Kind::Id;
+    if (!r.word(a.mode, {"up", "down", "page-up", "page-down", "left", "right", "page-left", "page-right"},
+                "up, down, page-up, page-down, left, right, page-left or page-right"))
+      return false;
+    a.values[0] = 1;
+    if (!r.atEnd() && !r.integer(a.values[0], "the number of clicks")) return false;
+    if (a.values[0] < 1 || a.values[0] > 1000) {
+      r.error = LineError{"the number of clicks must be from 1 to 1000, found " + std::to_string(a.values[0])};
+      return false;
+    }
+    return r.end();
+  }
   if (verb == "font") {
     a.verb = Verb::Font;
     return r.text(a.text, "the font's face in double quotes") && r.integer(a.values[0], "the point size") && r.end();
@@ -478,9 +493,9 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
 
 const std::vector<std::string>& verbs() {
   static const std::vector<std::string> names = {
-      "dialog", "tab",  "click",  "double-click", "context-menu", "focus",     "type",      "key",  "choose",
-      "open",   "menu", "record", "popup",        "drag",         "pick-item", "drag-item", "spin", "font",
-      "pick",   "box",  "close",  "list",         "wait-end",     "expect",    "snapshot"};
+      "dialog", "tab",  "click",  "double-click", "context-menu", "focus",     "type",      "key",     "choose",
+      "open",   "menu", "record", "popup",        "drag",         "pick-item", "drag-item", "spin",    "scroll",
+      "font",   "pick", "box",    "close",        "list",         "wait-end",  "expect",    "snapshot"};
   return names;
 }
 

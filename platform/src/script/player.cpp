@@ -513,6 +513,8 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
         return dragItem(a);
       case Verb::Spin:
         return spin(a);
+      case Verb::Scroll:
+        return scroll(a);
       case Verb::Font:
         return font(a);
       case Verb::Pick:
@@ -707,6 +709,21 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
 
   void spin(const Action& a) {
     if (HWND h = control(a, a.control.id)) pm::driver::spin(parentOf(h), a.control.id, static_cast<int>(a.values[0]));
+  }
+
+  // Clicks on a container's scroll bar: its arrows or the shaft beside the thumb.
+  void scroll(const Action& a) {
+    using Part = pm::driver::ScrollBarPart;
+    static const std::pair<const char*, Part> kParts[] = {
+        {"up", Part::LineUp},          {"down", Part::LineDown},       {"page-up", Part::PageUp},
+        {"page-down", Part::PageDown}, {"left", Part::LineLeft},       {"right", Part::LineRight},
+        {"page-left", Part::PageLeft}, {"page-right", Part::PageRight}};
+    HWND h = control(a, a.control.id);
+    if (!h) return;
+    for (const auto& [name, part] : kParts)
+      if (a.mode == name)
+        for (long i = 0; i < a.values[0] && WinIsWindow(0, h); ++i)
+          pm::driver::clickScrollBar(parentOf(h), a.control.id, part);
   }
 
   void font(const Action& a) {

@@ -2,6 +2,7 @@
 // tree, views, details columns, emphasis, search, sort, direct editing, and
 // the translation of mouse, keyboard and drag messages into notifications.
 #include "window/container/container.h"
+#include "window/container/layout.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +44,8 @@ struct Entry {
   std::vector<PRECORDCORE> children;
   bool inserted = false;
   Shown shown;
+  std::optional<POINTL> at;  // icon view: the position it keeps; none: the control places it
+  POINTL known{};            // ptlIcon as last read or written by the control
 };
 
 struct Column {
@@ -61,6 +64,7 @@ struct State {
   std::string title;
   PRECORDCORE editing = nullptr;
   ULONG editView = 0;
+  POINTL scroll{};  // pixels scrolled right and down from the first viewport
 };
 
 pm::controls::StateStore<State> states;
@@ -182,53 +186,198 @@ std::vector<std::pair<PRECORDCORE, int>> allInOrder(const State& s) {
   return out;
 }
 
-// The records on the screen, top to bottom.
-std::vector<PRECORDCORE> lines(const State& s) {
-  std::vector<PRECORDCORE> out;
-  if (view(s) & CV_TREE) {
-    std::vector<std::pair<PRECORDCORE, int>> all;
-    depthFirst(s, s.roots, 0, true, all);
-    for (auto& [r, d] : all) out.push_back(r);
-  } else {
-    out = s.roots;
-  }
-  std::erase_if(out, [](PRECORDCORE r) { return (r->flRecordAttr & CRA_FILTERED) != 0; });
-  return out;
-}
-
-LONG headerHeight(const State& s) {
-  LONG h = 0;
-  if (s.info.flWindowAttr & CA_CONTAINERTITLE) h += CNR_TITLE_HEIGHT;
-  if ((view(s) & CV_DETAIL) && (s.info.flWindowAttr & CA_DETAILSVIEWTITLES)) h += CNR_TITLE_HEIGHT;
-  return h;
-}
-
-LONG lineHeight(const State& s) { return s.info.cyLineSpacing > 0 ? CNR_LINE_HEIGHT + s.info.cyLineSpacing : CNR_LINE_HEIGHT; }
-
 RECTL windowRect(HWND hwnd) {
   RECTL rc{};
   WinQueryWindowRect(hwnd, &rc);
   return rc;
 }
 
-std::optional<RECTL> lineRect(const State& s, PRECORDCORE r) {
-  const auto shown = lines(s);
-  auto it = std::find(shown.begin(), shown.end(), r);
-  if (it == shown.end()) return std::nullopt;
-  const RECTL win = windowRect(s.hwnd);
-  const LONG i = static_cast<LONG>(it - shown.begin());
-  const LONG top = win.yTop - headerHeight(s) - i * lineHeight(s);
-  return RECTL{0, top - lineHeight(s), win.xRight, top};
+bool autoPositioned(const State& s) { return (windowStyle(s.hwnd) & CCS_AUTOPOSITION) != 0; }
+
+bool samePoint(POINTL a, POINTL b) { return a.x == b.x && a.y == b.y; }
+
+// The icon view position of a record as its owner gives it: at insertion and
+// when it says the record changed. (0, 0) with auto-positioning leaves the
+// place to the control.
+void readPosition(State& s, PRECORDCORE r, bool inserting) {
+  Entry& e = s.records[r];
+  const POINTL given{bounded(r->ptlIcon.x), bounded(r->ptlIcon.y)};
+  if (!inserting && samePoint(r->ptlIcon, e.known)) return;
+  const bool placedByControl = autoPositioned(s) && samePoint(given, POINTL{0, 0});
+  e.at = placedByControl ? std::nullopt : std::optional<POINTL>(given);
+  e.known = r->ptlIcon;
 }
 
-PRECORDCORE recordAt(const State& s, LONG x, LONG y) {
+struct Geometry {
+  Layout layout;
+  POINTL scroll;
+};
+
+LONG textWidth(const std::string& text) { return static_cast<LONG>(text.size()) * CNR_CHAR_WIDTH; }
+
+LONG columnWidth(const State& s, std::size_t i) {
+  const FIELDINFO& f = *s.columns[i];
+  if (f.flData & CFA_INVISIBLE) return 0;
+  if (f.cxWidth) return static_cast<LONG>(std::min<ULONG>(f.cxWidth, 0xFFFF));
+  // As wide as its heading or its widest value, with a little room either side.
+  LONG widest = textWidth(s.fields.at(s.columns[i]).title);
+  for (const auto& [r, e] : s.records)
+    if (e.inserted && i < e.shown.columns.size()) widest = std::max(widest, textWidth(e.shown.columns[i]));
+  return widest + 2 * CNR_CHAR_WIDTH;
+}
+
+// Where everything is shown now. Records the control placed get their
+// position written into ptlIcon, as the owner may read it back.
+Geometry geometry(State& s) {
+  LayoutInput in;
+  in.attributes = s.info.flWindowAttr;
   const RECTL win = windowRect(s.hwnd);
-  if (x < 0 || x >= win.xRight) return nullptr;
-  const LONG fromTop = win.yTop - headerHeight(s) - y;
-  if (fromTop < 0) return nullptr;
-  const auto shown = lines(s);
-  const auto i = static_cast<std::size_t>(fromTop / lineHeight(s));
-  return i < shown.size() ? shown[i] : nullptr;
+  in.cx = win.xRight;
+  in.cy = win.yTop;
+  // Sizes the owner gives are held to what a screen can show.
+  constexpr LONG kLargest = 1024;
+  in.lineSpacing = std::clamp<LONG>(s.info.cyLineSpacing, 0, kLargest);
+  in.treeIndent = std::clamp<LONG>(s.info.cxTreeIndent, 0, kLargest);
+  const bool mini = (s.info.flWindowAttr & CV_MINI) != 0;
+  auto iconSize = [&](SHORT given, LONG system) -> LONG {
+    return given > 0 ? std::min<LONG>(given, kLargest) : mini ? 16 : WinQuerySysValue(HWND_DESKTOP, system);
+  };
+  in.iconCx = iconSize(s.info.slBitmapOrIconX, SV_CXICON);
+  in.iconCy = iconSize(s.info.slBitmapOrIconY, SV_CYICON);
+  const bool icons = !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
+  if (view(s) & CV_DETAIL) {
+    long long width = 0;
+    for (std::size_t i = 0; i < s.columns.size(); ++i) width += columnWidth(s, i);
+    in.detailsWidth = bounded(width);
+  }
+  std::vector<std::pair<PRECORDCORE, int>> shown;
+  if (view(s) & CV_TREE)
+    depthFirst(s, s.roots, 0, true, shown);
+  else
+    for (PRECORDCORE r : s.roots) shown.emplace_back(r, 0);
+  for (auto& [r, depth] : shown) {
+    if (r->flRecordAttr & CRA_FILTERED) continue;
+    const Entry& e = s.records.at(r);
+    in.records.push_back(LayoutRecord{r, depth, icons ? textWidth(e.shown.icon) : 0, e.at});
+  }
+  Geometry g{computeLayout(in), {}};
+  g.scroll = clampScroll(g.layout, s.scroll);
+  s.scroll = g.scroll;
+  if (g.layout.view & CV_ICON)
+    for (const auto& p : g.layout.placed) {
+      Entry& e = s.records[p.record];
+      if (e.at) continue;
+      p.record->ptlIcon = POINTL{p.rect.xLeft, p.rect.yBottom};
+      e.known = p.record->ptlIcon;
+    }
+  return g;
+}
+
+std::optional<RECTL> recordRect(State& s, PRECORDCORE r, ULONG extent = CMA_ICON | CMA_TEXT) {
+  const Geometry g = geometry(s);
+  const PlacedRecord* p = g.layout.find(r);
+  if (!p) return std::nullopt;
+  RECTL ws = p->rect;
+  if ((g.layout.view & CV_ICON) && (extent & (CMA_ICON | CMA_TEXT)) == CMA_ICON) ws = p->icon;
+  if ((g.layout.view & CV_ICON) && (extent & (CMA_ICON | CMA_TEXT)) == CMA_TEXT) ws = p->text;
+  return toWindow(g.layout, g.scroll, ws);
+}
+
+PRECORDCORE recordAt(State& s, LONG x, LONG y) {
+  const Geometry g = geometry(s);
+  return hitRecord(g.layout, g.scroll, POINTL{x, y});
+}
+
+// Scrolls to `to` (clamped) and tells the owner of each direction that moved.
+void scrollTo(State& s, const Geometry& g, POINTL to) {
+  to = clampScroll(g.layout, to);
+  const LONG dx = to.x - s.scroll.x, dy = to.y - s.scroll.y;
+  s.scroll = to;
+  if (dy) {
+    NOTIFYSCROLL n{s.hwnd, dy, CMA_VERTICAL};
+    pm::win::notifyOwner(s.hwnd, CN_SCROLL, &n);
+  }
+  if (dx) {
+    NOTIFYSCROLL n{s.hwnd, dx, CMA_HORIZONTAL};
+    pm::win::notifyOwner(s.hwnd, CN_SCROLL, &n);
+  }
+}
+
+void scrollBy(State& s, USHORT direction, LONG amount) {
+  const Geometry g = geometry(s);
+  POINTL to = g.scroll;
+  if (direction & CMA_VERTICAL) to.y = bounded(static_cast<long long>(to.y) + amount);
+  if (direction & CMA_HORIZONTAL) to.x = bounded(static_cast<long long>(to.x) + amount);
+  scrollTo(s, g, to);
+}
+
+void reveal(State& s, PRECORDCORE r) {
+  const Geometry g = geometry(s);
+  if (const PlacedRecord* p = g.layout.find(r)) scrollTo(s, g, scrollToShow(g.layout, g.scroll, p->rect));
+}
+
+LONG pageOf(const Layout& l, bool vertical) {
+  if (!vertical) return std::max<LONG>(l.columnStep, l.workCx());
+  if (l.view & CV_ICON) return std::max<LONG>(l.rowStep, l.workCy());
+  return std::max<LONG>(1, l.workCy() / l.lineHeight) * l.lineHeight;
+}
+
+// A click on a scroll bar: an arrow scrolls a line, the shaft a page.
+bool scrollBarClick(State& s, POINTL pt) {
+  const Geometry g = geometry(s);
+  const Layout& l = g.layout;
+  switch (scrollPartAt(l, g.scroll, pt)) {
+    case ScrollPart::None:
+      return false;
+    case ScrollPart::LineUp:
+      scrollBy(s, CMA_VERTICAL, -l.rowStep);
+      break;
+    case ScrollPart::LineDown:
+      scrollBy(s, CMA_VERTICAL, l.rowStep);
+      break;
+    case ScrollPart::PageUp:
+      scrollBy(s, CMA_VERTICAL, -pageOf(l, true));
+      break;
+    case ScrollPart::PageDown:
+      scrollBy(s, CMA_VERTICAL, pageOf(l, true));
+      break;
+    case ScrollPart::LineLeft:
+      scrollBy(s, CMA_HORIZONTAL, -l.columnStep);
+      break;
+    case ScrollPart::LineRight:
+      scrollBy(s, CMA_HORIZONTAL, l.columnStep);
+      break;
+    case ScrollPart::PageLeft:
+      scrollBy(s, CMA_HORIZONTAL, -pageOf(l, false));
+      break;
+    case ScrollPart::PageRight:
+      scrollBy(s, CMA_HORIZONTAL, pageOf(l, false));
+      break;
+    case ScrollPart::Thumb:
+      break;
+  }
+  return true;
+}
+
+// CM_ARRANGE: every record shown takes the next cell of the grid, in item
+// order; with auto-positioning they stay the control's to place.
+void arrange(State& s) {
+  const bool keepAuto = autoPositioned(s);
+  std::vector<PRECORDCORE> all;
+  for (PRECORDCORE r : s.roots) {
+    s.records[r].at.reset();
+    all.push_back(r);
+  }
+  const ULONG saved = s.info.flWindowAttr;
+  s.info.flWindowAttr = (saved & ~CV_VIEWMASK) | CV_ICON;
+  s.scroll = POINTL{0, 0};
+  geometry(s);  // writes every position into ptlIcon
+  s.info.flWindowAttr = saved;
+  if (!keepAuto)
+    for (PRECORDCORE r : all) {
+      const POINTL placed = r->ptlIcon;
+      s.records[r].at = placed;
+    }
 }
 
 ULONG countAll(const State& s) {
@@ -362,6 +511,7 @@ MRESULT insertRecords(State& s, PRECORDCORE first, const RECORDINSERT* ri) {
     e.inserted = true;
     e.parent = parent;
     snapshot(s, r);
+    readPosition(s, r, true);
   }
   s.info.cRecords = countAll(s);
   return mrLong(static_cast<LONG>(s.info.cRecords));
@@ -378,6 +528,7 @@ void removeOne(State& s, PRECORDCORE r, bool free) {
   again.inserted = false;
   again.parent = nullptr;
   again.children.clear();
+  again.at.reset();
   r->flRecordAttr &= ~(CRA_SELECTED | CRA_CURSORED | CRA_TARGET | CRA_SOURCE | CRA_INUSE);
   if (free) freeRecord(s, r);
 }
@@ -580,8 +731,10 @@ MRESULT setInfo(State& s, const CNRINFO* ci, ULONG fields) {
   }
   if (fields & CMA_PFIELDINFOOBJECT) s.info.pFieldInfoObject = ci->pFieldInfoObject;
   if (fields & CMA_CNRTITLE) s.title = ci->pszCnrTitle ? readText(ci->pszCnrTitle) : std::string();
-  if (fields & CMA_FLWINDOWATTR) s.info.flWindowAttr = ci->flWindowAttr;
-  if (fields & CMA_PTLORIGIN) s.info.ptlOrigin = ci->ptlOrigin;
+  if (fields & CMA_FLWINDOWATTR) {
+    if ((ci->flWindowAttr ^ s.info.flWindowAttr) & CV_VIEWMASK) s.scroll = POINTL{0, 0};
+    s.info.flWindowAttr = ci->flWindowAttr;
+  }
   if (fields & CMA_DELTA) s.info.cDelta = ci->cDelta;
   if (fields & CMA_SLBITMAPORICON) {
     s.info.slBitmapOrIconX = ci->slBitmapOrIconX;
@@ -599,6 +752,12 @@ MRESULT setInfo(State& s, const CNRINFO* ci, ULONG fields) {
   if (fields & CMA_CXTREEINDENT) s.info.cxTreeIndent = ci->cxTreeIndent;
   if (fields & CMA_CXTREELINE) s.info.cxTreeLine = ci->cxTreeLine;
   if (fields & CMA_XVERTSPLITBAR) s.info.xVertSplitbar = ci->xVertSplitbar;
+  if (fields & CMA_PTLORIGIN) {
+    // The viewport moves so that its bottom left shows this workspace point.
+    const Geometry g = geometry(s);
+    const POINTL wanted{bounded(ci->ptlOrigin.x), bounded(static_cast<long long>(g.layout.homeBottom) - ci->ptlOrigin.y)};
+    s.scroll = clampScroll(g.layout, wanted);
+  }
   return mrBool(true);
 }
 
@@ -609,6 +768,8 @@ MRESULT queryInfo(State& s, CNRINFO* out, ULONG cb) {
   info.pszCnrTitle = s.title.c_str();
   info.cRecords = countAll(s);
   info.cFields = static_cast<ULONG>(s.columns.size());
+  const Geometry g = geometry(s);
+  info.ptlOrigin = viewportOrigin(g.layout, g.scroll);
   const ULONG n = std::min<ULONG>(cb, sizeof(CNRINFO));
   std::memcpy(out, &info, n);
   return mrLong(static_cast<LONG>(n));
@@ -652,21 +813,80 @@ MRESULT dragMessage(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // --- Keys and mouse ----------------------------------------------------------
 
-void moveCursor(State& s, int delta, bool toEnd) {
-  const auto shown = lines(s);
-  if (shown.empty()) return;
+enum class Move { Up, Down, Left, Right, PageUp, PageDown, Home, End };
+
+LONG middleX(const RECTL& r) { return (r.xLeft + r.xRight) / 2; }
+LONG middleY(const RECTL& r) { return (r.yBottom + r.yTop) / 2; }
+
+// Icon view Up and Down: the nearest record in the next row that way, the
+// closest to the same column.
+std::size_t rowNeighbour(const Layout& l, std::size_t from, bool up) {
+  const RECTL& cur = l.placed[from].rect;
+  std::size_t best = from;
+  LONG bestDy = 0, bestDx = 0;
+  for (std::size_t i = 0; i < l.placed.size(); ++i) {
+    const RECTL& r = l.placed[i].rect;
+    const LONG dy = up ? middleY(r) - middleY(cur) : middleY(cur) - middleY(r);
+    if (dy <= 0) continue;
+    const LONG dx = std::abs(middleX(r) - middleX(cur));
+    if (best == from || dy < bestDy || (dy == bestDy && dx < bestDx)) {
+      best = i;
+      bestDy = dy;
+      bestDx = dx;
+    }
+  }
+  return best;
+}
+
+std::size_t moved(const Layout& l, std::size_t from, Move m) {
+  const std::size_t last = l.placed.size() - 1;
+  const bool icons = (l.view & CV_ICON) != 0;
+  const LONG perPage = std::max<LONG>(1, l.workCy() / (icons ? l.rowStep : l.lineHeight));
+  auto step = [&](std::size_t i, bool up) {
+    if (icons) return rowNeighbour(l, i, up);
+    return up ? (i == 0 ? 0 : i - 1) : std::min(last, i + 1);
+  };
+  switch (m) {
+    case Move::Home:
+      return 0;
+    case Move::End:
+      return last;
+    case Move::Left:
+      return from == 0 ? 0 : from - 1;
+    case Move::Right:
+      return std::min(last, from + 1);
+    case Move::Up:
+    case Move::Down:
+      return step(from, m == Move::Up);
+    case Move::PageUp:
+    case Move::PageDown: {
+      std::size_t i = from;
+      for (LONG n = 0; n < perPage; ++n) i = step(i, m == Move::PageUp);
+      return i;
+    }
+  }
+  return from;
+}
+
+// The cursor (and with it the selection, unless several may be selected)
+// moves; the record it lands on is scrolled into view.
+void moveCursor(State& s, Move m) {
+  const Geometry g = geometry(s);
+  const auto& placed = g.layout.placed;
+  if (placed.empty()) return;
   PRECORDCORE cur = cursored(s);
-  auto it = std::find(shown.begin(), shown.end(), cur);
-  std::ptrdiff_t i = it == shown.end() ? 0 : it - shown.begin();
-  if (toEnd)
-    i = delta < 0 ? 0 : static_cast<std::ptrdiff_t>(shown.size()) - 1;
-  else if (it != shown.end())
-    i = std::clamp<std::ptrdiff_t>(i + delta, 0, static_cast<std::ptrdiff_t>(shown.size()) - 1);
-  PRECORDCORE next = shown[static_cast<std::size_t>(i)];
+  auto it = std::find_if(placed.begin(), placed.end(), [&](const PlacedRecord& p) { return p.record == cur; });
+  std::size_t i = 0;
+  if (it != placed.end())
+    i = moved(g.layout, static_cast<std::size_t>(it - placed.begin()), m);
+  else if (m == Move::End)
+    i = placed.size() - 1;
+  PRECORDCORE next = placed[i].record;
   if (windowStyle(s.hwnd) & CCS_MULTIPLESEL)
     setEmphasis(s, next, CRA_CURSORED, true);
   else
     choose(s, next, false);
+  if (inserted(s, next)) reveal(s, next);
 }
 
 void expand(State& s, PRECORDCORE r, bool open) {
@@ -681,17 +901,34 @@ void expand(State& s, PRECORDCORE r, bool open) {
 MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
   const auto k = pm::controls::keyEvent(mp1, mp2);
   const bool tree = (view(s) & CV_TREE) != 0;
-  const bool used = k.virtualKey(VK_UP) || k.virtualKey(VK_DOWN) || k.virtualKey(VK_HOME) ||
-                    k.virtualKey(VK_END) || k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER) ||
-                    k.virtualKey(VK_F1) || k.virtualKey(VK_SPACE) ||
+  const bool icons = !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
+  const bool sideways = k.virtualKey(VK_LEFT) || k.virtualKey(VK_RIGHT);
+  const bool used = k.virtualKey(VK_UP) || k.virtualKey(VK_DOWN) || k.virtualKey(VK_HOME) || k.virtualKey(VK_END) ||
+                    k.virtualKey(VK_PAGEUP) || k.virtualKey(VK_PAGEDOWN) || k.virtualKey(VK_NEWLINE) ||
+                    k.virtualKey(VK_ENTER) || k.virtualKey(VK_F1) || k.virtualKey(VK_SPACE) ||
+                    (sideways && (icons || (view(s) & CV_DETAIL))) ||
                     (tree && (k.fs & KC_CHAR) && (k.ch == '+' || k.ch == '-'));
   if (!used) return WinDefWindowProc(s.hwnd, WM_CHAR, mp1, mp2);
   if (k.up()) return mrBool(true);
-  if (k.virtualKey(VK_UP)) moveCursor(s, -1, false);
-  else if (k.virtualKey(VK_DOWN)) moveCursor(s, 1, false);
-  else if (k.virtualKey(VK_HOME)) moveCursor(s, -1, true);
-  else if (k.virtualKey(VK_END)) moveCursor(s, 1, true);
-  else if (k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER)) {
+  if (k.virtualKey(VK_UP))
+    moveCursor(s, Move::Up);
+  else if (k.virtualKey(VK_DOWN))
+    moveCursor(s, Move::Down);
+  else if (k.virtualKey(VK_HOME))
+    moveCursor(s, Move::Home);
+  else if (k.virtualKey(VK_END))
+    moveCursor(s, Move::End);
+  else if (k.virtualKey(VK_PAGEUP))
+    moveCursor(s, Move::PageUp);
+  else if (k.virtualKey(VK_PAGEDOWN))
+    moveCursor(s, Move::PageDown);
+  else if (sideways && icons)
+    moveCursor(s, k.virtualKey(VK_LEFT) ? Move::Left : Move::Right);
+  else if (sideways) {
+    // The details view scrolls its columns sideways.
+    const Geometry g = geometry(s);
+    scrollBy(s, CMA_HORIZONTAL, k.virtualKey(VK_LEFT) ? -g.layout.columnStep : g.layout.columnStep);
+  } else if (k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER)) {
     NOTIFYRECORDENTER n{s.hwnd, TRUE, cursored(s)};
     pm::win::notifyOwner(s.hwnd, CN_ENTER, &n);
   } else if (k.virtualKey(VK_F1)) {
@@ -706,6 +943,7 @@ MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
 
 MRESULT onMouse(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const LONG x = pm::controls::sshort1(mp1), y = pm::controls::sshort2(mp1);
+  if ((msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) && scrollBarClick(s, POINTL{x, y})) return mrBool(true);
   PRECORDCORE r = recordAt(s, x, y);
   switch (msg) {
     case WM_BUTTON1DOWN:
@@ -725,7 +963,7 @@ MRESULT onMouse(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (LONGFROMMP(mp2)) r = cursored(s);
       LONG cx = 0, cy = 0;
       if (r)
-        if (auto rc = lineRect(s, r)) {
+        if (auto rc = recordRect(s, r)) {
           cx = x - rc->xLeft;
           cy = y - rc->yBottom;
         }
@@ -815,11 +1053,17 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* array = static_cast<PRECORDCORE*>(PVOIDFROMMP(mp1));
       if (count == 0 || !array) {
         snapshotAll(s);
+        if (!(SHORT2FROMMP(mp2) & CMA_NOREPOSITION))
+          for (auto& [r, e] : s.records)
+            if (e.inserted) readPosition(s, r, false);
         return mrBool(true);
       }
       for (USHORT i = 0; i < count; ++i)
         if (!inserted(s, array[i])) return mrBool(false);
-      for (USHORT i = 0; i < count; ++i) snapshot(s, array[i]);
+      for (USHORT i = 0; i < count; ++i) {
+        snapshot(s, array[i]);
+        if (!(SHORT2FROMMP(mp2) & CMA_NOREPOSITION)) readPosition(s, array[i], false);
+      }
       return mrBool(true);
     }
     case CM_SETRECORDEMPHASIS: {
@@ -883,9 +1127,22 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       auto* out = static_cast<RECTL*>(PVOIDFROMMP(mp1));
       const auto* q = static_cast<const QUERYRECORDRECT*>(PVOIDFROMMP(mp2));
       if (!out || !q || !inserted(s, q->pRecord)) return mrBool(false);
-      auto rc = lineRect(s, q->pRecord);
+      auto rc = recordRect(s, q->pRecord, q->fsExtent);
       if (!rc) return mrBool(false);
       *out = *rc;
+      return mrBool(true);
+    }
+    case CM_QUERYVIEWPORTRECT: {
+      auto* out = static_cast<RECTL*>(PVOIDFROMMP(mp1));
+      const USHORT which = SHORT1FROMMP(mp2);
+      if (!out || (which != CMA_WINDOW && which != CMA_WORKSPACE)) return mrBool(false);
+      const Geometry g = geometry(s);
+      if (which == CMA_WINDOW) {
+        *out = g.layout.work;
+      } else {
+        const POINTL o = viewportOrigin(g.layout, g.scroll);
+        *out = RECTL{o.x, o.y, o.x + g.layout.workCx(), o.y + g.layout.workCy()};
+      }
       return mrBool(true);
     }
     case CM_QUERYRECORDFROMRECT: {
@@ -893,15 +1150,18 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!q) return nullptr;
       auto* after = static_cast<PRECORDCORE>(PVOIDFROMMP(mp1));
       bool passed = after == CMA_FIRST_RECORD || !after;
-      for (PRECORDCORE r : lines(s)) {
+      const Geometry g = geometry(s);
+      for (const PlacedRecord& p : g.layout.placed) {
         if (!passed) {
-          passed = r == after;
+          passed = p.record == after;
           continue;
         }
-        auto rc = lineRect(s, r);
-        const bool overlap = rc->yBottom < q->rect.yTop && rc->yTop > q->rect.yBottom;
-        const bool inside = rc->yBottom >= q->rect.yBottom && rc->yTop <= q->rect.yTop;
-        if ((q->fsSearch & CMA_COMPLETE) ? inside : overlap) return MRFROMP(r);
+        const RECTL rc = toWindow(g.layout, g.scroll, p.rect);
+        const RECTL& w = q->rect;
+        const bool overlap = rc.yBottom < w.yTop && rc.yTop > w.yBottom && rc.xLeft < w.xRight && rc.xRight > w.xLeft;
+        const bool inside =
+            rc.yBottom >= w.yBottom && rc.yTop <= w.yTop && rc.xLeft >= w.xLeft && rc.xRight <= w.xRight;
+        if ((q->fsSearch & CMA_COMPLETE) ? inside : overlap) return MRFROMP(p.record);
       }
       return nullptr;
     }
@@ -923,8 +1183,15 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return mrBool(true);
     case CM_ARRANGE:
+      arrange(s);
+      return mrBool(true);
+    case CM_SCROLLWINDOW: {
+      const USHORT direction = SHORT1FROMMP(mp1);
+      if (direction != CMA_VERTICAL && direction != CMA_HORIZONTAL) return mrBool(false);
+      scrollBy(s, direction, static_cast<LONG>(LONGFROMMP(mp2)));
+      return mrBool(true);
+    }
     case CM_ERASERECORD:
-    case CM_SCROLLWINDOW:
     case CM_HORZSCROLLSPLITWINDOW:
       return mrBool(true);
     default:
@@ -940,13 +1207,26 @@ std::vector<ShownRecord> shownRecords(HWND hwnd) {
   std::vector<ShownRecord> out;
   State* s = states.find(hwnd);
   if (!s) return out;
+  const Geometry g = geometry(*s);
   for (auto& [r, depth] : allInOrder(*s)) {
     const Shown& sh = s->records[r].shown;
     std::string text = (view(*s) & CV_DETAIL) ? (sh.columns.empty() ? std::string() : sh.columns.front())
                                                : searchedText(*s, r, view(*s));
     const bool bitmaps = (s->info.flWindowAttr & CA_DRAWBITMAP) != 0;
-    out.push_back(ShownRecord{r, depth, r->flRecordAttr, text, sh.columns, bitmaps ? 0 : sh.hptrIcon,
-                              bitmaps ? sh.hbmBitmap : 0});
+    ShownRecord shown{r,
+                      depth,
+                      r->flRecordAttr,
+                      text,
+                      sh.columns,
+                      bitmaps ? 0 : sh.hptrIcon,
+                      bitmaps ? sh.hbmBitmap : 0,
+                      std::nullopt,
+                      std::nullopt};
+    if (const PlacedRecord* p = g.layout.find(r)) {
+      shown.rect = toWindow(g.layout, g.scroll, p->rect);
+      if (g.layout.view & CV_ICON) shown.iconRect = toWindow(g.layout, g.scroll, p->icon);
+    }
+    out.push_back(std::move(shown));
   }
   return out;
 }
@@ -982,19 +1262,85 @@ std::string title(HWND hwnd) {
   return s ? s->title : std::string();
 }
 
+namespace {
+
+bool inside(const RECTL& r, POINTL p) { return p.x >= r.xLeft && p.x < r.xRight && p.y >= r.yBottom && p.y < r.yTop; }
+
+// White space a person can point at: below the last line, or in the icon
+// view the first spot no record covers, from the bottom right.
+std::optional<POINTL> whiteSpace(const Geometry& g) {
+  const Layout& l = g.layout;
+  if (l.workCx() <= 0 || l.workCy() <= 0) return std::nullopt;
+  if (!(l.view & CV_ICON)) {
+    LONG bottom = l.work.yTop;
+    if (!l.placed.empty()) bottom = toWindow(l, g.scroll, l.placed.back().rect).yBottom;
+    if (bottom <= l.work.yBottom) return std::nullopt;
+    return POINTL{(l.work.xLeft + l.work.xRight) / 2,
+                  std::max(l.work.yBottom, l.work.yBottom + (bottom - l.work.yBottom) / 2 - 1)};
+  }
+  constexpr LONG kStep = 4;
+  for (LONG y = l.work.yBottom + kStep / 2; y < l.work.yTop; y += kStep)
+    for (LONG x = l.work.xRight - kStep / 2; x >= l.work.xLeft; x -= kStep)
+      if (!hitRecord(l, g.scroll, POINTL{x, y})) return POINTL{x, y};
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<POINTL> pointOf(HWND hwnd, PRECORDCORE record) {
   State* s = states.find(hwnd);
   if (!s) return std::nullopt;
-  const RECTL win = windowRect(hwnd);
-  if (!record) {
-    // White space: below the last line, or the bottom line of the window.
-    const LONG used = headerHeight(*s) + static_cast<LONG>(lines(*s).size()) * lineHeight(*s);
-    if (used >= win.yTop) return std::nullopt;
-    return POINTL{win.xRight / 2, std::max<LONG>(0, (win.yTop - used) / 2 - 1)};
-  }
-  auto rc = lineRect(*s, record);
-  if (!rc) return std::nullopt;
-  return POINTL{win.xRight / 2, (rc->yBottom + rc->yTop) / 2};
+  const Geometry g = geometry(*s);
+  if (!record) return whiteSpace(g);
+  const PlacedRecord* p = g.layout.find(record);
+  if (!p) return std::nullopt;
+  // The middle of the icon, or of the line where it lies in the work area.
+  const RECTL rc = toWindow(g.layout, g.scroll, (g.layout.view & CV_ICON) ? p->icon : p->rect);
+  POINTL pt{(rc.xLeft + rc.xRight) / 2, (rc.yBottom + rc.yTop) / 2};
+  if (!(g.layout.view & CV_ICON)) pt.x = (g.layout.work.xLeft + g.layout.work.xRight) / 2;
+  if (!inside(g.layout.work, pt)) return std::nullopt;
+  return pt;
+}
+
+bool revealRecord(HWND hwnd, PRECORDCORE record) {
+  State* s = states.find(hwnd);
+  if (!s || !inserted(*s, record)) return false;
+  reveal(*s, record);
+  s = states.find(hwnd);
+  return s && pointOf(hwnd, record).has_value();
+}
+
+std::optional<ScrollState> scrollState(HWND hwnd) {
+  State* s = states.find(hwnd);
+  if (!s) return std::nullopt;
+  const Geometry g = geometry(*s);
+  const Layout& l = g.layout;
+  const ScrollRange r = scrollRange(l);
+  ScrollState out;
+  out.work = l.work;
+  out.extentCx = l.extent.xRight - l.extent.xLeft;
+  out.extentCy = l.extent.yTop - l.extent.yBottom;
+  out.origin = viewportOrigin(l, g.scroll);
+  auto bar = [&](bool vertical) {
+    const Thumb t = thumbOf(l, g.scroll, vertical);
+    ScrollBarState b;
+    b.shown = vertical ? l.vertical : l.horizontal;
+    b.position = vertical ? g.scroll.y - r.minY : g.scroll.x - r.minX;
+    b.range = vertical ? r.maxY - r.minY : r.maxX - r.minX;
+    b.thumbOffset = t.offset;
+    b.thumbLength = t.length;
+    return b;
+  };
+  out.vertical = bar(true);
+  out.horizontal = bar(false);
+  return out;
+}
+
+std::optional<POINTL> pointOfScrollBar(HWND hwnd, ScrollPart part) {
+  State* s = states.find(hwnd);
+  if (!s) return std::nullopt;
+  const Geometry g = geometry(*s);
+  return pointOfScrollPart(g.layout, g.scroll, part);
 }
 
 // Ends a direct edit with `text`: CN_REALLOCPSZ, the text stored when the

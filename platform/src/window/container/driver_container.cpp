@@ -49,6 +49,14 @@ std::optional<POINTL> recordPoint(HWND cnr, PRECORDCORE record, const char* verb
     fail(std::string(verb) + ": the record is not in the container");
     return std::nullopt;
   }
+  if (record) {
+    pm::container::revealRecord(cnr, record);
+    pump();
+    if (!WinIsWindow(0, cnr) || !pm::container::hasRecord(cnr, record)) {
+      fail(std::string(verb) + ": the record went away while it was scrolled into view");
+      return std::nullopt;
+    }
+  }
   auto pt = pm::container::pointOf(cnr, record);
   if (!pt) fail(std::string(verb) + (record ? ": the record is not shown in this view" : ": the container has no white space left"));
   return pt;
@@ -175,7 +183,24 @@ DragResult dragValueSetItem(HWND hwndDlg, USHORT id, USHORT row, USHORT column, 
 std::vector<RecordView> records(HWND hwndCnr) {
   std::vector<RecordView> out;
   for (auto& r : pm::container::shownRecords(hwndCnr))
-    out.push_back(RecordView{r.record, r.depth, r.attributes, r.text, r.columns, r.icon, r.bitmap});
+    out.push_back(RecordView{r.record, r.depth, r.attributes, r.text, r.columns, r.icon, r.bitmap, r.rect.has_value(),
+                             r.rect.value_or(RECTL{}), r.iconRect.value_or(RECTL{})});
+  return out;
+}
+
+ContainerScroll containerScroll(HWND hwndCnr) {
+  ContainerScroll out;
+  auto s = pm::container::scrollState(hwndCnr);
+  if (!s) return out;
+  auto bar = [](const pm::container::ScrollBarState& b) {
+    return ScrollBarView{b.shown, b.position, b.range, b.thumbOffset, b.thumbLength};
+  };
+  out.work = s->work;
+  out.extentCx = s->extentCx;
+  out.extentCy = s->extentCy;
+  out.origin = s->origin;
+  out.vertical = bar(s->vertical);
+  out.horizontal = bar(s->horizontal);
   return out;
 }
 
@@ -202,6 +227,35 @@ void selectRecord(HWND hwndDlg, USHORT id, PRECORDCORE record) {
   if (!cnr) return;
   auto pt = recordPoint(cnr, record, "selectRecord");
   if (!pt) return;
+  focusLikeClick(cnr);
+  buttonClick(cnr, *pt, false);
+}
+
+void clickContainer(HWND hwndDlg, USHORT id, POINTL point, bool twice) {
+  const HWND cnr = usable(hwndDlg, id, "clickContainer");
+  if (!cnr) return;
+  RECTL rc{};
+  WinQueryWindowRect(cnr, &rc);
+  if (!pm::container::isContainer(cnr) || point.x < 0 || point.y < 0 || point.x >= rc.xRight || point.y >= rc.yTop) {
+    fail("clickContainer: the point lies outside the container");
+    return;
+  }
+  focusLikeClick(cnr);
+  buttonClick(cnr, point, twice);
+}
+
+void clickScrollBar(HWND hwndDlg, USHORT id, ScrollBarPart part) {
+  using pm::container::ScrollPart;
+  static constexpr ScrollPart kParts[] = {ScrollPart::LineUp,   ScrollPart::LineDown, ScrollPart::PageUp,
+                                          ScrollPart::PageDown, ScrollPart::LineLeft, ScrollPart::LineRight,
+                                          ScrollPart::PageLeft, ScrollPart::PageRight};
+  const HWND cnr = usable(hwndDlg, id, "clickScrollBar");
+  if (!cnr) return;
+  auto pt = pm::container::pointOfScrollBar(cnr, kParts[static_cast<int>(part)]);
+  if (!pt) {
+    fail("clickScrollBar: the container shows no such part of a scroll bar");
+    return;
+  }
   focusLikeClick(cnr);
   buttonClick(cnr, *pt, false);
 }
