@@ -22,6 +22,7 @@
 #include "pm/dos.h"
 #include "testsupport/workbench_fixture.h"
 #include "tree/zttree.h"
+#include "test_designer.h"
 #include "zts.h"
 #include "ztsn.h"
 
@@ -161,6 +162,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tree: the objects cannot be written\n");
     return 1;
   }
+  // The test designer's own bookkeeping (a record of every call, for the
+  // tree's tests) is no part of building a tree.
+  ttd::recordVisits(false);
   std::printf("tree: %d objects per shape in %s\n", objects, workbench.folder().c_str());
   for (const Shape* shape : {&kWide, &kDeep}) {
     auto tree = [&] { return zbench::timed([&] { return buildTree(*shape, objects); }); };

@@ -130,27 +130,44 @@ bool decodeRecord(std::span<const std::byte> payload, std::vector<Value>& values
   return body == payload.size();
 }
 
+// Reads `length` bytes at `offset` of the file into the same place of `into`.
+bool readAt(int fd, std::byte* into, std::size_t offset, std::size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::pread(fd, into + offset, length, static_cast<off_t>(offset));
+    if (n <= 0) return false;
+    offset += static_cast<std::size_t>(n);
+    length -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // The pages of the file and the b-tree walks over them. Every page may
 // belong to one tree, once: a page met twice is a damaged file.
+//
+// A page is read when it is met, and only where it holds something: its
+// header with the cell pointers, and its cell content area at the end (the
+// pages of a small file are mostly empty). Nothing reads the bytes between.
 class Pages {
  public:
-  Pages(std::span<const std::byte> file, std::uint32_t pageSize, std::uint32_t count)
-      : file_(file), pageSize_(pageSize), count_(count), seen_(count + 1, false) {}
+  Pages(int fd, std::byte* file, std::uint32_t pageSize, std::uint32_t count, std::size_t headRead)
+      : fd_(fd), file_(file), pageSize_(pageSize), count_(count), headRead_(headRead), seen_(count + 1, false) {}
 
   using RowFn = std::function<bool(std::int64_t rowid, std::span<const std::byte> payload)>;
   using KeyFn = std::function<bool(std::span<const std::byte> payload)>;
 
   // Every row of a table b-tree in row-id order.
   bool table(std::uint32_t root, const RowFn& onRow) {
-    return walkTable(root, 0, std::nullopt, std::nullopt, onRow);
+    return walkTable(root, 0, Bound{}, Bound{}, onRow);
   }
   // Every key of an index b-tree in key order.
   bool index(std::uint32_t root, const KeyFn& onKey) { return walkIndex(root, 0, onKey); }
 
  private:
-  std::span<const std::byte> file_;
+  int fd_;
+  std::byte* file_;
   std::uint32_t pageSize_;
   std::uint32_t count_;
+  std::size_t headRead_;  // bytes of page 1 read with the file header
   std::vector<bool> seen_;
 
   struct Page {
@@ -160,13 +177,19 @@ class Pages {
     std::uint32_t cells = 0;
     std::uint32_t rightChild = 0;
     std::uint32_t pointers = 0;  // offset of the cell pointer array
+    std::uint32_t content = 0;   // offset of the cell content area
   };
 
   bool open(std::uint32_t number, Page& page) {
     if (number < 1 || number > count_ || seen_[number]) return false;
     seen_[number] = true;
-    page.base = reinterpret_cast<const unsigned char*>(file_.data()) + std::size_t{number - 1} * pageSize_;
+    const std::size_t start = std::size_t{number - 1} * pageSize_;
+    page.base = reinterpret_cast<const unsigned char*>(file_) + start;
     page.header = number == 1 ? 100 : 0;
+    // The header and, in one read with it, room for the first cell pointers.
+    constexpr std::size_t kHead = 512;
+    std::size_t read = number == 1 ? headRead_ : std::min<std::size_t>(kHead, pageSize_);
+    if (number != 1 && !readAt(fd_, file_, start, read)) return false;
     const unsigned char* h = page.base + page.header;
     page.kind = h[0];
     const bool interior = page.kind == 0x02 || page.kind == 0x05;
@@ -174,13 +197,22 @@ class Pages {
     page.cells = be16(h + 3);
     page.pointers = page.header + (interior ? 12 : 8);
     page.rightChild = interior ? be32(h + 8) : 0;
-    return page.pointers + 2 * page.cells <= pageSize_;
+    page.content = be16(h + 5) == 0 ? 65536 : be16(h + 5);
+    const std::size_t pointersEnd = page.pointers + 2 * std::size_t{page.cells};
+    if (pointersEnd > page.content || page.content > pageSize_) return false;
+    if (pointersEnd > read && !readAt(fd_, file_, start + read, pointersEnd - read)) return false;
+    read = std::max(read, pointersEnd);
+    if (page.content < pageSize_) {
+      const std::size_t from = std::max<std::size_t>(read, page.content);
+      if (from < pageSize_ && !readAt(fd_, file_, start + from, pageSize_ - from)) return false;
+    }
+    return true;
   }
 
-  // The start of cell i, checked to lie behind the pointer array.
+  // The start of cell i, checked to lie in the cell content area.
   bool cell(const Page& page, std::uint32_t i, const unsigned char*& at) {
     const std::uint32_t offset = be16(page.base + page.pointers + 2 * i);
-    if (offset < page.pointers + 2 * page.cells || offset >= pageSize_) return false;
+    if (offset < page.content || offset >= pageSize_) return false;
     at = page.base + offset;
     return true;
   }
@@ -196,12 +228,17 @@ class Pages {
     return true;
   }
 
-  bool walkTable(std::uint32_t number, int depth, std::optional<std::int64_t> above, std::optional<std::int64_t> upTo,
-                 const RowFn& onRow) {
+  // A bound of a subtree's row ids; none at the edges of the tree.
+  struct Bound {
+    bool set = false;
+    std::int64_t value = 0;
+  };
+
+  bool walkTable(std::uint32_t number, int depth, Bound above, Bound upTo, const RowFn& onRow) {
     Page page;
     if (depth > kMaxDepth || !open(number, page)) return false;
-    auto inRange = [&](std::int64_t key) { return (!above || key > *above) && (!upTo || key <= *upTo); };
-    std::optional<std::int64_t> last = above;
+    auto inRange = [&](std::int64_t key) { return (!above.set || key > above.value) && (!upTo.set || key <= upTo.value); };
+    Bound last = above;
     if (page.kind == 0x0D) {
       const std::size_t maxLocal = pageSize_ - 35;
       for (std::uint32_t i = 0; i < page.cells; ++i) {
@@ -215,8 +252,8 @@ class Pages {
         if (n == 0) return false;
         at += n;
         const auto key = static_cast<std::int64_t>(rowid);
-        if (!inRange(key) || (last && key <= *last)) return false;
-        last = key;
+        if (!inRange(key) || (last.set && key <= last.value)) return false;
+        last = Bound{true, key};
         std::span<const std::byte> bytes;
         if (!payload(page, at, size, maxLocal, bytes) || !onRow(key, bytes)) return false;
       }
@@ -230,9 +267,9 @@ class Pages {
       std::uint64_t rowid = 0;
       if (readVarint(at + 4, pageEnd(page), rowid) == 0) return false;
       const auto key = static_cast<std::int64_t>(rowid);
-      if (!inRange(key) || (last && key <= *last)) return false;
-      if (!walkTable(child, depth + 1, last, key, onRow)) return false;
-      last = key;
+      if (!inRange(key) || (last.set && key <= last.value)) return false;
+      if (!walkTable(child, depth + 1, last, Bound{true, key}, onRow)) return false;
+      last = Bound{true, key};
     }
     return walkTable(page.rightChild, depth + 1, last, upTo, onRow);
   }
@@ -293,19 +330,15 @@ std::unique_ptr<Snapshot> Snapshot::read(const std::filesystem::path& host,
   auto snapshot = std::unique_ptr<Snapshot>(new Snapshot());
   snapshot->stamp_ = stamp;
   snapshot->size_ = static_cast<std::size_t>(st.st_size);
+  // Room for the whole file; only what the pages hold is read into it.
   snapshot->bytes_ = std::make_unique_for_overwrite<std::byte[]>(snapshot->size_);
-  std::size_t done = 0;
-  while (done < snapshot->size_) {
-    const ssize_t n = ::pread(fd.get(), snapshot->bytes_.get() + done, snapshot->size_ - done, static_cast<off_t>(done));
-    if (n <= 0) return nullptr;
-    done += static_cast<std::size_t>(n);
-  }
-  if (!snapshot->parse()) return nullptr;
+  if (!snapshot->parse(fd.get())) return nullptr;
   return snapshot;
 }
 
-bool Snapshot::parse() {
-  if (size_ < 512) return false;
+bool Snapshot::parse(int fd) {
+  constexpr std::size_t kHead = 512;  // the file header and page 1's b-tree header
+  if (size_ < kHead || !readAt(fd, bytes_.get(), 0, kHead)) return false;
   const auto* h = reinterpret_cast<const unsigned char*>(bytes_.get());
   if (std::memcmp(h, kMagic, sizeof kMagic) != 0) return false;
   std::uint32_t pageSize = be16(h + 16);
@@ -320,7 +353,7 @@ bool Snapshot::parse() {
   const std::uint32_t schemaFormat = be32(h + 44);
   if (schemaFormat < 1 || schemaFormat > 4 || be32(h + 56) != 1) return false;
 
-  Pages pages({bytes_.get(), size_}, pageSize, count);
+  Pages pages(fd, bytes_.get(), pageSize, count, kHead);
   std::vector<Value> v;
   v.reserve(8);
   // The tables that describe the file are walked here and decoded only when

@@ -96,7 +96,7 @@ class Snapshot {
   std::vector<std::pair<std::int64_t, std::uint32_t>> byId_;  // row id, index in rows_
   const SnapshotRow* header_ = nullptr;
 
-  bool parse();
+  bool parse(int fd);  // under the shared lock, through the file's descriptor
 };
 
 }  // namespace dblstore

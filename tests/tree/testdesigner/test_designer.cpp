@@ -25,6 +25,7 @@ struct State {
   std::vector<ttd::Visit> visits;
   std::optional<ttd::Launch> launch;
   unsigned long callerThread = 0;
+  bool recording = true;
 };
 
 State& state() {
@@ -42,6 +43,11 @@ std::vector<ttd::Visit> ttd::visits() {
 void ttd::clearVisits() {
   std::lock_guard lock(state().mutex);
   state().visits.clear();
+}
+
+void ttd::recordVisits(bool on) {
+  std::lock_guard lock(state().mutex);
+  state().recording = on;
 }
 
 void ttd::expectLaunchFrom(unsigned long callerThread) {
@@ -71,7 +77,7 @@ extern "C" __attribute__((visibility("default"))) void InvokeTST(void* pLaunchBl
 extern "C" __attribute__((visibility("default"))) SHORT ztBuildChildTree(PGENTREENODE pNode, LONG fRecurse) {
   {
     std::lock_guard lock(state().mutex);
-    state().visits.push_back({pNode->szName, pNode->szPath, pm::dos::fileExists(pNode->szPath)});
+    if (state().recording) state().visits.push_back({pNode->szName, pNode->szPath, pm::dos::fileExists(pNode->szPath)});
   }
   DBLHANDLE file = dblOpen(pNode->szPath, DBL_MODE_READONLY, 0);
   if (!file) return 1;

@@ -25,6 +25,9 @@ struct Visit {
 
 __attribute__((visibility("default"))) std::vector<Visit> visits();
 __attribute__((visibility("default"))) void clearVisits();
+// Whether calls are recorded (they are unless a benchmark says otherwise:
+// a record asks the file layer whether the node's file exists).
+__attribute__((visibility("default"))) void recordVisits(bool on);
 
 // What the designer's entry (ordinal 1) saw when a test started it.
 struct Launch {
