@@ -15,6 +15,11 @@
 // time). Each write is a savepoint inside it, so a failed operation changes
 // nothing. With a rollback journal and full synchronous mode a kill at any
 // moment leaves the file as of its last commit.
+//
+// A file of at most a megabyte opened read-only is read instead into a
+// snapshot (snapshot.h) and answered from memory, as the tree opens many
+// small files once each; the handle takes a connection only when an
+// operation needs one, or when the file is opened for writing.
 #pragma once
 
 #include <array>
