@@ -36,15 +36,15 @@ using DBLLIST = ULONG;    // a detached copy of a list with all its nested recor
 using DBLREF = ULONG;     // a stored record (and its file)
 
 // Open modes.
-inline constexpr ULONG DBL_MODE_CREATE = 770;   // create a new, empty file (an existing one is replaced)
-inline constexpr ULONG DBL_MODE_UPDATE = 258;   // open for update; created when missing
-inline constexpr ULONG DBL_MODE_EXISTING = 2;   // open an existing file for reading and update
-inline constexpr ULONG DBL_MODE_READONLY = 4;   // read only: every write is refused
+inline constexpr ULONG DBL_MODE_CREATE = 770;  // create a new, empty file (an existing one is replaced)
+inline constexpr ULONG DBL_MODE_UPDATE = 258;  // open for update; created when missing
+inline constexpr ULONG DBL_MODE_EXISTING = 2;  // open an existing file for reading and update
+inline constexpr ULONG DBL_MODE_READONLY = 4;  // read only: every write is refused
 
 // Sizes the store fixes.
-inline constexpr ULONG DBL_LINK_SIZE = 16;      // link block at offset 0 of every record
-inline constexpr ULONG DBL_LISTHEAD_SIZE = 8;   // one list head
-inline constexpr ULONG DBL_HEADER_SIZE = 634;   // the root record (ObjHead)
+inline constexpr ULONG DBL_LINK_SIZE = 16;     // link block at offset 0 of every record
+inline constexpr ULONG DBL_LISTHEAD_SIZE = 8;  // one list head
+inline constexpr ULONG DBL_HEADER_SIZE = 634;  // the root record (ObjHead)
 
 // dblCheckFile results besides the access errors (which are the control
 // program's error codes, e.g. 2 file not found, 5 access denied).

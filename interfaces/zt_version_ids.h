@@ -4,5 +4,5 @@
 // about-box tests check that the record carries it.
 #pragma once
 
-#define ZT_VERSION_RESOURCE 32000
+#define ZT_VERSION_RESOURCE    32000
 #define ZT_VERSION_RECORD_SIZE 14

@@ -9,15 +9,15 @@
 #pragma pack(push, 1)
 // The request a designer hands to the picker (476 bytes).
 struct ZtdMemberRequest {
-  char szTitle[64];          // 0   dialog title
-  char szReserved[64];       // 64  zero
-  LONG lTypeFilter;          // 128 member type filter (44 text, 62 numeric)
-  SHORT sLevels;             // 132 3: file, structure, member
-  LONG fHasMember;           // 134 1 = the three names below are filled in
-  char szDataObject[128];    // 138 in/out: data object file name
-  char szStructure[64];      // 266 in/out: structure name
-  char szMember[144];        // 330 in/out: member name
-  SHORT fChosen;             // 474 out: 1 = the user chose a member
+  char szTitle[64];        // 0   dialog title
+  char szReserved[64];     // 64  zero
+  LONG lTypeFilter;        // 128 member type filter (44 text, 62 numeric)
+  SHORT sLevels;           // 132 3: file, structure, member
+  LONG fHasMember;         // 134 1 = the three names below are filled in
+  char szDataObject[128];  // 138 in/out: data object file name
+  char szStructure[64];    // 266 in/out: structure name
+  char szMember[144];      // 330 in/out: member name
+  SHORT fChosen;           // 474 out: 1 = the user chose a member
 };
 #pragma pack(pop)
 ZT_LAYOUT(ZtdMemberRequest, 476);

@@ -16,8 +16,7 @@ LONG zteShowError(HWND hwnd, PCSZ pszText);
 // *pfGenerated = 1 and pszPrevious (cb bytes) = the knowledgebase set used
 // then ("" when the record holds none); *pfGenerated = 0 when there is no
 // record. Returns 0 when answered, -1 for bad arguments.
-LONG zteCompareKnowledgebase(PCSZ pszObjectFile, PCSZ pszCurrentSet, PSZ pszPrevious, ULONG cb,
-                             LONG* pfGenerated);
+LONG zteCompareKnowledgebase(PCSZ pszObjectFile, PCSZ pszCurrentSet, PSZ pszPrevious, ULONG cb, LONG* pfGenerated);
 
 }  // extern "C"
 

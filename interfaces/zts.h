@@ -17,23 +17,23 @@
 // One row of the class table (812 bytes). A row with an empty class name ends
 // the table.
 struct ZtsClassEntry {
-  char szClassName[64];             // 0   class name, e.g. "Container"
-  char szDisplayName[89];           // 64  display name with mnemonic, e.g. "~Container"
-  char szModuleName[30];            // 153 designer module, e.g. "ZTCNR"; empty = no designer
-  char szExtension[5];              // 183 file extension, e.g. "CNR"
-  pm::Ptr32<char> pDirList;         // 188 directories of the class, separated by ';'
-  char szKnowledgeBase[46];         // 192 knowledgebase name
-  BYTE fOpenAction;                 // 238 1 = usable as an open action
-  BYTE bReserved;                   // 239
-  LONG fFile;                       // 240 1 = objects are files of their own
-  LONG fSelectable;                 // 244 1 = offered by the file selectors
-  LONG fDataSource;                 // 248 1 = usable as a data source
-  LONG fListed;                     // 252 1 = listed when no type filter applies
-  LONG lInUse;                      // 256 designer in use (kept by ztsMarkDesignerInUse)
-  HMODULE hmod;                     // 260 loaded designer module or 0
-  char szDirList[512];              // 264 storage behind pDirList
-  LONG fGetFile;                    // 776 1 = offered by the get-file dialog's list of all kinds
-  char abReserved[32];              // 780
+  char szClassName[64];      // 0   class name, e.g. "Container"
+  char szDisplayName[89];    // 64  display name with mnemonic, e.g. "~Container"
+  char szModuleName[30];     // 153 designer module, e.g. "ZTCNR"; empty = no designer
+  char szExtension[5];       // 183 file extension, e.g. "CNR"
+  pm::Ptr32<char> pDirList;  // 188 directories of the class, separated by ';'
+  char szKnowledgeBase[46];  // 192 knowledgebase name
+  BYTE fOpenAction;          // 238 1 = usable as an open action
+  BYTE bReserved;            // 239
+  LONG fFile;                // 240 1 = objects are files of their own
+  LONG fSelectable;          // 244 1 = offered by the file selectors
+  LONG fDataSource;          // 248 1 = usable as a data source
+  LONG fListed;              // 252 1 = listed when no type filter applies
+  LONG lInUse;               // 256 designer in use (kept by ztsMarkDesignerInUse)
+  HMODULE hmod;              // 260 loaded designer module or 0
+  char szDirList[512];       // 264 storage behind pDirList
+  LONG fGetFile;             // 776 1 = offered by the get-file dialog's list of all kinds
+  char abReserved[32];       // 780
 };
 ZT_LAYOUT(ZtsClassEntry, 812);
 ZT_OFFSET(ZtsClassEntry, szDisplayName, 64);
@@ -59,11 +59,11 @@ ZT_LAYOUT(ZtsSystemInfo, 324);
 
 // One row of the knowledgebase table (674 bytes).
 struct ZtsKnowledgebase {
-  char szSetName[20];     // 0   set name, e.g. "CPP"
-  char szDisplayName[64]; // 20  display name, e.g. "C++"
-  char szLanguage[30];    // 84  target language
-  char szDirectory[260];  // 114 folder of the knowledgebase files
-  char abReserved[300];   // 374
+  char szSetName[20];      // 0   set name, e.g. "CPP"
+  char szDisplayName[64];  // 20  display name, e.g. "C++"
+  char szLanguage[30];     // 84  target language
+  char szDirectory[260];   // 114 folder of the knowledgebase files
+  char abReserved[300];    // 374
 };
 ZT_LAYOUT(ZtsKnowledgebase, 674);
 ZT_OFFSET(ZtsKnowledgebase, szDisplayName, 20);
@@ -78,22 +78,22 @@ ZT_LAYOUT(ZtsExtensionTable, 12);
 
 // The DLL information block. Its tables follow it in the same arena block.
 struct ZtsDllInfo {
-  char szEditorPath[260];                   // 0    editor program
-  pm::Ptr32<ZtsExtensionTable> pExtTable;   // 260  extension table
-  char abReserved1[40];                     // 264
-  LONG fClosePrompt;                        // 304  0 = do not prompt on close
-  char szTempDir[260];                      // 308  temporary folder (ends in '\')
-  char szWorkingDir[260];                   // 568  working directory (ends in '\')
-  char szExcludedDir[252];                  // 828  a directory that is never listed
-  char szIconEditorPath[260];               // 1080 icon editor program
-  char szWorkbenchDir[260];                 // 1340 the workbench folder (ends in '\')
-  char szObjectPath[1024];                  // 1600 object search path, ';' separated
-  char abReserved2[34];                     // 2624
-  USHORT usEdition;                         // 2658 1 DYL/COBOL, 2 Lum, 4 MO:DYL, 5 C++, other DYL
-  char szKbSet[12];                         // 2660 current knowledgebase set name
-  pm::Ptr32<ZtsKnowledgebase> pKbTable;     // 2672 knowledgebase table
-  LONG cKbRows;                             // 2676 its number of rows
-  char abReserved3[60];                     // 2680
+  char szEditorPath[260];                  // 0    editor program
+  pm::Ptr32<ZtsExtensionTable> pExtTable;  // 260  extension table
+  char abReserved1[40];                    // 264
+  LONG fClosePrompt;                       // 304  0 = do not prompt on close
+  char szTempDir[260];                     // 308  temporary folder (ends in '\')
+  char szWorkingDir[260];                  // 568  working directory (ends in '\')
+  char szExcludedDir[252];                 // 828  a directory that is never listed
+  char szIconEditorPath[260];              // 1080 icon editor program
+  char szWorkbenchDir[260];                // 1340 the workbench folder (ends in '\')
+  char szObjectPath[1024];                 // 1600 object search path, ';' separated
+  char abReserved2[34];                    // 2624
+  USHORT usEdition;                        // 2658 1 DYL/COBOL, 2 Lum, 4 MO:DYL, 5 C++, other DYL
+  char szKbSet[12];                        // 2660 current knowledgebase set name
+  pm::Ptr32<ZtsKnowledgebase> pKbTable;    // 2672 knowledgebase table
+  LONG cKbRows;                            // 2676 its number of rows
+  char abReserved3[60];                    // 2680
 };
 ZT_LAYOUT(ZtsDllInfo, 2740);
 ZT_OFFSET(ZtsDllInfo, fClosePrompt, 304);
@@ -191,9 +191,9 @@ LONG ztsFindTypedFile(PCSZ pszName, PCSZ pszType, PSZ pszOut, ULONG cb);
 ULONG ztsInsertPage(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
                     PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText, PCSZ pszTabText,
                     HWND* phwndPage);
-ULONG ztsInsertPageEx(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
-                      ULONG idDlg, PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText,
-                      PCSZ pszTabText, HWND* phwndPage);
+ULONG ztsInsertPageEx(HWND hwndBook, HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                      PVOID pPageData, USHORT usStyle, USHORT usOrder, PCSZ pszStatusText, PCSZ pszTabText,
+                      HWND* phwndPage);
 // Lays out and repaints an image static after its icon or pointer was set.
 void ztsRefreshImageStatic(HWND hwnd, ULONG idControl);
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pm/base.h"
-#include "pm/module_images.h"   // IMAGEBLOCK
+#include "pm/module_images.h"  // IMAGEBLOCK
 
 extern "C" {
 
@@ -19,8 +19,7 @@ extern "C" {
 // *ppBlocks null and *pcBlocks 0. Otherwise the platform error (the outputs
 // are null and 0): ERROR_INVALID_PARAMETER, ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_BAD_EXE_FORMAT, ERROR_NOT_ENOUGH_MEMORY.
-APIRET ztsReadModuleImages(PCSZ pszModuleFile, ULONG ulType, ULONG ulVariant, IMAGEBLOCK** ppBlocks,
-                           ULONG* pcBlocks);
+APIRET ztsReadModuleImages(PCSZ pszModuleFile, ULONG ulType, ULONG ulVariant, IMAGEBLOCK** ppBlocks, ULONG* pcBlocks);
 
 }  // extern "C"
 

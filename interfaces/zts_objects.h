@@ -31,14 +31,15 @@ LONG ztsClassExtensionOfText(PCSZ pszText, PSZ pszOut, ULONG cb);
 
 // --- object names -----------------------------------------------------------------
 // What a typed object name is, by its text alone (nothing is looked up):
-#define ZTS_PATH_BARE          0    // a file name without drive or directory ("MENU1.MNU", "MENU1")
-#define ZTS_PATH_QUALIFIED     1    // a name with a drive or a directory ("W:\OBJ\MENU1.MNU", "OBJ\MENU1")
-#define ZTS_PATH_EMPTY         (-1) // empty
-#define ZTS_PATH_TOO_LONG      (-2) // longer than 259 characters
-#define ZTS_PATH_BAD_CHARACTER (-3) // a blank, a control character, < > | " * ? / or a ":" not behind a
+#define ZTS_PATH_BARE      0     // a file name without drive or directory ("MENU1.MNU", "MENU1")
+#define ZTS_PATH_QUALIFIED 1     // a name with a drive or a directory ("W:\OBJ\MENU1.MNU", "OBJ\MENU1")
+#define ZTS_PATH_EMPTY     (-1)  // empty
+#define ZTS_PATH_TOO_LONG  (-2)  // longer than 259 characters
+#define ZTS_PATH_BAD_CHARACTER \
+  (-3)                              // a blank, a control character, < > | " * ? / or a ":" not behind a
                                     // leading drive letter
-#define ZTS_PATH_NO_FILE_NAME  (-4) // an empty directory component, or no file name behind the last "\"
-#define ZTS_PATH_BAD_NAME      (-5) // a file name or directory that begins with a period (".", "..", ".MNU")
+#define ZTS_PATH_NO_FILE_NAME (-4)  // an empty directory component, or no file name behind the last "\"
+#define ZTS_PATH_BAD_NAME     (-5)  // a file name or directory that begins with a period (".", "..", ".MNU")
 LONG ztsAnalyzePath(PCSZ pszName);
 
 // The path an object of a file of its own gets when only its name is known:

@@ -27,8 +27,8 @@ ZT_LAYOUT(ZtsVersionRecord, ZT_VERSION_RECORD_SIZE);
 // Results of ztsReadFileVersion.
 inline constexpr LONG ZTS_VERSION_OK = 0;
 inline constexpr LONG ZTS_VERSION_BAD_ARGUMENT = -1;
-inline constexpr LONG ZTS_VERSION_NO_FILE = -2;      // no such file, or not a library of the system
-inline constexpr LONG ZTS_VERSION_NONE = -4;         // the file carries no (valid) version record
+inline constexpr LONG ZTS_VERSION_NO_FILE = -2;  // no such file, or not a library of the system
+inline constexpr LONG ZTS_VERSION_NONE = -4;     // the file carries no (valid) version record
 
 // Smallest buffer ztsFormatVersion needs: "65535.65535.65535".
 inline constexpr ULONG ZTS_VERSION_TEXT_MAX = 18;

@@ -40,16 +40,16 @@ inline constexpr ULONG ZTSN_LAUNCH_BLOCK_SIZE = 291;
 #pragma pack(push, 1)
 // The designer launch block, filled by whoever starts a designer.
 struct DesignerLaunch {
-  HWND hwndNotify;        // 0   owner of the designer window; receives UM_DESIGNER_END
-  ULONG ulCloseValue;     // 4   first field of the close-prompt block when started from another object
-  HWND hwndWorkbench;     // 8   workbench main window: receives UM_FILE_SAVED
-  HMODULE hmod;           // 12  the designer's module
-  HAB hab;                // 16  anchor block for the designer's message queue
-  char cLinkage;          // 20  'E' external, 'I' internal
-  ULONG ulOpenMode;       // 21  1 = open szFileName; anything else = a new object
-  char szFileName[256];   // 25  the object file, or the temporary file of an internal object
-  SHORT sClassIndex;      // 281 class-table row marked in use while the designer runs
-  BYTE abReserved[8];     // 283 not read
+  HWND hwndNotify;       // 0   owner of the designer window; receives UM_DESIGNER_END
+  ULONG ulCloseValue;    // 4   first field of the close-prompt block when started from another object
+  HWND hwndWorkbench;    // 8   workbench main window: receives UM_FILE_SAVED
+  HMODULE hmod;          // 12  the designer's module
+  HAB hab;               // 16  anchor block for the designer's message queue
+  char cLinkage;         // 20  'E' external, 'I' internal
+  ULONG ulOpenMode;      // 21  1 = open szFileName; anything else = a new object
+  char szFileName[256];  // 25  the object file, or the temporary file of an internal object
+  SHORT sClassIndex;     // 281 class-table row marked in use while the designer runs
+  BYTE abReserved[8];    // 283 not read
 };
 #pragma pack(pop)
 ZT_LAYOUT(DesignerLaunch, 291);
@@ -62,8 +62,8 @@ ZT_OFFSET(DesignerLaunch, sClassIndex, 281);
 
 // Open modes and messages of the launch protocol.
 inline constexpr ULONG ZTSN_OPEN_FILE = 1;
-inline constexpr ULONG UM_DESIGNER_END = 4401;   // to hwndNotify: mp1 = completion atom or 0
-inline constexpr ULONG UM_FILE_SAVED = 4405;     // to hwndWorkbench: mp1 = atom of the saved file's path
+inline constexpr ULONG UM_DESIGNER_END = 4401;  // to hwndNotify: mp1 = completion atom or 0
+inline constexpr ULONG UM_FILE_SAVED = 4405;    // to hwndWorkbench: mp1 = atom of the saved file's path
 // The Notebook Designer tells the workbench window that its window was made
 // (mp1: {designer window, window to notify, queue}) and that it ends (mp1: the window).
 inline constexpr ULONG UM_DESIGNER_OPENED = 4410;

@@ -19,14 +19,14 @@ struct Streams {
 
 // Exit statuses.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;       // the command could not do its work
-inline constexpr int kExitUsage = 2;         // no subcommand to run
-inline constexpr int kExitIncomplete = 3;    // done, but with problems (tree nodes not built, check findings)
+inline constexpr int kExitFailure = 1;     // the command could not do its work
+inline constexpr int kExitUsage = 2;       // no subcommand to run
+inline constexpr int kExitIncomplete = 3;  // done, but with problems (tree nodes not built, check findings)
 
 // A person-action script for the dialogs a command opens, and its journal.
 struct ScriptOptions {
-  std::string scriptFile;    // host path; "" = no script: every dialog stays unanswered
-  std::string journalFile;   // host path of the JSON-lines journal; "" = a listing on standard output
+  std::string scriptFile;   // host path; "" = no script: every dialog stays unanswered
+  std::string journalFile;  // host path of the JSON-lines journal; "" = a listing on standard output
   // No script at all: a person works the dialogs (the served page) in the
   // caller's own driver session, and the caller shows the journal.
   bool person = false;
@@ -50,10 +50,10 @@ int runImport(Host& host, const std::string& textFile, const std::string& object
 int runCheck(Host& host, const std::string& object, Streams io);
 
 struct DialogOptions {
-  std::string name;        // an entry of the dialog registry
-  std::string object;      // --object, "" when none
-  std::string blockFile;   // --block: a JSON text of the block's fields by name
-  bool page = false;       // --page: as a page of a host notebook
+  std::string name;       // an entry of the dialog registry
+  std::string object;     // --object, "" when none
+  std::string blockFile;  // --block: a JSON text of the block's fields by name
+  bool page = false;      // --page: as a page of a host notebook
   ScriptOptions script;
   std::string variant;     // VARIANT: the entry's variant ("pre", "post"), "" when none
   unsigned failAlloc = 0;  // --fail-alloc N: the Nth allocation of the dialog fails (0 = none)
@@ -64,11 +64,11 @@ int runDialog(Host& host, const DialogOptions& options, Streams io);
 int runAnimate(Host& host, const std::string& object, bool internal, const ScriptOptions& script, Streams io);
 
 struct DesignOptions {
-  std::string object;      // the object to open, "" with newClass
-  std::string newClass;    // --new: a new object of this class (extension, class name or display text)
-  char linkage = 'E';      // --linkage: 'I' hands the object over as an internal object
-  bool fromParent = false; // --from-parent: started from a parent object, not stand-alone
-  bool exportText = false; // --export: print the saved object as text
+  std::string object;       // the object to open, "" with newClass
+  std::string newClass;     // --new: a new object of this class (extension, class name or display text)
+  char linkage = 'E';       // --linkage: 'I' hands the object over as an internal object
+  bool fromParent = false;  // --from-parent: started from a parent object, not stand-alone
+  bool exportText = false;  // --export: print the saved object as text
   ScriptOptions script;
 };
 // Entry 1 of the class's designer through ztsnLaunchDesigner, until it ends.

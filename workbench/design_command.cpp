@@ -39,8 +39,8 @@ class ParentWindow {
  public:
   explicit ParentWindow(const Host& host) {
     WinRegisterClass(host.anchorBlock(), kParentClass, parentProc, 0, sizeof(ULONG));
-    hwnd_ = WinCreateWindow(HWND_DESKTOP, kParentClass, kParentTitle, WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE,
-                            HWND_TOP, 1, nullptr, nullptr);
+    hwnd_ = WinCreateWindow(HWND_DESKTOP, kParentClass, kParentTitle, WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP,
+                            1, nullptr, nullptr);
     if (hwnd_) WinSetWindowULong(hwnd_, QWL_USER, host.mainWindow());
   }
   ~ParentWindow() {
@@ -176,8 +176,8 @@ int runDesign(Host& host, const DesignOptions& options, Streams io) {
   for (std::size_t i = from; i < messages.size(); ++i) {
     if (messages[i].msg == UM_FILE_SAVED) io.out << "saved " << messages[i].text << "\n";
     if (messages[i].msg == UM_DESIGNER_END)
-      io.out << "the designer ended" << (messages[i].text.empty() ? " without a completion atom" : ": " + messages[i].text)
-             << "\n";
+      io.out << "the designer ended"
+             << (messages[i].text.empty() ? " without a completion atom" : ": " + messages[i].text) << "\n";
   }
   const std::string saved = savedObject(host, from);
   if (options.exportText) {

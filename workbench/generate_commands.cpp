@@ -72,11 +72,16 @@ ULONG cautiousAnswer(ULONG style) {
     case MB_RETRYCANCEL:
     case MB_YESNOCANCEL:
     case MB_CANCEL:
-    case MB_ENTERCANCEL: return MBID_CANCEL;
-    case MB_ABORTRETRYIGNORE: return MBID_ABORT;
-    case MB_YESNO: return MBID_NO;
-    case MB_ENTER: return MBID_ENTER;
-    default: return MBID_OK;
+    case MB_ENTERCANCEL:
+      return MBID_CANCEL;
+    case MB_ABORTRETRYIGNORE:
+      return MBID_ABORT;
+    case MB_YESNO:
+      return MBID_NO;
+    case MB_ENTER:
+      return MBID_ENTER;
+    default:
+      return MBID_OK;
   }
 }
 
@@ -129,12 +134,18 @@ std::string generationFolder(const Host& host, const std::string& objectPath) {
 
 std::string refreshResultText(LONG rc) {
   switch (rc) {
-    case REFRESH_NO_MODULE_FILE: return "the module file cannot be opened: generate the object first";
-    case REFRESH_NO_SIZE: return "the size of the module file cannot be queried";
-    case REFRESH_READ_FAILED: return "the module file cannot be read";
-    case REFRESH_BLOCKS_FAILED: return "blocks of user code could not be stored back; they are still in the generated files";
-    case REFRESH_NO_STORE_ENTRY: return "the user-code designer's store entry is not available";
-    default: return "failed";
+    case REFRESH_NO_MODULE_FILE:
+      return "the module file cannot be opened: generate the object first";
+    case REFRESH_NO_SIZE:
+      return "the size of the module file cannot be queried";
+    case REFRESH_READ_FAILED:
+      return "the module file cannot be read";
+    case REFRESH_BLOCKS_FAILED:
+      return "blocks of user code could not be stored back; they are still in the generated files";
+    case REFRESH_NO_STORE_ENTRY:
+      return "the user-code designer's store entry is not available";
+    default:
+      return "failed";
   }
 }
 
@@ -199,8 +210,8 @@ int runGenerate(Host& host, const std::string& object, Answer answer, Streams io
     return fail(io, "the generator started but cannot be waited for");
   const std::string folder = generationFolder(host, *path);
   if (exitCode != 0)
-    return fail(io, "the generator failed with exit code " + std::to_string(exitCode) + " (see " + folder +
-                        "PMGENDY.LOG)");
+    return fail(io,
+                "the generator failed with exit code " + std::to_string(exitCode) + " (see " + folder + "PMGENDY.LOG)");
   io.out << "generator finished (its log: " << folder << "PMGENDY.LOG); generated files:\n";
   for (const auto& file : moduleFileLines(*path)) io.out << "  " << folder << file << "\n";
   if (!scripted && !script.journalFile.empty() && writeJournalFile(script.journalFile, io) != kExitOk)

@@ -15,8 +15,9 @@ namespace {
 // An object display that closed tells its number (to the owner, or to the
 // owner's parent: the frame journals it too).
 void journalDisplayClosed(MPARAM mp1) {
-  pm::driver::journalNote({"display-closed", {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
-                                              {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
+  pm::driver::journalNote({"display-closed",
+                           {{"message", static_cast<long long>(ZTSN_DISPLAY_CLOSED)},
+                            {"number", static_cast<long long>(LONGFROMMP(mp1))}}});
 }
 
 // A file was accepted outside the environment directories: its filter and
@@ -141,10 +142,8 @@ void Host::receiveAtom(ULONG msg, MPARAM mp1) {
     text = name;
     WinDeleteAtom(table, atom);
   }
-  pm::driver::journalNote({"atom",
-                           {{"message", static_cast<long long>(msg)},
-                            {"atom", static_cast<long long>(atom)},
-                            {"text", text}}});
+  pm::driver::journalNote(
+      {"atom", {{"message", static_cast<long long>(msg)}, {"atom", static_cast<long long>(atom)}, {"text", text}}});
   atomMessages_.push_back({msg, atom, text});
 }
 

@@ -75,10 +75,12 @@ namespace {
 
 int run(int argc, char** argv) {
   Arguments args;
-  CLI::App app{"The workbench host program: builds generation trees, generates code, refreshes user code, and "
-               "turns object files into text and back, and opens the system's dialogs for person-action scripts.\nOBJECT is a platform path (W:\\OBJECTS\\MAIN.CNR), a host "
-               "path, or a bare name found through the workbench's object search.",
-               "workbench"};
+  CLI::App app{
+      "The workbench host program: builds generation trees, generates code, refreshes user code, and "
+      "turns object files into text and back, and opens the system's dialogs for person-action scripts.\nOBJECT is a "
+      "platform path (W:\\OBJECTS\\MAIN.CNR), a host "
+      "path, or a bare name found through the workbench's object search.",
+      "workbench"};
   app.require_subcommand(1);
   app.add_option("--workbench", args.workbench, "the workbench folder (a host path)")
       ->capture_default_str()
@@ -90,9 +92,10 @@ int run(int argc, char** argv) {
 
   auto* generate = app.add_subcommand("generate", "generate code from an object");
   generate->add_option("OBJECT", args.object, "the object file")->required();
-  auto* answerOption = generate->add_option("--answer", args.answer, "how the generation dialogs are answered")
-      ->capture_default_str()
-      ->check(CLI::IsMember({"generate", "regenerate", "generate-refresh", "regenerate-refresh", "cancel"}));
+  auto* answerOption =
+      generate->add_option("--answer", args.answer, "how the generation dialogs are answered")
+          ->capture_default_str()
+          ->check(CLI::IsMember({"generate", "regenerate", "generate-refresh", "regenerate-refresh", "cancel"}));
   addScriptOptions(generate, args.script);
   generate->get_option("--script")->excludes(answerOption);
 
@@ -110,14 +113,16 @@ int run(int argc, char** argv) {
   auto* check = app.add_subcommand("check", "check an object file and its records");
   check->add_option("OBJECT", args.object, "the object file")->required();
 
-  auto* dialog = app.add_subcommand("dialog", "open one of the system's dialogs or pages on its own and print the "
-                                              "block it returns as JSON");
+  auto* dialog = app.add_subcommand("dialog",
+                                    "open one of the system's dialogs or pages on its own and print the "
+                                    "block it returns as JSON");
   dialog->add_option("NAME", args.dialog.name, "the dialog")->required()->check(CLI::IsMember(wb::dialogNames()));
   dialog->add_option("--object", args.dialog.object, "the object file the dialog is opened on");
   dialog->add_option("--block", args.dialog.blockFile, "a JSON text of the input block's fields by name")
       ->check(CLI::ExistingFile);
   dialog->add_flag("--page", args.dialog.page, "run it as a page in a host notebook that queries it at the end");
-  dialog->add_option("VARIANT", args.dialog.variant, "the dialog's variant, for those that have one (logic-page pre|post)");
+  dialog->add_option("VARIANT", args.dialog.variant,
+                     "the dialog's variant, for those that have one (logic-page pre|post)");
   dialog->add_option("--fail-alloc", args.dialog.failAlloc, "make the Nth memory allocation of the dialog fail")
       ->check(CLI::PositiveNumber);
   addScriptOptions(dialog, args.dialog.script);
@@ -129,11 +134,12 @@ int run(int argc, char** argv) {
 
   wb::DesignOptions design;
   std::string linkage = "E";
-  auto* designCmd = app.add_subcommand("design", "open an object, or a new one, in its class's designer and print "
-                                                 "what it saved");
+  auto* designCmd = app.add_subcommand("design",
+                                       "open an object, or a new one, in its class's designer and print "
+                                       "what it saved");
   auto* designObject = designCmd->add_option("OBJECT", design.object, "the object file");
-  auto* designNew = designCmd->add_option("--new", design.newClass,
-                                          "a new object of this class (its extension or name)");
+  auto* designNew =
+      designCmd->add_option("--new", design.newClass, "a new object of this class (its extension or name)");
   designObject->excludes(designNew);
   designCmd->add_option("--linkage", linkage, "E: an external object; I: handed over as an internal object")
       ->capture_default_str()
@@ -143,7 +149,8 @@ int run(int argc, char** argv) {
   addScriptOptions(designCmd, design.script);
 
   wb::ServeOptions serve;
-  auto* serveCmd = app.add_subcommand("serve", "show the workbench's windows in a browser page and work them from there");
+  auto* serveCmd =
+      app.add_subcommand("serve", "show the workbench's windows in a browser page and work them from there");
   serveCmd->add_option("--port", serve.port, "the port to listen on (0: any free port)")->check(CLI::Range(0, 65535));
   serveCmd->add_option("--listen", serve.listen, "the address to listen on")->capture_default_str();
   serveCmd->add_option("--workbench", args.workbench, "the workbench folder (a host path)")
@@ -152,8 +159,9 @@ int run(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
 
   std::string snapshotPng;
-  auto* snapshotCmd = app.add_subcommand("snapshot", "run a command as its --script would, and at each snapshot "
-                                                     "\"NAME\" line of the script write the screen to NAME.png");
+  auto* snapshotCmd = app.add_subcommand("snapshot",
+                                         "run a command as its --script would, and at each snapshot "
+                                         "\"NAME\" line of the script write the screen to NAME.png");
   snapshotCmd->add_option("--png", snapshotPng, "also write the last snapshot to this file (and the others beside it)");
   snapshotCmd->prefix_command();
 

@@ -126,13 +126,17 @@ Json charValue(std::byte b) {
 Json leafValue(const FieldLayout& field, const ztrec::ObjRecord& record) {
   const std::byte* p = record.image.data() + field.offset;
   switch (field.kind) {
-    case ztrec::FieldKind::CHAR: return charValue(p[0]);
+    case ztrec::FieldKind::CHAR:
+      return charValue(p[0]);
     case ztrec::FieldKind::SHORT:
-    case ztrec::FieldKind::LONG: return readSigned(p, field.size);
-    case ztrec::FieldKind::STRING: return stringValue(p, field.size);
+    case ztrec::FieldKind::LONG:
+      return readSigned(p, field.size);
+    case ztrec::FieldKind::STRING:
+      return stringValue(p, field.size);
     case ztrec::FieldKind::LIST:
     case ztrec::FieldKind::LINK:
-    case ztrec::FieldKind::BYTES: break;
+    case ztrec::FieldKind::BYTES:
+      break;
   }
   return Json{{kHexKey, hexOf(p, field.size)}};
 }
@@ -150,7 +154,8 @@ template <typename Frame>
 std::string placeBelow(const std::vector<Frame>& owners) {
   std::string place;
   for (const Frame& owner : owners)
-    place = childPlace(place, owner.layout->fields[owner.field - 1].name) + "[" + std::to_string(owner.element - 1) + "]";
+    place =
+        childPlace(place, owner.layout->fields[owner.field - 1].name) + "[" + std::to_string(owner.element - 1) + "]";
   return place;
 }
 
@@ -185,7 +190,8 @@ class TextWriter {
   void open(const ztrec::ObjRecord& record, size_t indent) {
     const RecordLayout* layout = layouts_.byType(record.type());
     if (!layout || record.image.size() != layout->size)
-      throw TextError{placeBelow(stack_), "a record of type " + std::to_string(record.type()) + " that no schema describes"};
+      throw TextError{placeBelow(stack_),
+                      "a record of type " + std::to_string(record.type()) + " that no schema describes"};
     out_ += "{\n" + blanks(indent + 2) + Json(kTypeKey).dump() + ": " + Json(layout->name).dump();
     stack_.push_back(Frame{&record, layout, indent});
   }
@@ -253,7 +259,8 @@ long long integerOf(const Json& value, long long low, long long high, const std:
   long long v = 0;
   if (value.is_number_unsigned()) {
     const auto u = value.get<unsigned long long>();
-    if (u > static_cast<unsigned long long>(high)) throw TextError{place, "the number " + std::to_string(u) + " is out of range"};
+    if (u > static_cast<unsigned long long>(high))
+      throw TextError{place, "the number " + std::to_string(u) + " is out of range"};
     v = static_cast<long long>(u);
   } else {
     v = value.get<long long>();
@@ -269,7 +276,8 @@ void readHex(const Json& value, std::byte* p, size_t n, const std::string& place
     throw TextError{place, "expected {\"hex\": \"...\"}"};
   const std::string& hex = value[kHexKey].get_ref<const std::string&>();
   if (hex.size() != 2 * n)
-    throw TextError{place, "expected " + std::to_string(2 * n) + " hexadecimal digits, found " + std::to_string(hex.size())};
+    throw TextError{place,
+                    "expected " + std::to_string(2 * n) + " hexadecimal digits, found " + std::to_string(hex.size())};
   for (size_t i = 0; i < n; ++i) {
     const int hi = hexDigit(hex[2 * i]), lo = hexDigit(hex[2 * i + 1]);
     if (hi < 0 || lo < 0) throw TextError{place, "not a hexadecimal digit in \"" + hex + "\""};
@@ -312,12 +320,17 @@ void readField(const FieldLayout& field, const Json& value, ztrec::ObjRecord& re
       if (!elements.empty()) record.lists[field.offset] = std::move(elements);
       return;
     }
-    case ztrec::FieldKind::CHAR: return readChar(value, p, place);
-    case ztrec::FieldKind::SHORT: return writeLittleEndian(p, 2, integerOf(value, -32768, 65535, place));
-    case ztrec::FieldKind::LONG: return writeLittleEndian(p, 4, integerOf(value, -2147483648LL, 4294967295LL, place));
-    case ztrec::FieldKind::STRING: return readString(value, p, field.size, place);
+    case ztrec::FieldKind::CHAR:
+      return readChar(value, p, place);
+    case ztrec::FieldKind::SHORT:
+      return writeLittleEndian(p, 2, integerOf(value, -32768, 65535, place));
+    case ztrec::FieldKind::LONG:
+      return writeLittleEndian(p, 4, integerOf(value, -2147483648LL, 4294967295LL, place));
+    case ztrec::FieldKind::STRING:
+      return readString(value, p, field.size, place);
     case ztrec::FieldKind::LINK:
-    case ztrec::FieldKind::BYTES: return readHex(value, p, field.size, place);
+    case ztrec::FieldKind::BYTES:
+      return readHex(value, p, field.size, place);
   }
 }
 
@@ -328,7 +341,8 @@ ztrec::ObjRecord recordFromValue(const Json& value, const Layouts& layouts, cons
   auto type = value.find(kTypeKey);
   if (type == value.end() || !type->is_string()) throw TextError{where, "the record has no \"type\""};
   const RecordLayout* layout = layouts.byName(type->get<std::string>());
-  if (!layout) throw TextError{where, "no schema of this object describes a record of type \"" + type->get<std::string>() + "\""};
+  if (!layout)
+    throw TextError{where, "no schema of this object describes a record of type \"" + type->get<std::string>() + "\""};
 
   ztrec::ObjRecord record;
   record.image.assign(layout->size, std::byte{0});
@@ -401,7 +415,8 @@ class BoundedBuilder {
 
   bool key(string_t& name) {
     Frame& top = stack_.back();
-    if (!top.keys.insert(name).second) return refuse(childPlace(place(), name), "the field is given twice in one record");
+    if (!top.keys.insert(name).second)
+      return refuse(childPlace(place(), name), "the field is given twice in one record");
     if (top.layout && name != kTypeKey &&
         std::none_of(top.layout->fields.begin(), top.layout->fields.end(),
                      [&](const FieldLayout& f) { return f.name == name && !storeOwned(f); }))

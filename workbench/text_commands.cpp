@@ -21,8 +21,7 @@ namespace {
 // ---- files as text --------------------------------------------------------------
 
 std::string tooLong(const std::string& argument) {
-  return argument + ": the text is longer than the " + std::to_string(kMaxTextBytes) +
-         " bytes an object text may hold";
+  return argument + ": the text is longer than the " + std::to_string(kMaxTextBytes) + " bytes an object text may hold";
 }
 
 // Reads at most kMaxTextBytes and one byte more, so that a text beyond the
@@ -47,8 +46,10 @@ std::optional<std::string> readBounded(std::istream& in, const std::string& argu
 std::optional<std::string> readText(const std::string& argument, std::string* reason) {
   if (argument == "-") return readBounded(std::cin, argument, reason);
   std::optional<std::filesystem::path> host;
-  if (looksLikePlatformPath(argument)) host = pm::dos::hostPath(argument);
-  else host = std::filesystem::path(argument);
+  if (looksLikePlatformPath(argument))
+    host = pm::dos::hostPath(argument);
+  else
+    host = std::filesystem::path(argument);
   std::error_code ec;
   if (!host || !std::filesystem::is_regular_file(*host, ec)) {
     *reason = argument + ": cannot read the file";
@@ -148,9 +149,10 @@ std::optional<LoadedObject> loadObject(const std::string& argument, StoreCheck s
   // record is a damaged file, never a smaller object.
   auto records = ztrec::readObjectFile(*path, spans, &why);
   if (!records) {
-    *reason = *path + ": " + (why.starts_with("not an object file") || why.starts_with("the file is damaged")
-                                  ? why
-                                  : "cannot read the records: " + why);
+    *reason = *path + ": " +
+              (why.starts_with("not an object file") || why.starts_with("the file is damaged")
+                   ? why
+                   : "cannot read the records: " + why);
     return std::nullopt;
   }
   return LoadedObject{*path, std::move(*layouts), std::move(*records)};

@@ -75,11 +75,16 @@ class GenerationTree {
 
 std::string statusText(LONG status) {
   switch (status) {
-    case GENTREE_NOT_FOUND: return "the object file was not found";
-    case 1: return "the object file cannot be opened";
-    case -8: return "the designer module cannot be loaded";
-    case -10: return "the designer module has no child-tree builder";
-    default: return "its designer failed";
+    case GENTREE_NOT_FOUND:
+      return "the object file was not found";
+    case 1:
+      return "the object file cannot be opened";
+    case -8:
+      return "the designer module cannot be loaded";
+    case -10:
+      return "the designer module has no child-tree builder";
+    default:
+      return "its designer failed";
   }
 }
 

@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
   const bool sized = storeSide() >= 0 && flatSide() >= 0;
   if (sized)
     std::printf("  %zu record bytes; store file %ju bytes, flat file %ju bytes\n", storeBytes,
-                static_cast<std::uintmax_t>(fs::file_size(storeFile)), static_cast<std::uintmax_t>(fs::file_size(flatFile)));
+                static_cast<std::uintmax_t>(fs::file_size(storeFile)),
+                static_cast<std::uintmax_t>(fs::file_size(flatFile)));
   fs::remove(storeFile);
   fs::remove(flatFile);
   return ok && sized && storeBytes == flatBytes ? 0 : 1;

@@ -144,7 +144,9 @@ int main(int argc, char** argv) {
               static_cast<double>(bytes) / 1e6, size.files, size.files * size.blocksPerFile, size.objects,
               workbench.folder().c_str());
 
-  auto refresh = [] { return zbench::timed([] { return ztRefreshUDCComponents("W:\\SRC\\APP.TST") == REFRESH_DONE; }); };
+  auto refresh = [] {
+    return zbench::timed([] { return ztRefreshUDCComponents("W:\\SRC\\APP.TST") == REFRESH_DONE; });
+  };
   auto floor = [&] {
     return zbench::timed([&] {
       std::uint64_t markers = 0;

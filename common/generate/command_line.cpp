@@ -21,8 +21,8 @@ BOOL appendText(PSZ pszOut, ULONG cbOut, size_t* pcch, PCSZ pszText) {
 
 }  // namespace
 
-ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate, HWND hwndOwner,
-                                      PCSZ pszObjectFile, PCSZ pszKnowledgeBase) try {
+ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate, HWND hwndOwner, PCSZ pszObjectFile,
+                                      PCSZ pszKnowledgeBase) try {
   if (!pszOut || cbOut == 0) return -1;
   pszOut[0] = '\0';
   if (!pszObjectFile) return -1;
@@ -31,8 +31,8 @@ ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate,
   char szWindow[32];
   std::snprintf(szWindow, sizeof szWindow, "/W %lu ", static_cast<unsigned long>(hwndOwner));
   size_t cch = 0;
-  BOOL fFits = (!fRegenerate || appendText(pszOut, cbOut, &cch, "/R ")) &&
-               appendText(pszOut, cbOut, &cch, "/E ") && appendText(pszOut, cbOut, &cch, szWindow);
+  BOOL fFits = (!fRegenerate || appendText(pszOut, cbOut, &cch, "/R ")) && appendText(pszOut, cbOut, &cch, "/E ") &&
+               appendText(pszOut, cbOut, &cch, szWindow);
   PCSZ pszBackslash = std::strrchr(pszObjectFile, '\\');
   if (fFits && pszBackslash) {
     fFits = appendText(pszOut, cbOut, &cch, "/O") &&

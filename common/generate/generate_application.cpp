@@ -138,8 +138,7 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
   GenerateDialogBlock block{};
   if (ztsGetDllInfo(hwndOwner, &call.pDllInfo) != 0) call.pDllInfo = nullptr;
   // A path that does not fit the block would be cut: nothing is started.
-  if (!pszObjectFile || !*pszObjectFile || std::strlen(pszObjectFile) >= sizeof block.szObjectFile ||
-      !call.pDllInfo)
+  if (!pszObjectFile || !*pszObjectFile || std::strlen(pszObjectFile) >= sizeof block.szObjectFile || !call.pDllInfo)
     return fail(&call);
   std::memcpy(block.szObjectFile, pszObjectFile, std::strlen(pszObjectFile) + 1);
 
@@ -174,8 +173,8 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
       char szFormat[256] = {};
       WinLoadString(call.hab, call.hmod, IDS_REFRESH_FAILED, sizeof szFormat, szFormat);
       char szText[sizeof szFormat + sizeof szReport + 16];
-      std::snprintf(szText, sizeof szText, "%s %ld%s%s", szFormat, static_cast<long>(lRefresh),
-                    szReport[0] ? "\n" : "", szReport);
+      std::snprintf(szText, sizeof szText, "%s %ld%s%s", szFormat, static_cast<long>(lRefresh), szReport[0] ? "\n" : "",
+                    szReport);
       showBox(&call, szText, MB_OK | MB_ERROR);
       return finish(&call, GENERATE_FAILED);
     }
@@ -197,8 +196,8 @@ ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ psz
   char szProgram[CCHMAXPATH];
   if (!generatorPath(szProgram, sizeof szProgram)) return fail(&call);
 
-  if (ztsStartProgram(hwndOwner, szProgram, szCommand, 4, IDS_SPAWN_FAILED,
-                      ztErrorCaptionId(call.pDllInfo->usEdition), call.hab, call.hmod) == -1)
+  if (ztsStartProgram(hwndOwner, szProgram, szCommand, 4, IDS_SPAWN_FAILED, ztErrorCaptionId(call.pDllInfo->usEdition),
+                      call.hab, call.hmod) == -1)
     return fail(&call);
   return finish(&call, GENERATE_STARTED);
 } catch (...) {

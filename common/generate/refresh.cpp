@@ -445,8 +445,9 @@ PFN_ZTUDCSTORECODE resolveStoreEntry() {
 LONG readModuleFile(PCSZ pszModuleFile, HeapText* pText, ULONG* pcbText) {
   PlatformFile file;
   ULONG ulAction = 0;
-  if (DosOpen(pszModuleFile, file.out(), &ulAction, 0, FILE_NORMAL, OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS,
-              OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE, nullptr) != NO_ERROR)
+  if (DosOpen(pszModuleFile, file.out(), &ulAction, 0, FILE_NORMAL,
+              OPEN_ACTION_FAIL_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE,
+              nullptr) != NO_ERROR)
     return REFRESH_NO_MODULE_FILE;
   FILESTATUS3 status{};
   if (DosQueryFileInfo(file.get(), FIL_STANDARD, &status, sizeof status) != NO_ERROR) return REFRESH_NO_SIZE;

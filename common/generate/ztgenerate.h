@@ -29,32 +29,32 @@ ZT_OFFSET(GenerateDialogBlock, szCurrentKbSet, 314);
 using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 
 // Dialogs and their controls.
-#define DLG_GENERATE              1000
-#define IDT_GENERATE_TEXT         1001
-#define IDT_GENERATE_REGEN_TEXT   1002
-#define IDT_GENERATE_GEN_TEXT     1003
-#define IDB_GENERATE_REGENERATE   1004
-#define IDB_GENERATE_GENERATE     1005
-#define IDB_GENERATE_HELP         1006
-#define IDB_GENERATE_CANCEL       1007
-#define IDI_GENERATE_ICON         1008
-#define IDC_GENERATE_REFRESH      1009
-#define DLG_GENERATE_KB           1450
-#define IDM_GENERATE_KB_TEXT      1452
-#define IDB_GENERATE_KB_GENERATE  1453
-#define IDB_GENERATE_KB_CANCEL    1454
-#define IDB_GENERATE_KB_HELP      1455
+#define DLG_GENERATE             1000
+#define IDT_GENERATE_TEXT        1001
+#define IDT_GENERATE_REGEN_TEXT  1002
+#define IDT_GENERATE_GEN_TEXT    1003
+#define IDB_GENERATE_REGENERATE  1004
+#define IDB_GENERATE_GENERATE    1005
+#define IDB_GENERATE_HELP        1006
+#define IDB_GENERATE_CANCEL      1007
+#define IDI_GENERATE_ICON        1008
+#define IDC_GENERATE_REFRESH     1009
+#define DLG_GENERATE_KB          1450
+#define IDM_GENERATE_KB_TEXT     1452
+#define IDB_GENERATE_KB_GENERATE 1453
+#define IDB_GENERATE_KB_CANCEL   1454
+#define IDB_GENERATE_KB_HELP     1455
 
 // Help of the generation dialogs.
-#define HLP_GENERATE_TABLE        1006
-#define HLP_GENERATE_PANEL        6000
+#define HLP_GENERATE_TABLE 1006
+#define HLP_GENERATE_PANEL 6000
 
 // Dialog results.
-#define GENRESULT_CANCEL              0
-#define GENRESULT_GENERATE            10
-#define GENRESULT_REGENERATE          11
-#define GENRESULT_GENERATE_REFRESH    12
-#define GENRESULT_REGENERATE_REFRESH  13
+#define GENRESULT_CANCEL             0
+#define GENRESULT_GENERATE           10
+#define GENRESULT_REGENERATE         11
+#define GENRESULT_GENERATE_REFRESH   12
+#define GENRESULT_REGENERATE_REFRESH 13
 
 // Strings of ZTCOMMON.
 #define IDS_SPAWN_FAILED          102
@@ -65,26 +65,26 @@ using PGENERATEDIALOGBLOCK = GenerateDialogBlock*;
 #define IDS_REFRESH_FAILED        242
 
 // Results of ztRefreshUDCComponents.
-#define REFRESH_DONE              0
-#define REFRESH_NO_MODULE_FILE    (-1)
-#define REFRESH_NO_SIZE           (-2)
-#define REFRESH_READ_FAILED       (-3)
-#define REFRESH_BLOCKS_FAILED     (-4)  // blocks that cannot be stored back; the others were
-#define REFRESH_NO_STORE_ENTRY    (-5)
+#define REFRESH_DONE           0
+#define REFRESH_NO_MODULE_FILE (-1)
+#define REFRESH_NO_SIZE        (-2)
+#define REFRESH_READ_FAILED    (-3)
+#define REFRESH_BLOCKS_FAILED  (-4)  // blocks that cannot be stored back; the others were
+#define REFRESH_NO_STORE_ENTRY (-5)
 
 // Results of ztGenerateApplication.
-#define GENERATE_STARTED          0
-#define GENERATE_CANCELLED        1
-#define GENERATE_FAILED           (-1)
+#define GENERATE_STARTED   0
+#define GENERATE_CANCELLED 1
+#define GENERATE_FAILED    (-1)
 
 // Sizes the generation works with.
-#define GEN_COMMAND_SIZE          600   // the generator's command line buffer
-#define UDC_NAME_MAX              255   // an object name in a marker line
-#define UDC_LINE_MAX              1048576 // characters of a generated source line the refresh reads
-#define UDC_REPORT_SIZE           4096  // the text naming the blocks a refresh could not store
+#define GEN_COMMAND_SIZE 600      // the generator's command line buffer
+#define UDC_NAME_MAX     255      // an object name in a marker line
+#define UDC_LINE_MAX     1048576  // characters of a generated source line the refresh reads
+#define UDC_REPORT_SIZE  4096     // the text naming the blocks a refresh could not store
 
 // The entry of the user-code designer that stores a block back.
-#define UDC_ORD_STORE_CODE        5
+#define UDC_ORD_STORE_CODE 5
 typedef LONG (*PFN_ZTUDCSTORECODE)(PCSZ pszCode, PCSZ pszObjectFile);
 
 ZTEXPORT LONG ztGenerateApplication(HWND hwndOwner, PCSZ pszObjectFile, PCSZ pszExtension, PVOID pSysInfo);
@@ -100,5 +100,5 @@ ZTEXPORT PSZ ztRemoveKNBIndents(PCSZ pszText, LONG lColumn);
 // The generator's command line into pszOut (cbOut bytes):
 //   ["/R "] "/E " "/W <owner> " ["/O<folder> "] <knowledgebase> " " <object> " "
 // 0 = built; -1 = it does not fit (pszOut then holds an empty text).
-ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate, HWND hwndOwner,
-                                      PCSZ pszObjectFile, PCSZ pszKnowledgeBase);
+ZTEXPORT LONG ztBuildGeneratorCommand(PSZ pszOut, ULONG cbOut, BOOL fRegenerate, HWND hwndOwner, PCSZ pszObjectFile,
+                                      PCSZ pszKnowledgeBase);

@@ -49,16 +49,16 @@ constexpr USHORT kStepChildList = offsetof(Step, lChildList);
 // The window data of a browser window.
 struct BrowserWindow {
   char szHelpLibrary[20] = {};
-  BrowserBlock block{};                // a copy of the caller's block
+  BrowserBlock block{};  // a copy of the caller's block
   PBROWSERBLOCK pCaller = nullptr;
-  LinkBlock link{};                    // the link dialog's block for every link edit
+  LinkBlock link{};  // the link dialog's block for every link edit
   USHORT usSortType = BROWSER_SORT_ACTION;
   HWND hwndCnr = NULLHANDLE;
   HWND hwndHelp = NULLHANDLE;
   HWND hwndMenu = NULLHANDLE;
   PZTSSYSINFO pSysInfo = nullptr;
   PZTSDLLINFO pDllInfo = nullptr;
-  bool fEvents = false;                // the target is event based
+  bool fEvents = false;  // the target is event based
   bool fClosed = false;
   std::vector<std::string> leftovers;  // temporary files of links removed from their rows
 };
@@ -77,7 +77,8 @@ using pm::text::equalsNoCase;
 PMESSAGEROW nextRow(const BrowserWindow* w, PMESSAGEROW row) {
   MPARAM mp1 = row ? MPFROMP(row) : nullptr;
   USHORT cmd = row ? CMA_NEXT : CMA_FIRST;
-  return static_cast<PMESSAGEROW>(static_cast<void*>(WinSendMsg(w->hwndCnr, CM_QUERYRECORD, mp1, MPFROM2SHORT(cmd, CMA_ITEMORDER))));
+  return static_cast<PMESSAGEROW>(
+      static_cast<void*>(WinSendMsg(w->hwndCnr, CM_QUERYRECORD, mp1, MPFROM2SHORT(cmd, CMA_ITEMORDER))));
 }
 
 std::vector<PMESSAGEROW> allRows(const BrowserWindow* w) {
@@ -101,8 +102,8 @@ PMESSAGEROW selectedRow(const BrowserWindow* w) {
 bool hasAction(const MessageRow* row) { return row->szAction[0] != '\0'; }
 
 PMESSAGEROW newRow(const BrowserWindow* w, const std::string& name, USHORT usDescId, USHORT fUser) {
-  auto* row = static_cast<PMESSAGEROW>(static_cast<void*>(WinSendMsg(
-      w->hwndCnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(MessageRow) - sizeof(RECORDCORE)), MPFROMSHORT(1))));
+  auto* row = static_cast<PMESSAGEROW>(static_cast<void*>(
+      WinSendMsg(w->hwndCnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(MessageRow) - sizeof(RECORDCORE)), MPFROMSHORT(1))));
   if (!row) return nullptr;
   row->pszName.set(row->szName);
   row->pszAction.set(row->szAction);
@@ -222,15 +223,21 @@ const ZtsClassEntry* classWhere(const BrowserWindow* w, bool (*match)(const ZtsC
 }
 
 const ZtsClassEntry* classByName(const BrowserWindow* w, const char* pszName) {
-  return classWhere(w, [](const ZtsClassEntry& e, const char* key) {
-    return equalsNoCase(ztFieldString(e.szClassName, sizeof e.szClassName).c_str(), key);
-  }, pszName);
+  return classWhere(
+      w,
+      [](const ZtsClassEntry& e, const char* key) {
+        return equalsNoCase(ztFieldString(e.szClassName, sizeof e.szClassName).c_str(), key);
+      },
+      pszName);
 }
 
 const ZtsClassEntry* classByExtension(const BrowserWindow* w, const std::string& extension) {
-  return classWhere(w, [](const ZtsClassEntry& e, const char* key) {
-    return *key && equalsNoCase(ztFieldString(e.szExtension, sizeof e.szExtension).c_str(), key);
-  }, extension.c_str());
+  return classWhere(
+      w,
+      [](const ZtsClassEntry& e, const char* key) {
+        return *key && equalsNoCase(ztFieldString(e.szExtension, sizeof e.szExtension).c_str(), key);
+      },
+      extension.c_str());
 }
 
 // --- loading the rows ------------------------------------------------------------------
@@ -281,11 +288,11 @@ void loadLink(const BrowserWindow* w, PMESSAGEROW row, Browser& record) {
     row->cLinkage = process.cContainment;
     ztSetField(row->szDescription, process.szDescription);
     if (process.cContainment == ZT_CONTAINMENT_INTERNAL)
-      ztSetField(row->szTarget, carryIntoTempFile(w, process.szClassName, process.szDescription, &record,
-                                                  kBrowserChildList));
+      ztSetField(row->szTarget,
+                 carryIntoTempFile(w, process.szClassName, process.szDescription, &record, kBrowserChildList));
     else
       ztSetField(row->szTarget, process.szQualifiedRequirementsFile[0] ? process.szQualifiedRequirementsFile
-                                                                      : process.szRequirementsFile);
+                                                                       : process.szRequirementsFile);
   } else if (record.nLinkType == ZT_LINK_PSEUDO && haveProcess) {
     Step step{};
     DBLCURSOR steps = dblFirst(&process, kProcessChildList);
@@ -299,8 +306,8 @@ void loadLink(const BrowserWindow* w, PMESSAGEROW row, Browser& record) {
       if (step.cContainment == ZT_CONTAINMENT_INTERNAL)
         ztSetField(row->szTarget, carryIntoTempFile(w, step.szClassName, step.szDescription, &step, kStepChildList));
       else
-        ztSetField(row->szTarget, step.szQualifiedRequirementsFile[0] ? step.szQualifiedRequirementsFile
-                                                                      : step.szRequirementsFile);
+        ztSetField(row->szTarget,
+                   step.szQualifiedRequirementsFile[0] ? step.szQualifiedRequirementsFile : step.szRequirementsFile);
     }
   }
   setAction(w, row);
@@ -603,7 +610,8 @@ void setUpContainer(BrowserWindow* w) {
   HWND cnr = w->hwndCnr;
   std::string font = pageText(w, IDS_BROWSER_FONT);
   WinSetPresParam(cnr, PP_FONTNAMESIZE, static_cast<ULONG>(font.size() + 1), font.data());
-  auto* first = static_cast<PFIELDINFO>(static_cast<void*>(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(3), nullptr)));
+  auto* first =
+      static_cast<PFIELDINFO>(static_cast<void*>(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(3), nullptr)));
   if (!first) return;
   std::string messageTitle = pageText(w, w->fEvents ? IDS_BROWSER_EVENT_COL : IDS_BROWSER_MESSAGE_COL);
   PFIELDINFO action = first->pNextFieldInfo;
@@ -646,8 +654,8 @@ bool initDialog(HWND hwnd, PBROWSERBLOCK pBlock) {
   if (ztsGetSystemInfo(pBlock->hwndWorkbench, &w->pSysInfo) != 0 ||
       ztsGetDllInfo(pBlock->hwndWorkbench, &w->pDllInfo) != 0)
     return false;
-  w->hwndHelp = ztCreateDialogHelp(hwnd, pageModule(w), HLP_BROWSER_TABLE, kHelpTitle, w->szHelpLibrary,
-                                   sizeof w->szHelpLibrary);
+  w->hwndHelp =
+      ztCreateDialogHelp(hwnd, pageModule(w), HLP_BROWSER_TABLE, kHelpTitle, w->szHelpLibrary, sizeof w->szHelpLibrary);
   w->usSortType = readSortType(WinQueryAnchorBlock(hwnd));
   SHORT kind = 0;
   w->fEvents = ztsQueryTargetKind(&kind) == 0 && kind == kEventTarget;
@@ -659,8 +667,10 @@ bool initDialog(HWND hwnd, PBROWSERBLOCK pBlock) {
     WinSetWindowText(hwnd, szTitle);
     ztsPositionDialog(hwnd);
   }
-  WinSetDlgItemText(hwnd, IDT_BROWSER_DESC_TITLE, pageText(w, w->fEvents ? IDS_BROWSER_EVENT_DESC : IDS_BROWSER_MESSAGE_DESC).c_str());
-  WinSetDlgItemText(hwnd, IDT_BROWSER_LIST_TITLE, pageText(w, w->fEvents ? IDS_BROWSER_EVENTS : IDS_BROWSER_MESSAGES).c_str());
+  WinSetDlgItemText(hwnd, IDT_BROWSER_DESC_TITLE,
+                    pageText(w, w->fEvents ? IDS_BROWSER_EVENT_DESC : IDS_BROWSER_MESSAGE_DESC).c_str());
+  WinSetDlgItemText(hwnd, IDT_BROWSER_LIST_TITLE,
+                    pageText(w, w->fEvents ? IDS_BROWSER_EVENTS : IDS_BROWSER_MESSAGES).c_str());
   WinSendMsg(hwnd, UM_PAGE_REFRESH, nullptr, nullptr);
   return true;
 }
@@ -732,14 +742,30 @@ MRESULT control(HWND hwnd, BrowserWindow* w, USHORT id, USHORT code, MPARAM mp2)
 MRESULT command(HWND hwnd, BrowserWindow* w, USHORT id) {
   PMESSAGEROW row = selectedRow(w);
   switch (id) {
-    case IDM_BROWSER_ADD: editLink(hwnd, w, row, false); break;
-    case IDM_BROWSER_UPDATE: editLink(hwnd, w, row, true); break;
-    case IDM_BROWSER_REMOVE: removeLink(w, row); break;
-    case IDM_BROWSER_ADD_USER: addUserMessage(hwnd, w); break;
-    case IDM_BROWSER_REMOVE_USER: removeUserMessage(w, row); break;
-    case IDM_BROWSER_QUERY: toggleQuery(w, row); break;
-    case IDM_BROWSER_SORT_ACTION: sortRows(w, BROWSER_SORT_ACTION); break;
-    case IDM_BROWSER_SORT_MESSAGE: sortRows(w, BROWSER_SORT_MESSAGE); break;
+    case IDM_BROWSER_ADD:
+      editLink(hwnd, w, row, false);
+      break;
+    case IDM_BROWSER_UPDATE:
+      editLink(hwnd, w, row, true);
+      break;
+    case IDM_BROWSER_REMOVE:
+      removeLink(w, row);
+      break;
+    case IDM_BROWSER_ADD_USER:
+      addUserMessage(hwnd, w);
+      break;
+    case IDM_BROWSER_REMOVE_USER:
+      removeUserMessage(w, row);
+      break;
+    case IDM_BROWSER_QUERY:
+      toggleQuery(w, row);
+      break;
+    case IDM_BROWSER_SORT_ACTION:
+      sortRows(w, BROWSER_SORT_ACTION);
+      break;
+    case IDM_BROWSER_SORT_MESSAGE:
+      sortRows(w, BROWSER_SORT_MESSAGE);
+      break;
     case IDM_BROWSER_HELP:
       if (w->hwndHelp)
         WinSendMsg(w->hwndHelp, HM_DISPLAY_HELP, MPFROMLONG(HLP_BROWSER_MENU), MPFROMSHORT(HM_RESOURCEID));

@@ -34,19 +34,19 @@ constexpr ULONG kDescriptionMax = 63;
 struct LinkWindow {
   PLINKBLOCK pBlock = nullptr;
   DesignerLaunch launch{};
-  HMODULE hmod = NULLHANDLE;             // ZTCOMMON
-  HMODULE hmodDesigner = NULLHANDLE;     // the module of the class last launched
-  char szTarget[256] = {};               // the current target
-  char szKind[64] = {};                  // the current kind text
-  std::vector<LONG> entryClass;          // per list entry: the class it stands for (class kinds)
+  HMODULE hmod = NULLHANDLE;          // ZTCOMMON
+  HMODULE hmodDesigner = NULLHANDLE;  // the module of the class last launched
+  char szTarget[256] = {};            // the current target
+  char szKind[64] = {};               // the current kind text
+  std::vector<LONG> entryClass;       // per list entry: the class it stands for (class kinds)
   PZTSSYSINFO pSysInfo = nullptr;
   PZTSDLLINFO pDllInfo = nullptr;
-  char cOriginalContainment = 0;         // the caller's linkage, for Reset
-  std::string originalPath;              // the caller's link
-  bool fCreateRunning = false;           // the designer running was started by Create
-  std::string created;                   // an object made here, not handed over yet
-  bool fQueried = false;                 // the caller has the current target
-  bool fPage = false;                    // inserted into a notebook (not a dialog of the desktop)
+  char cOriginalContainment = 0;  // the caller's linkage, for Reset
+  std::string originalPath;       // the caller's link
+  bool fCreateRunning = false;    // the designer running was started by Create
+  std::string created;            // an object made here, not handed over yet
+  bool fQueried = false;          // the caller has the current target
+  bool fPage = false;             // inserted into a notebook (not a dialog of the desktop)
 };
 
 LinkWindow* windowOf(HWND hwnd) { return static_cast<LinkWindow*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
@@ -158,8 +158,8 @@ LONG entryOfPath(HWND hwnd, const LinkWindow* w, const std::string& path) {
   char szDisplay[89] = {};
   if (extension.empty() || ztsClassDisplayNameOfExtension(extension.c_str(), szDisplay, sizeof szDisplay) != 0)
     return -1;
-  SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_LINK_KINDS, LM_SEARCHSTRING,
-                                               MPFROM2SHORT(0, LIT_FIRST), MPFROMP(szDisplay)));
+  SHORT index = SHORT1FROMMR(
+      WinSendDlgItemMsg(hwnd, IDL_LINK_KINDS, LM_SEARCHSTRING, MPFROM2SHORT(0, LIT_FIRST), MPFROMP(szDisplay)));
   if (index < 0) return -1;
   return noneLeads(w) ? index - 1 : index;
 }
@@ -398,7 +398,7 @@ void query(HWND hwnd, LinkWindow* w, PLINKBLOCK pOut) {
   ztSetField(pOut->szPath, target(w));
   ztSetField(pOut->szDescription, dialogText(hwnd, IDE_LINK_DESCRIPTION, kDescriptionMax));
   if (pOut != w->pBlock) pOut->cContainment = w->pBlock->cContainment;
-  w->created.clear();   // handed over
+  w->created.clear();  // handed over
   w->fQueried = true;
 }
 
@@ -546,7 +546,7 @@ ZTEXPORT LONG InvokeGenericObjectLinkDialog(HWND hwndOwner, PLINKBLOCK pBlock) t
     return 0;
   }
   HWND hwndBook = pBlock->hwndNotebook;
-  HWND hwndPage = NULLHANDLE;   // the block's field need not be aligned for the service's write
+  HWND hwndPage = NULLHANDLE;  // the block's field need not be aligned for the service's write
   pBlock->ulPageId = ztsInsertPageEx(hwndBook, hwndBook, hwndBook, GenericLinkMsgProc, hmod, DLG_LINK_PAGE, pBlock,
                                      static_cast<USHORT>(pBlock->usPageStyle), static_cast<USHORT>(pBlock->usPageOrder),
                                      pBlock->szStatusText, pBlock->szTabText, &hwndPage);

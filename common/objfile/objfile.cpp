@@ -173,8 +173,7 @@ bool readRecords(std::vector<std::byte> header, const Layouts& layouts, ObjRecor
     if (layout == layouts.end()) return failWith(reason, "a record of unknown type " + std::to_string(type));
     ReadFrame child;
     child.record.image.assign(buffer.begin(), buffer.begin() + layout->second.size);
-    if (!seen.insert(linkOf(child.record.image)).second)
-      return damagedFile(reason, "a record is reached twice");
+    if (!seen.insert(linkOf(child.record.image)).second) return damagedFile(reason, "a record is reached twice");
     child.layout = &layout->second;
     child.type = type;
     child.ownerList = offset;

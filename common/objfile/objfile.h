@@ -31,7 +31,7 @@ class RecordLists : public std::map<USHORT, std::vector<ObjRecord>> {
   using Base::Base;
   RecordLists() = default;
   RecordLists(Base&& lists) noexcept : Base(std::move(lists)) {}  // NOLINT: converts like the map it is
-  RecordLists(const Base& lists) : Base(lists) {}                  // NOLINT: likewise
+  RecordLists(const Base& lists) : Base(lists) {}                 // NOLINT: likewise
   RecordLists(const RecordLists&) = default;
   RecordLists(RecordLists&&) noexcept = default;
   RecordLists& operator=(const RecordLists&) = default;

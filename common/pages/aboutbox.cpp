@@ -23,11 +23,16 @@ struct EditionLines {
 
 EditionLines editionLines(USHORT usEdition) {
   switch (usEdition) {
-    case 1: return {IDS_ABOUT_COBOL, IDS_ABOUT_COBOL_MARK};
-    case 2: return {IDS_ABOUT_LUM, IDS_ABOUT_LUM_MARK};
-    case 4: return {IDS_ABOUT_MODYL, IDS_ABOUT_MODYL_MARK};
-    case 5: return {IDS_ABOUT_CPP, IDS_ABOUT_CPP_MARK};
-    default: return {IDS_ABOUT_DYL, IDS_ABOUT_DYL_MARK};
+    case 1:
+      return {IDS_ABOUT_COBOL, IDS_ABOUT_COBOL_MARK};
+    case 2:
+      return {IDS_ABOUT_LUM, IDS_ABOUT_LUM_MARK};
+    case 4:
+      return {IDS_ABOUT_MODYL, IDS_ABOUT_MODYL_MARK};
+    case 5:
+      return {IDS_ABOUT_CPP, IDS_ABOUT_CPP_MARK};
+    default:
+      return {IDS_ABOUT_DYL, IDS_ABOUT_DYL_MARK};
   }
 }
 

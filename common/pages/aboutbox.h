@@ -8,20 +8,20 @@
 
 #pragma pack(push, 1)
 typedef struct _AboutBlock {
-  HMODULE hmodCaller;      // the caller's module: its icon and the file whose version is shown
-  char szComponent[150];   // e.g. "Container Designer"
-  USHORT usIconId;         // pointer resource in hmodCaller, 0 = no icon
+  HMODULE hmodCaller;     // the caller's module: its icon and the file whose version is shown
+  char szComponent[150];  // e.g. "Container Designer"
+  USHORT usIconId;        // pointer resource in hmodCaller, 0 = no icon
 } AboutBlock;
 #pragma pack(pop)
 ZT_LAYOUT(AboutBlock, 156);
 typedef AboutBlock* PABOUTBLOCK;
 
-#define DLG_ABOUT            1050
-#define IDB_ABOUT_OK         1
-#define IDT_ABOUT_MARK       1051
-#define IDT_ABOUT_PRODUCT    1052
-#define IDT_ABOUT_VERSION    1053
-#define IDI_ABOUT_ICON       1060
+#define DLG_ABOUT         1050
+#define IDB_ABOUT_OK      1
+#define IDT_ABOUT_MARK    1051
+#define IDT_ABOUT_PRODUCT 1052
+#define IDT_ABOUT_VERSION 1053
+#define IDI_ABOUT_ICON    1060
 
 #define IDS_ABOUT_VERSION    73
 #define IDS_ABOUT_DYL        150

@@ -132,8 +132,8 @@ MRESULT closeMsgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 void createHelp(HWND hwndOwner, PCLOSEBLOCK p, HMODULE hmod) {
   bool linkage = isLinkageDialog(p);
   p->ulHelpPanel = linkage ? HLP_CLOSE_LINKAGE_PANEL : HLP_CLOSE_PANEL;
-  p->hwndHelp = ztCreateDialogHelp(hwndOwner, hmod, linkage ? HLP_CLOSE_LINKAGE_TABLE : HLP_CLOSE_TABLE,
-                                   kHelpTitle, p->szHelpLibrary, sizeof p->szHelpLibrary);
+  p->hwndHelp = ztCreateDialogHelp(hwndOwner, hmod, linkage ? HLP_CLOSE_LINKAGE_TABLE : HLP_CLOSE_TABLE, kHelpTitle,
+                                   p->szHelpLibrary, sizeof p->szHelpLibrary);
 }
 
 }  // namespace

@@ -18,27 +18,35 @@ std::string ztLoadText(HMODULE hmod, ULONG idText) {
   return szText;
 }
 
-std::string ztFieldString(const char* pchField, size_t cbField) {
-  return std::string(ztFieldText(pchField, cbField));
-}
+std::string ztFieldString(const char* pchField, size_t cbField) { return std::string(ztFieldText(pchField, cbField)); }
 
 ULONG ztProductCaptionId(USHORT usEdition) {
   switch (usEdition) {
-    case 1: return IDS_PRODUCT_COBOL;
-    case 2: return IDS_PRODUCT_LUM;
-    case 4: return IDS_PRODUCT_MODYL;
-    case 5: return IDS_PRODUCT_CPP;
-    default: return IDS_PRODUCT_DYL;
+    case 1:
+      return IDS_PRODUCT_COBOL;
+    case 2:
+      return IDS_PRODUCT_LUM;
+    case 4:
+      return IDS_PRODUCT_MODYL;
+    case 5:
+      return IDS_PRODUCT_CPP;
+    default:
+      return IDS_PRODUCT_DYL;
   }
 }
 
 ULONG ztErrorCaptionId(USHORT usEdition) {
   switch (usEdition) {
-    case 1: return IDS_ERROR_CAPTION_COBOL;
-    case 2: return IDS_ERROR_CAPTION_LUM;
-    case 4: return IDS_ERROR_CAPTION_MODYL;
-    case 5: return IDS_ERROR_CAPTION_CPP;
-    default: return IDS_ERROR_CAPTION_DYL;
+    case 1:
+      return IDS_ERROR_CAPTION_COBOL;
+    case 2:
+      return IDS_ERROR_CAPTION_LUM;
+    case 4:
+      return IDS_ERROR_CAPTION_MODYL;
+    case 5:
+      return IDS_ERROR_CAPTION_CPP;
+    default:
+      return IDS_ERROR_CAPTION_DYL;
   }
 }
 

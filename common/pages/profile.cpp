@@ -19,7 +19,7 @@ namespace {
 
 const char kHelpTitle[] = "Profile Help";
 constexpr ULONG kFieldMax = 63;
-constexpr time_t kCreationLead = 40;   // a new object's creation time lies 40 seconds back
+constexpr time_t kCreationLead = 40;  // a new object's creation time lies 40 seconds back
 
 PPROFILEBLOCK blockOf(HWND hwnd) { return static_cast<PPROFILEBLOCK>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
@@ -53,7 +53,7 @@ void refresh(HWND hwnd, PPROFILEBLOCK p) {
   WinSetDlgItemText(hwnd, IDE_PROFILE_CREATED, ztFieldString(p->szCreationTime, sizeof p->szCreationTime).c_str());
   WinSetDlgItemText(hwnd, IDE_PROFILE_MODIFIED,
                     ztFieldString(p->szModificationTime, sizeof p->szModificationTime).c_str());
-  p->fChanged = 0;   // after the texts: setting them is no change by the user
+  p->fChanged = 0;  // after the texts: setting them is no change by the user
 }
 
 void query(HWND hwnd, PPROFILEBLOCK p, PPROFILEBLOCK pOut) {
@@ -123,8 +123,7 @@ ZTEXPORT void ztSetObjHeadCreateTime(PSZ pszBuffer) try {
   std::tm local{};
   localtime_r(&now, &local);
   formatTime(local, pszBuffer);
-} catch (...) {
-}
+} catch (...) {}
 
 ZTEXPORT LONG ztSetObjHeadModTime(PSZ pszBuffer, PCSZ pszFileName) try {
   if (!pszBuffer || !pszFileName) return -1;
@@ -221,9 +220,9 @@ ZTEXPORT LONG ztGetProfileFunc(PPROFILEBLOCK pBlock) try {
     }
     return 0;
   }
-  pBlock->ulPageId = ztsInsertPage(pBlock->hwndNotebook, pBlock->hwndNotebook, pBlock->hwndNotebook,
-                                   ztfnProfileWndProc, hmod, DLG_PROFILE_PAGE, pBlock, PROFILE_PAGE_STYLE,
-                                   ZTS_PAGE_FIRST, pBlock->szStatusText, pBlock->szTabText, &pBlock->hwndPage);
+  pBlock->ulPageId = ztsInsertPage(pBlock->hwndNotebook, pBlock->hwndNotebook, pBlock->hwndNotebook, ztfnProfileWndProc,
+                                   hmod, DLG_PROFILE_PAGE, pBlock, PROFILE_PAGE_STYLE, ZTS_PAGE_FIRST,
+                                   pBlock->szStatusText, pBlock->szTabText, &pBlock->hwndPage);
   return 0;
 } catch (...) {
   return -1;

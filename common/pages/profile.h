@@ -9,26 +9,26 @@
 
 #pragma pack(push, 1)
 typedef struct _ProfileBlock {
-  HWND hwndHelp;                // out: help instance of the profile window, 0 = none
-  ULONG ulHelpPanel;            // out: 7000 (dialog) or 7100 (page)
-  char szHelpLibrary[20];       // out: help library name
-  HWND hwndOwner;               // owner of the dialog
-  ULONG ulMode;                 // PROFILE_MODE_DIALOG, any other value = notebook page
-  char szObjectFile[256];       // the file whose time stamp is the modification time
-  char szTitle[400];            // dialog title (dialog mode)
-  HWND hwndNotebook;            // page mode: the designer notebook
-  char szStatusText[64];        // page mode: status-line text
-  char szTabText[64];           // page mode: tab text
-  ULONG ulPageId;               // out: page id
-  HWND hwndPage;                // out: page window
-  USHORT usResult;              // dialog mode: 1 after OK, 0 after Cancel
+  HWND hwndHelp;           // out: help instance of the profile window, 0 = none
+  ULONG ulHelpPanel;       // out: 7000 (dialog) or 7100 (page)
+  char szHelpLibrary[20];  // out: help library name
+  HWND hwndOwner;          // owner of the dialog
+  ULONG ulMode;            // PROFILE_MODE_DIALOG, any other value = notebook page
+  char szObjectFile[256];  // the file whose time stamp is the modification time
+  char szTitle[400];       // dialog title (dialog mode)
+  HWND hwndNotebook;       // page mode: the designer notebook
+  char szStatusText[64];   // page mode: status-line text
+  char szTabText[64];      // page mode: tab text
+  ULONG ulPageId;          // out: page id
+  HWND hwndPage;           // out: page window
+  USHORT usResult;         // dialog mode: 1 after OK, 0 after Cancel
   char szDescription[64];
   char szAuthor[64];
   char szUserVersionID[64];
   char szCreationTime[64];
   char szModificationTime[64];
   USHORT usReserved;
-  ULONG fChanged;               // 1 after the user typed in description, author or version
+  ULONG fChanged;  // 1 after the user typed in description, author or version
 } ProfileBlock;
 #pragma pack(pop)
 ZT_OFFSET(ProfileBlock, hwndOwner, 28);
@@ -41,7 +41,7 @@ ZT_OFFSET(ProfileBlock, fChanged, 1156);
 ZT_LAYOUT(ProfileBlock, 1160);
 typedef ProfileBlock* PPROFILEBLOCK;
 
-#define PROFILE_MODE_DIALOG     1
+#define PROFILE_MODE_DIALOG 1
 
 #define DLG_PROFILE             900
 #define DLG_PROFILE_PAGE        950
@@ -56,22 +56,22 @@ typedef ProfileBlock* PPROFILEBLOCK;
 #define IDB_PROFILE_HELP        917
 #define IDB_PROFILE_CANCEL      918
 
-#define HLP_PROFILE_DIALOG_TABLE 1007
-#define HLP_PROFILE_PAGE_TABLE   1008
+#define HLP_PROFILE_DIALOG_TABLE    1007
+#define HLP_PROFILE_PAGE_TABLE      1008
 #define HLP_PROFILE_DIALOG_SUBTABLE 7001
 #define HLP_PROFILE_PAGE_SUBTABLE   7101
-#define HLP_PROFILE_DIALOG       7000
-#define HLP_PROFILE_PAGE         7100
+#define HLP_PROFILE_DIALOG          7000
+#define HLP_PROFILE_PAGE            7100
 
-#define PROFILE_PAGE_STYLE      321
+#define PROFILE_PAGE_STYLE 321
 
-#define UM_PAGE_REFRESH           4399
-#define UM_PAGE_QUERY             8397
-#define UM_PROFILE_SETCREATED     8399
-#define UM_PROFILE_SETMODIFIED    8400
-#define UM_PROFILE_GETCREATED     8401
-#define UM_PROFILE_GETMODIFIED    8402
-#define UM_PROFILE_CLEARMODIFIED  8403
+#define UM_PAGE_REFRESH          4399
+#define UM_PAGE_QUERY            8397
+#define UM_PROFILE_SETCREATED    8399
+#define UM_PROFILE_SETMODIFIED   8400
+#define UM_PROFILE_GETCREATED    8401
+#define UM_PROFILE_GETMODIFIED   8402
+#define UM_PROFILE_CLEARMODIFIED 8403
 
 // Time texts: the 24 characters of the asctime layout, local time, no newline.
 #define PROFILE_TIME_TEXT 25

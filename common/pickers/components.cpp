@@ -296,7 +296,8 @@ MRESULT command(HWND hwnd, PCOMPONENTSBLOCK p, USHORT id) {
       load(hwnd, p);
       break;
     case IDB_COMP_DEFAULT:
-      for (ULONG control : {IDT_COMP_DESCRIPTION, IDE_COMP_NAME, IDE_COMP_REFERENCE}) WinSetDlgItemText(hwnd, control, "");
+      for (ULONG control : {IDT_COMP_DESCRIPTION, IDE_COMP_NAME, IDE_COMP_REFERENCE})
+        WinSetDlgItemText(hwnd, control, "");
       WinEnableControl(hwnd, IDB_COMP_EDIT, FALSE);
       break;
     case IDB_COMP_OK:
@@ -380,10 +381,10 @@ ZTEXPORT ULONG ztLoadGenGetObjPage(PCOMPONENTSBLOCK pBlock, HWND hwndBook, HWND 
   if (!pBlock) return 0;
   pBlock->hmod = ztCommonModule();
   pBlock->ulMode = COMPONENTS_MODE_PAGE;
-  HWND hwndPage = NULLHANDLE;   // the block's field is not aligned for the service's write
-  pBlock->ulPageId = ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnComponentsWndProc, pBlock->hmod,
-                                     DLG_COMPONENTS_PAGE, pBlock, usStyle, usOrder, pszStatusText, pszTabText,
-                                     &hwndPage);
+  HWND hwndPage = NULLHANDLE;  // the block's field is not aligned for the service's write
+  pBlock->ulPageId =
+      ztsInsertPageEx(hwndBook, hwndParent, hwndOwner, ztfnComponentsWndProc, pBlock->hmod, DLG_COMPONENTS_PAGE, pBlock,
+                      usStyle, usOrder, pszStatusText, pszTabText, &hwndPage);
   pBlock->hwndPage = hwndPage;
   return pBlock->ulPageId;
 } catch (...) {

@@ -62,11 +62,16 @@ USHORT edition(PFILEPICKERWORK w) { return w->pDllInfo ? w->pDllInfo->usEdition 
 
 ULONG environmentTextId(USHORT usEdition) {
   switch (usEdition) {
-    case 1: return IDS_PICK_ENV_COBOL;
-    case 2: return IDS_PICK_ENV_LUM;
-    case 4: return IDS_PICK_ENV_MODYL;
-    case 5: return IDS_PICK_ENV_CPP;
-    default: return IDS_PICK_ENV_DYL;
+    case 1:
+      return IDS_PICK_ENV_COBOL;
+    case 2:
+      return IDS_PICK_ENV_LUM;
+    case 4:
+      return IDS_PICK_ENV_MODYL;
+    case 5:
+      return IDS_PICK_ENV_CPP;
+    default:
+      return IDS_PICK_ENV_DYL;
   }
 }
 
@@ -185,8 +190,8 @@ LONG fillList(HWND hwndDlg, PCSZ pszSpec, USHORT idList, PCSZ pszPattern, bool w
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 found{};
   ULONG count = 1;
-  APIRET rc = DosFindFirst(pszPattern ? pszPattern : pszSpec, &hdir, FILE_NORMAL | FILE_READONLY, &found,
-                           sizeof found, &count, FIL_STANDARD);
+  APIRET rc = DosFindFirst(pszPattern ? pszPattern : pszSpec, &hdir, FILE_NORMAL | FILE_READONLY, &found, sizeof found,
+                           &count, FIL_STANDARD);
   if (rc != NO_ERROR) return static_cast<LONG>(rc);
   while (rc == NO_ERROR && count == 1) {
     std::string name(found.achName, found.cchName);
@@ -233,10 +238,14 @@ void setFonts(HWND hwnd, PFILEPICKERWORK w) {
 
 ULONG acceptTextId(BYTE bMode) {
   switch (bMode) {
-    case PICKER_MODE_OPEN: return IDS_PICK_OPEN;
-    case PICKER_MODE_SAVE: return IDS_PICK_SAVE;
-    case PICKER_MODE_SAVEAS: return IDS_PICK_SAVEAS;
-    default: return IDS_PICK_OK;
+    case PICKER_MODE_OPEN:
+      return IDS_PICK_OPEN;
+    case PICKER_MODE_SAVE:
+      return IDS_PICK_SAVE;
+    case PICKER_MODE_SAVEAS:
+      return IDS_PICK_SAVEAS;
+    default:
+      return IDS_PICK_OK;
   }
 }
 
@@ -298,8 +307,8 @@ void walkInitialDirectory(HWND hwnd, const InitialPath& initial) {
 void initFreeMode(HWND hwnd, const InitialPath& initial) {
   if (initial.hasDrive && !initial.directory.empty()) {
     char prefix[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(initial.directory[0]))), ':', '\0'};
-    SHORT index = SHORT1FROMMR(
-        WinSendDlgItemMsg(hwnd, IDL_PICK_DRIVES, LM_SEARCHSTRING, MPFROM2SHORT(LSS_PREFIX, LIT_FIRST), MPFROMP(prefix)));
+    SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_DRIVES, LM_SEARCHSTRING,
+                                                 MPFROM2SHORT(LSS_PREFIX, LIT_FIRST), MPFROMP(prefix)));
     if (index >= 0) WinSendDlgItemMsg(hwnd, IDL_PICK_DRIVES, LM_SELECTITEM, MPFROMSHORT(index), MPFROMLONG(TRUE));
     DosSetDefaultDisk(static_cast<ULONG>(prefix[0] - 'A' + 1));
   }
@@ -320,9 +329,9 @@ void initEnvironmentMode(HWND hwnd, PFILEPICKERWORK w, const InitialPath& initia
     DosSetDefaultDisk(previousDisk);
     return;
   }
-  SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SEARCHSTRING,
-                                               MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST),
-                                               MPFROMP(initial.directory.c_str())));
+  SHORT index =
+      SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST),
+                                     MPFROMP(initial.directory.c_str())));
   if (index >= 0) {
     WinSendDlgItemMsg(hwnd, IDL_PICK_DIRS, LM_SELECTITEM, MPFROMSHORT(index), MPFROMLONG(TRUE));
     WinSetDlgItemText(hwnd, IDE_PICK_LOCATION, initial.directory.c_str());
@@ -443,21 +452,18 @@ LONG accept(HWND hwnd, PFILEPICKERWORK w) {
   ztSetField(w->res.szFileName, name);
   PathCheck path = ztpick::checkPath(full);
   if (path == PathCheck::Invalid) {
-    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_BAD_NAME, {full}) == MBID_CANCEL)
-      return quit(hwnd, w);
+    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_BAD_NAME, {full}) == MBID_CANCEL) return quit(hwnd, w);
     return keepOpen(hwnd, w);
   }
 
   BYTE bMode = w->req.bMode;
   bool exists = path == PathCheck::Exists;
   if (ztpick::isOpenMode(bMode) && !exists) {
-    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_NO_FILE, {full}) == MBID_OK)
-      return quit(hwnd, w);
+    if (showMessage(hwnd, w, MB_QUERY | MB_OKCANCEL, IDS_PICK_NO_FILE, {full}) == MBID_OK) return quit(hwnd, w);
     return keepOpen(hwnd, w);
   }
   if (ztpick::isSaveMode(bMode) && exists) {
-    if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_OVERWRITE, {full}) != MBID_YES)
-      return keepOpen(hwnd, w);
+    if (showMessage(hwnd, w, MB_QUERY | MB_YESNO, IDS_PICK_OVERWRITE, {full}) != MBID_YES) return keepOpen(hwnd, w);
   }
   if (w->req.fObjectFiles && ztpick::isOpenMode(bMode)) {
     LONG check = dblCheckFile(full.c_str());
@@ -506,7 +512,8 @@ void nameChanged(HWND hwnd) {
 }
 
 void fileSelected(HWND hwnd, PFILEPICKERWORK w) {
-  SHORT index = SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_FILES, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
+  SHORT index =
+      SHORT1FROMMR(WinSendDlgItemMsg(hwnd, IDL_PICK_FILES, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
   if (index < 0) return;
   char line[CCHMAXPATH + 80] = {};
   WinSendDlgItemMsg(hwnd, IDL_PICK_FILES, LM_QUERYITEMTEXT, MPFROM2SHORT(index, sizeof line), MPFROMP(line));
@@ -684,8 +691,8 @@ ZTEXPORT MRESULT FilenameEntryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
   PFILEPICKERWORK w = workOf(WinQueryWindow(hwnd, QW_OWNER));
   if (msg == WM_CHAR) {
     USHORT fs = SHORT1FROMMP(mp1);
-    bool space = ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) ||
-                 ((fs & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
+    bool space =
+        ((fs & KC_VIRTUALKEY) && SHORT2FROMMP(mp2) == VK_SPACE) || ((fs & KC_CHAR) && SHORT1FROMMP(mp2) == ' ');
     if (space) return MRFROMLONG(TRUE);
     // A key typed into the name field is a keystroke of the dialog: it ends
     // the suppression that a message or a failed directory change began.

@@ -37,11 +37,11 @@ ZT_OFFSET(FilePickerRequest, pszTypes, 664);
 
 // Picker to caller.
 typedef struct _FilePickerResult {
-  USHORT usResult;          // 1 = a file was accepted, 0 = cancelled or quit
-  char abReserved[10];      // returned as the caller passed them
-  char szDirectory[256];    // upper case, ends in a backslash
-  char szFileName[256];     // upper case, with extension
-  char szFilter[8];         // the file filter in force at the accept
+  USHORT usResult;        // 1 = a file was accepted, 0 = cancelled or quit
+  char abReserved[10];    // returned as the caller passed them
+  char szDirectory[256];  // upper case, ends in a backslash
+  char szFileName[256];   // upper case, with extension
+  char szFilter[8];       // the file filter in force at the accept
 } FilePickerResult;
 ZT_LAYOUT(FilePickerResult, 532);
 
@@ -51,39 +51,39 @@ typedef FilePickerRequest* PFILEPICKERREQUEST;
 typedef FilePickerResult* PFILEPICKERRESULT;
 
 // Modes (bMode); any other value is a plain selection.
-#define PICKER_MODE_OPEN     10
-#define PICKER_MODE_SAVE     11
-#define PICKER_MODE_SAVEAS   12
+#define PICKER_MODE_OPEN   10
+#define PICKER_MODE_SAVE   11
+#define PICKER_MODE_SAVEAS 12
 
 // Dialog 1350 and its controls.
-#define DLG_FILEPICKER       1350
-#define IDE_PICK_NAME        1351
-#define IDL_PICK_FILES       1352
-#define IDE_PICK_LOCATION    1353
-#define IDL_PICK_DIRS        1354
+#define DLG_FILEPICKER        1350
+#define IDE_PICK_NAME         1351
+#define IDL_PICK_FILES        1352
+#define IDE_PICK_LOCATION     1353
+#define IDL_PICK_DIRS         1354
 #define IDC_PICK_DESCRIPTIONS 1355
-#define IDB_PICK_HELP        1356
-#define IDT_PICK_TYPE        1357
-#define IDT_PICK_NAME        1358
-#define IDT_PICK_LOCATION    1359
-#define IDC_PICK_ENVIRONMENT 1364
-#define IDT_PICK_DRIVE       1365
-#define IDL_PICK_DRIVES      1366
-#define IDL_PICK_SCRATCH     1367
-#define IDT_PICK_FILES       1368
-#define IDT_PICK_DIRS        1369
-#define IDL_PICK_TYPES       1370
-#define IDB_PICK_OK          1371
-#define IDB_PICK_CANCEL      1372
+#define IDB_PICK_HELP         1356
+#define IDT_PICK_TYPE         1357
+#define IDT_PICK_NAME         1358
+#define IDT_PICK_LOCATION     1359
+#define IDC_PICK_ENVIRONMENT  1364
+#define IDT_PICK_DRIVE        1365
+#define IDL_PICK_DRIVES       1366
+#define IDL_PICK_SCRATCH      1367
+#define IDT_PICK_FILES        1368
+#define IDT_PICK_DIRS         1369
+#define IDL_PICK_TYPES        1370
+#define IDB_PICK_OK           1371
+#define IDB_PICK_CANCEL       1372
 
 // Messages.
-#define UM_PICKER_TYPED      8406   // the picker to itself: Enter in the name field
-#define UM_PICKER_FOCUSNAME  8410   // the picker to itself (posted): the name field takes the focus
+#define UM_PICKER_TYPED     8406  // the picker to itself: Enter in the name field
+#define UM_PICKER_FOCUSNAME 8410  // the picker to itself (posted): the name field takes the focus
 
 // Help.
-#define HLP_PICKER_TABLE     8000
-#define HLP_PICKER_SUBTABLE  8100
-#define HLP_PICKER_DIALOG    8001
+#define HLP_PICKER_TABLE    8000
+#define HLP_PICKER_SUBTABLE 8100
+#define HLP_PICKER_DIALOG   8001
 
 // Strings of ZTCOMMON.
 #define IDS_PICK_FONT        121

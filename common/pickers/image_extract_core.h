@@ -317,7 +317,9 @@ class ImageExtraction {
     if (!picked) return;
     bool opened = false;
     if (APIRET rc = writeImageFile(picked->path(), pBlocks[index], &opened)) {
-      message(hwnd, b, ztFormatText(ztLoadText(b.hmod, opened ? IDS_SAVE_WRITE_FAILED : IDS_SAVE_OPEN_FAILED), {std::to_string(rc)}));
+      message(hwnd, b,
+              ztFormatText(ztLoadText(b.hmod, opened ? IDS_SAVE_WRITE_FAILED : IDS_SAVE_OPEN_FAILED),
+                           {std::to_string(rc)}));
       return;
     }
     ztSetField(b.szDirectory, picked->directory);

@@ -34,19 +34,19 @@ ZT_LAYOUT(DBLLISTHEAD, 8);
 #pragma pack(pop)
 
 // Record type numbers.
-#define ZT_TYPE_OBJHEAD        1
-#define ZT_TYPE_STEP           2
-#define ZT_TYPE_PROCESS        3
-#define ZT_TYPE_BROWSER        4
-#define ZT_TYPE_CONTAINER      13
-#define ZT_TYPE_VIEWINFO       14
-#define ZT_TYPE_CONTAINERITEM  15
-#define ZT_TYPE_NOTEBOOK       16
-#define ZT_TYPE_PAGE           17
-#define ZT_TYPE_DETAILCOLUMN   27
-#define ZT_TYPE_DRAGDROPINFO   28
-#define ZT_TYPE_RMFDATA        29
-#define ZT_TYPE_TYPEDATA       30
+#define ZT_TYPE_OBJHEAD       1
+#define ZT_TYPE_STEP          2
+#define ZT_TYPE_PROCESS       3
+#define ZT_TYPE_BROWSER       4
+#define ZT_TYPE_CONTAINER     13
+#define ZT_TYPE_VIEWINFO      14
+#define ZT_TYPE_CONTAINERITEM 15
+#define ZT_TYPE_NOTEBOOK      16
+#define ZT_TYPE_PAGE          17
+#define ZT_TYPE_DETAILCOLUMN  27
+#define ZT_TYPE_DRAGDROPINFO  28
+#define ZT_TYPE_RMFDATA       29
+#define ZT_TYPE_TYPEDATA      30
 
 // Field kinds of the descriptions. Each X-macro entry is
 //   X(arg, KIND, name, offset, width)
@@ -68,8 +68,8 @@ ZT_LAYOUT(DBLLISTHEAD, 8);
 #define ZT_FIELD_SIZE_STRING(w) (w)
 
 // One field of a struct checked against its description: offset and size.
-#define ZT_CHECK_FIELD(T, KIND, name, off, width)                                         \
-  ZT_OFFSET(T, name, off);                                                                \
+#define ZT_CHECK_FIELD(T, KIND, name, off, width) \
+  ZT_OFFSET(T, name, off);                        \
   static_assert(sizeof(T::name) == ZT_FIELD_SIZE_##KIND(width), #T "::" #name " has the wrong size");
 
 // ZT_CHECK_RECORD(T, FIELDS, size): every field of the description is where
@@ -84,87 +84,87 @@ ZT_LAYOUT(DBLLISTHEAD, 8);
   X(a, SHORT, nType, 16, 0)    \
   X(a, LONG, lRecID, 18, 0)
 
-#define ZT_FIELDS_OBJHEAD(X, a)                 \
-  ZT_FIELDS_PREFIX(X, a)                        \
-  X(a, STRING, szVersion, 22, 4)                \
-  X(a, STRING, szStructureVersion, 26, 10)      \
-  X(a, STRING, szDescription, 36, 64)           \
-  X(a, STRING, szLabel, 100, 32)                \
-  X(a, LIST, lChildList, 132, 0)                \
-  X(a, LIST, lWorklist1, 140, 0)                \
-  X(a, LIST, lEditList, 148, 0)                 \
-  X(a, LIST, lPasteList, 156, 0)                \
-  X(a, SHORT, fIncomplete, 164, 0)              \
-  X(a, STRING, szObjectName, 166, 128)          \
-  X(a, STRING, szAuthor, 294, 64)               \
-  X(a, STRING, szCreationTime, 358, 64)         \
-  X(a, STRING, szModificationTime, 422, 64)     \
-  X(a, STRING, szUserVersionID, 486, 64)        \
-  X(a, SHORT, nReserved1, 550, 0)               \
-  X(a, SHORT, nReserved2, 552, 0)               \
-  X(a, LONG, lReserved1, 554, 0)                \
-  X(a, LONG, lReserved2, 558, 0)                \
-  X(a, STRING, szReserved, 562, 64)             \
+#define ZT_FIELDS_OBJHEAD(X, a)             \
+  ZT_FIELDS_PREFIX(X, a)                    \
+  X(a, STRING, szVersion, 22, 4)            \
+  X(a, STRING, szStructureVersion, 26, 10)  \
+  X(a, STRING, szDescription, 36, 64)       \
+  X(a, STRING, szLabel, 100, 32)            \
+  X(a, LIST, lChildList, 132, 0)            \
+  X(a, LIST, lWorklist1, 140, 0)            \
+  X(a, LIST, lEditList, 148, 0)             \
+  X(a, LIST, lPasteList, 156, 0)            \
+  X(a, SHORT, fIncomplete, 164, 0)          \
+  X(a, STRING, szObjectName, 166, 128)      \
+  X(a, STRING, szAuthor, 294, 64)           \
+  X(a, STRING, szCreationTime, 358, 64)     \
+  X(a, STRING, szModificationTime, 422, 64) \
+  X(a, STRING, szUserVersionID, 486, 64)    \
+  X(a, SHORT, nReserved1, 550, 0)           \
+  X(a, SHORT, nReserved2, 552, 0)           \
+  X(a, LONG, lReserved1, 554, 0)            \
+  X(a, LONG, lReserved2, 558, 0)            \
+  X(a, STRING, szReserved, 562, 64)         \
   X(a, LIST, lReservedList, 626, 0)
 
 // Offsets 0 to 576 are shared by Step and Process.
-#define ZT_FIELDS_OBJREF(X, a)                           \
-  ZT_FIELDS_PREFIX(X, a)                                 \
-  X(a, STRING, szStructureVersion, 22, 10)               \
-  X(a, CHAR, cContainment, 32, 0)                        \
-  X(a, STRING, szClassName, 33, 64)                      \
-  X(a, STRING, szQualifiedRequirementsFile, 97, 256)     \
-  X(a, STRING, szRequirementsFile, 353, 64)              \
-  X(a, STRING, szKnowledgeBase, 417, 64)                 \
-  X(a, STRING, szDescription, 481, 64)                   \
+#define ZT_FIELDS_OBJREF(X, a)                       \
+  ZT_FIELDS_PREFIX(X, a)                             \
+  X(a, STRING, szStructureVersion, 22, 10)           \
+  X(a, CHAR, cContainment, 32, 0)                    \
+  X(a, STRING, szClassName, 33, 64)                  \
+  X(a, STRING, szQualifiedRequirementsFile, 97, 256) \
+  X(a, STRING, szRequirementsFile, 353, 64)          \
+  X(a, STRING, szKnowledgeBase, 417, 64)             \
+  X(a, STRING, szDescription, 481, 64)               \
   X(a, STRING, szLabel, 545, 32)
 
-#define ZT_FIELDS_STEP(X, a)            \
-  ZT_FIELDS_OBJREF(X, a)                \
-  X(a, LIST, lChildList, 577, 0)        \
-  X(a, SHORT, nReserved1, 585, 0)       \
-  X(a, SHORT, nReserved2, 587, 0)       \
-  X(a, LONG, lReserved1, 589, 0)        \
-  X(a, LONG, lReserved2, 593, 0)        \
-  X(a, STRING, szReserved, 597, 64)     \
+#define ZT_FIELDS_STEP(X, a)        \
+  ZT_FIELDS_OBJREF(X, a)            \
+  X(a, LIST, lChildList, 577, 0)    \
+  X(a, SHORT, nReserved1, 585, 0)   \
+  X(a, SHORT, nReserved2, 587, 0)   \
+  X(a, LONG, lReserved1, 589, 0)    \
+  X(a, LONG, lReserved2, 593, 0)    \
+  X(a, STRING, szReserved, 597, 64) \
   X(a, LIST, lReservedList, 661, 0)
 
-#define ZT_FIELDS_PROCESS(X, a)          \
-  ZT_FIELDS_OBJREF(X, a)                 \
-  X(a, SHORT, fSeparateThread, 577, 0)   \
-  X(a, SHORT, fPseudoProcess, 579, 0)    \
-  X(a, SHORT, fGenerateSimple, 581, 0)   \
-  X(a, SHORT, nStepCount, 583, 0)        \
-  X(a, LIST, lChildList, 585, 0)         \
-  X(a, LIST, lWorklist, 593, 0)          \
-  X(a, SHORT, nReserved1, 601, 0)        \
-  X(a, SHORT, nReserved2, 603, 0)        \
-  X(a, LONG, lReserved1, 605, 0)         \
-  X(a, LONG, lReserved2, 609, 0)         \
-  X(a, STRING, szReserved, 613, 64)      \
+#define ZT_FIELDS_PROCESS(X, a)        \
+  ZT_FIELDS_OBJREF(X, a)               \
+  X(a, SHORT, fSeparateThread, 577, 0) \
+  X(a, SHORT, fPseudoProcess, 579, 0)  \
+  X(a, SHORT, fGenerateSimple, 581, 0) \
+  X(a, SHORT, nStepCount, 583, 0)      \
+  X(a, LIST, lChildList, 585, 0)       \
+  X(a, LIST, lWorklist, 593, 0)        \
+  X(a, SHORT, nReserved1, 601, 0)      \
+  X(a, SHORT, nReserved2, 603, 0)      \
+  X(a, LONG, lReserved1, 605, 0)       \
+  X(a, LONG, lReserved2, 609, 0)       \
+  X(a, STRING, szReserved, 613, 64)    \
   X(a, LIST, lReservedList, 677, 0)
 
-#define ZT_FIELDS_BROWSER(X, a)               \
-  ZT_FIELDS_PREFIX(X, a)                      \
-  X(a, STRING, szStructureVersion, 22, 10)    \
-  X(a, STRING, szMessage, 32, 64)             \
-  X(a, SHORT, nLinkType, 96, 0)               \
-  X(a, SHORT, nMessageType, 98, 0)            \
-  X(a, LIST, lChildList, 100, 0)              \
-  X(a, SHORT, nReserved1, 108, 0)             \
-  X(a, SHORT, nReserved2, 110, 0)             \
-  X(a, LONG, lReserved1, 112, 0)              \
-  X(a, LONG, lReserved2, 116, 0)              \
-  X(a, STRING, szReserved, 120, 64)           \
+#define ZT_FIELDS_BROWSER(X, a)            \
+  ZT_FIELDS_PREFIX(X, a)                   \
+  X(a, STRING, szStructureVersion, 22, 10) \
+  X(a, STRING, szMessage, 32, 64)          \
+  X(a, SHORT, nLinkType, 96, 0)            \
+  X(a, SHORT, nMessageType, 98, 0)         \
+  X(a, LIST, lChildList, 100, 0)           \
+  X(a, SHORT, nReserved1, 108, 0)          \
+  X(a, SHORT, nReserved2, 110, 0)          \
+  X(a, LONG, lReserved1, 112, 0)           \
+  X(a, LONG, lReserved2, 116, 0)           \
+  X(a, STRING, szReserved, 120, 64)        \
   X(a, LIST, lReservedList, 184, 0)
 
 // Declaring a struct member from a description entry.
-#define ZT_MEMBER_LINK(name, w)   DBLLINK name;
-#define ZT_MEMBER_LIST(name, w)   DBLLISTHEAD name;
-#define ZT_MEMBER_CHAR(name, w)   CHAR name;
-#define ZT_MEMBER_SHORT(name, w)  SHORT name;
-#define ZT_MEMBER_LONG(name, w)   LONG name;
-#define ZT_MEMBER_STRING(name, w) CHAR name[w];
+#define ZT_MEMBER_LINK(name, w)                      DBLLINK name;
+#define ZT_MEMBER_LIST(name, w)                      DBLLISTHEAD name;
+#define ZT_MEMBER_CHAR(name, w)                      CHAR name;
+#define ZT_MEMBER_SHORT(name, w)                     SHORT name;
+#define ZT_MEMBER_LONG(name, w)                      LONG name;
+#define ZT_MEMBER_STRING(name, w)                    CHAR name[w];
 #define ZT_DECLARE_MEMBER(a, KIND, name, off, width) ZT_MEMBER_##KIND(name, width)
 
 #pragma pack(push, 1)
@@ -193,12 +193,12 @@ ZT_CHECK_RECORD(Process, ZT_FIELDS_PROCESS, 685);
 ZT_CHECK_RECORD(Browser, ZT_FIELDS_BROWSER, 192);
 
 // Browser.nLinkType and Browser.nMessageType values.
-#define ZT_LINK_NONE     0
-#define ZT_LINK_PROCESS  1
-#define ZT_LINK_PSEUDO   2
-#define ZT_MSG_OWN       0
-#define ZT_MSG_USER      1
-#define ZT_MSG_KEEP      2   // left unchanged by the message browser
+#define ZT_LINK_NONE    0
+#define ZT_LINK_PROCESS 1
+#define ZT_LINK_PSEUDO  2
+#define ZT_MSG_OWN      0
+#define ZT_MSG_USER     1
+#define ZT_MSG_KEEP     2  // left unchanged by the message browser
 
 // Step.cContainment / Process.cContainment.
 #define ZT_CONTAINMENT_EXTERNAL 'E'

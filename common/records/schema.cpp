@@ -25,13 +25,20 @@ struct TypeWords {
 
 TypeWords typeWordsOf(const FieldDesc& f) {
   switch (f.kind) {
-    case FieldKind::LINK: return {kTypeList, 4, 4};
-    case FieldKind::LIST: return {kTypeList, 2, 4};
-    case FieldKind::CHAR: return {kTypeChar, 0, 1};
-    case FieldKind::SHORT: return {kTypeShort, 0, 2};
-    case FieldKind::LONG: return {kTypeLong, 0, 4};
-    case FieldKind::STRING: return {kTypeString, f.width, 1};
-    case FieldKind::BYTES: return {kTypeChar, f.width, 1};
+    case FieldKind::LINK:
+      return {kTypeList, 4, 4};
+    case FieldKind::LIST:
+      return {kTypeList, 2, 4};
+    case FieldKind::CHAR:
+      return {kTypeChar, 0, 1};
+    case FieldKind::SHORT:
+      return {kTypeShort, 0, 2};
+    case FieldKind::LONG:
+      return {kTypeLong, 0, 4};
+    case FieldKind::STRING:
+      return {kTypeString, f.width, 1};
+    case FieldKind::BYTES:
+      return {kTypeChar, f.width, 1};
   }
   return {0, 0, 0};
 }
@@ -40,12 +47,18 @@ TypeWords typeWordsOf(const FieldDesc& f) {
 // link block from a list head and a single number from an array.
 FieldKind kindOfDescriptor(USHORT type, USHORT count) {
   switch (type) {
-    case kTypeList: return count == 4 ? FieldKind::LINK : FieldKind::LIST;
-    case kTypeChar: return count == 0 ? FieldKind::CHAR : FieldKind::BYTES;
-    case kTypeShort: return count == 0 ? FieldKind::SHORT : FieldKind::BYTES;
-    case kTypeLong: return count == 0 ? FieldKind::LONG : FieldKind::BYTES;
-    case kTypeString: return FieldKind::STRING;
-    default: return FieldKind::BYTES;
+    case kTypeList:
+      return count == 4 ? FieldKind::LINK : FieldKind::LIST;
+    case kTypeChar:
+      return count == 0 ? FieldKind::CHAR : FieldKind::BYTES;
+    case kTypeShort:
+      return count == 0 ? FieldKind::SHORT : FieldKind::BYTES;
+    case kTypeLong:
+      return count == 0 ? FieldKind::LONG : FieldKind::BYTES;
+    case kTypeString:
+      return FieldKind::STRING;
+    default:
+      return FieldKind::BYTES;
   }
 }
 
@@ -70,7 +83,8 @@ class DescriptorReader {
 
  private:
   USHORT word(size_t at) const {
-    return static_cast<USHORT>(std::to_integer<unsigned>(bytes_[at]) | (std::to_integer<unsigned>(bytes_[at + 1]) << 8));
+    return static_cast<USHORT>(std::to_integer<unsigned>(bytes_[at]) |
+                               (std::to_integer<unsigned>(bytes_[at + 1]) << 8));
   }
   std::span<const std::byte> bytes_;
   size_t pos_ = 0;

@@ -56,13 +56,19 @@ inline constexpr size_t kDescriptorBytes = 14;
 
 constexpr USHORT fieldSize(FieldKind kind, USHORT width) {
   switch (kind) {
-    case FieldKind::LINK: return 16;
-    case FieldKind::LIST: return 8;
-    case FieldKind::CHAR: return 1;
-    case FieldKind::SHORT: return 2;
-    case FieldKind::LONG: return 4;
+    case FieldKind::LINK:
+      return 16;
+    case FieldKind::LIST:
+      return 8;
+    case FieldKind::CHAR:
+      return 1;
+    case FieldKind::SHORT:
+      return 2;
+    case FieldKind::LONG:
+      return 4;
     case FieldKind::STRING:
-    case FieldKind::BYTES: return width;
+    case FieldKind::BYTES:
+      return width;
   }
   return 0;
 }
@@ -97,8 +103,8 @@ constexpr bool isContiguous(const RecordDesc& rec) {
 
 // ZT_DEFINE_RECORD_DESC(var, Name, type, size, FIELDS): a constexpr field table
 // and record description built from the record's X-macro, checked for gaps.
-#define ZT_DEFINE_RECORD_DESC(var, Name, type, size, FIELDS)                                   \
-  inline constexpr ::ztrec::FieldDesc var##Fields[] = {FIELDS(ZT_DESC_ENTRY, _)};             \
+#define ZT_DEFINE_RECORD_DESC(var, Name, type, size, FIELDS)                                                     \
+  inline constexpr ::ztrec::FieldDesc var##Fields[] = {FIELDS(ZT_DESC_ENTRY, _)};                                \
   inline constexpr ::ztrec::RecordDesc var{#Name, type, size, std::span<const ::ztrec::FieldDesc>(var##Fields)}; \
   static_assert(::ztrec::isContiguous(var), #Name " description has a gap, an overlap or a wrong size");
 

@@ -48,8 +48,7 @@ ZTEXPORT void ztClassOfExtension(PCSZ pszExtension, PSZ pszClassName, PSZ pszKno
     ztSetField(pszKnowledgeBase, 64, entry.szKnowledgeBase);
   }
   DosFreeMem(pSysInfo);
-} catch (...) {
-}
+} catch (...) {}
 
 ZTEXPORT BOOL ztReadFirstElement(const void* pOwner, ULONG ulOffset, PVOID pBuffer, ULONG cbBuffer) try {
   memset(pBuffer, 0, cbBuffer);

@@ -5,8 +5,7 @@
 #include "records/records.h"
 #include "tree/zttree.h"
 
-inline void CopyHeaderIntoNode(PGENTREENODE pNode, const ObjHead& head)
-{
+inline void CopyHeaderIntoNode(PGENTREENODE pNode, const ObjHead& head) {
   ztSetField(pNode->szDescription, ztFieldText(head.szDescription));
   ztSetField(pNode->szAuthor, ztFieldText(head.szAuthor));
   ztSetField(pNode->szCreationTime, ztFieldText(head.szCreationTime));

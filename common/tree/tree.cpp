@@ -27,8 +27,7 @@ GenTreeNode* lastOfChain(GenTreeNode* chain) {
 
 GenTreeNode* allocNode() {
   void* block = nullptr;
-  if (DosAllocMem(&block, sizeof(GenTreeNode), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR)
-    return nullptr;
+  if (DosAllocMem(&block, sizeof(GenTreeNode), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return nullptr;
   std::memset(block, 0, sizeof(GenTreeNode));
   auto* node = static_cast<GenTreeNode*>(block);
   node->usNodeSize = GENTREE_NODE_SIZE;
@@ -253,8 +252,8 @@ struct TempFileResources {
 
 ZTEXPORT PGENTREENODE ztTreeNewNode() { return allocNode(); }
 
-ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTREENODE pParent,
-                                   PCSZ pszLabel, LONG lKind) try {
+ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTREENODE pParent, PCSZ pszLabel,
+                                   LONG lKind) try {
   if (!pszFileName || !*pszFileName) return pChain;
   ChainEnd chain(pChain);
   GenTreeNode* node = chain.append(pParent, pszLabel, lKind);
@@ -266,9 +265,9 @@ ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTR
   return pChain;
 }
 
-ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
-                                       PCSZ pszNameField, ULONG cbElement, PGENTREENODE pChain,
-                                       PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
+ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID pElement, PCSZ pszNameField,
+                                       ULONG cbElement, PGENTREENODE pChain, PGENTREENODE pParent, PCSZ pszLabel,
+                                       LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner || !pElement || !pszNameField) return chain.head;
   auto* element = static_cast<char*>(pElement);
@@ -289,8 +288,8 @@ ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID p
   return pChain;
 }
 
-ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
-                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
+ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain, PGENTREENODE pParent,
+                                        PCSZ pszLabel, LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner) return chain.head;
   Step step{};
@@ -305,8 +304,8 @@ ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTR
   return pChain;
 }
 
-ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
-                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
+ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain, PGENTREENODE pParent,
+                                        PCSZ pszLabel, LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner) return chain.head;
   Process process{};
@@ -319,9 +318,9 @@ ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTR
   return pChain;
 }
 
-ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
-                                           ULONG ulLinkOffset, ULONG cbElement, PGENTREENODE pChain,
-                                           PGENTREENODE pParent, PCSZ pszLabel, LONG lKind) try {
+ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVOID pElement, ULONG ulLinkOffset,
+                                           ULONG cbElement, PGENTREENODE pChain, PGENTREENODE pParent, PCSZ pszLabel,
+                                           LONG lKind) try {
   ChainEnd chain(pChain);
   if (!pOwner || !pElement || ulLinkOffset + DBL_LISTHEAD_SIZE > cbElement) return chain.head;
   DBLCURSOR cursor = dblFirst(pOwner, static_cast<USHORT>(ulListOffset));
@@ -445,8 +444,7 @@ ZTEXPORT LONG ztMakeTmpFileForInternal(const void* pStep, PSZ pszPath, ULONG cbP
   HMODULE module = entry.hmod;
   if (!module) {
     char failName[CCHMAXPATH] = {};
-    if (DosLoadModule(failName, sizeof failName, entry.szModuleName, &module) != NO_ERROR)
-      return TMPINT_MODULE_FAILED;
+    if (DosLoadModule(failName, sizeof failName, entry.szModuleName, &module) != NO_ERROR) return TMPINT_MODULE_FAILED;
     held.loadedModule = module;
   }
   if (dblAttachSchema(module, held.file) != 0) return TMPINT_SCHEMA_FAILED;

@@ -12,25 +12,25 @@
 
 #pragma pack(push, 1)
 struct GenTreeNode {
-  USHORT usNodeSize;                     // 0    always 1087
-  LONG lStatus;                          // 2    0 ok; -5 file not found; else the designer's result
-  LONG lKind;                            // 6    1 expand; 0 leaf
-  char szName[260];                      // 10   file name as shown
-  char szPath[260];                      // 270  full path, or the temporary file of an internal object
-  char szLabel[150];                     // 530  relation to the parent
-  char szDescription[64];                // 680
-  char szAuthor[64];                     // 744
-  char szCreationTime[64];               // 808
-  char szModificationTime[64];           // 872
-  char szUserVersionID[64];              // 936
-  char cContainment;                     // 1000 'E' or 'I'
-  char szClassName[64];                  // 1001
-  SHORT fIncomplete;                     // 1065
-  LONG fRecursive;                       // 1067 1 = occurs among its ancestors; not expanded
-  pm::Ptr32<GenTreeNode> pParent;        // 1071
-  pm::Ptr32<GenTreeNode> pFirstChild;    // 1075
-  pm::Ptr32<GenTreeNode> pPrevSibling;   // 1079
-  pm::Ptr32<GenTreeNode> pNextSibling;   // 1083
+  USHORT usNodeSize;                    // 0    always 1087
+  LONG lStatus;                         // 2    0 ok; -5 file not found; else the designer's result
+  LONG lKind;                           // 6    1 expand; 0 leaf
+  char szName[260];                     // 10   file name as shown
+  char szPath[260];                     // 270  full path, or the temporary file of an internal object
+  char szLabel[150];                    // 530  relation to the parent
+  char szDescription[64];               // 680
+  char szAuthor[64];                    // 744
+  char szCreationTime[64];              // 808
+  char szModificationTime[64];          // 872
+  char szUserVersionID[64];             // 936
+  char cContainment;                    // 1000 'E' or 'I'
+  char szClassName[64];                 // 1001
+  SHORT fIncomplete;                    // 1065
+  LONG fRecursive;                      // 1067 1 = occurs among its ancestors; not expanded
+  pm::Ptr32<GenTreeNode> pParent;       // 1071
+  pm::Ptr32<GenTreeNode> pFirstChild;   // 1075
+  pm::Ptr32<GenTreeNode> pPrevSibling;  // 1079
+  pm::Ptr32<GenTreeNode> pNextSibling;  // 1083
 };
 #pragma pack(pop)
 ZT_LAYOUT(GenTreeNode, 1087);
@@ -68,24 +68,24 @@ inline constexpr LONG TMPINT_SCHEMA_FAILED = -9;
 // chain built so far, or null) and sets pParent, lKind and, when given,
 // szLabel of each new node. The caller sets the parent's pFirstChild from
 // the first non-null result.
-ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTREENODE pParent,
-                                   PCSZ pszLabel, LONG lKind);
+ZTEXPORT PGENTREENODE ztTreeObject(PCSZ pszFileName, PGENTREENODE pChain, PGENTREENODE pParent, PCSZ pszLabel,
+                                   LONG lKind);
 // One 'E' node per element of the owner's list; pszNameField points into
 // pElement (a buffer of cbElement bytes that receives each element).
-ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
-                                       PCSZ pszNameField, ULONG cbElement, PGENTREENODE pChain,
-                                       PGENTREENODE pParent, PCSZ pszLabel, LONG lKind);
+ZTEXPORT PGENTREENODE ztTreeObjectList(PVOID pOwner, ULONG ulListOffset, PVOID pElement, PCSZ pszNameField,
+                                       ULONG cbElement, PGENTREENODE pChain, PGENTREENODE pParent, PCSZ pszLabel,
+                                       LONG lKind);
 // One node per Step of the list at ulListOffset of the owner.
-ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
-                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind);
+ZTEXPORT PGENTREENODE ztTreeObjStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain, PGENTREENODE pParent,
+                                        PCSZ pszLabel, LONG lKind);
 // One node for the object link (a list holding one Process) at ulListOffset.
-ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain,
-                                        PGENTREENODE pParent, PCSZ pszLabel, LONG lKind);
+ZTEXPORT PGENTREENODE ztTreePrcStepList(PVOID pOwner, ULONG ulListOffset, PGENTREENODE pChain, PGENTREENODE pParent,
+                                        PCSZ pszLabel, LONG lKind);
 // One node per element of the owner's list whose object link (the list at
 // ulLinkOffset inside the element) is not empty.
-ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVOID pElement,
-                                           ULONG ulLinkOffset, ULONG cbElement, PGENTREENODE pChain,
-                                           PGENTREENODE pParent, PCSZ pszLabel, LONG lKind);
+ZTEXPORT PGENTREENODE ztTreeObjPrcStepList(PVOID pOwner, ULONG ulListOffset, PVOID pElement, ULONG ulLinkOffset,
+                                           ULONG cbElement, PGENTREENODE pChain, PGENTREENODE pParent, PCSZ pszLabel,
+                                           LONG lKind);
 
 ZTEXPORT LONG ztTreeCallChildren(PGENTREENODE pNode, LONG fFlag);
 // Deletes the temporary files of the node's internal children of kind 1 and

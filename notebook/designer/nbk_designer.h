@@ -11,14 +11,14 @@
 #include "zts.h"
 
 // Private messages of the designer window and its pages.
-#define UM_DESIGNER_LOAD   4397
-#define UM_DESIGNER_SHOW   4398
-#define UM_NBK_CLOSE       7896
-#define UM_MSGPAGE_APPEND  8407
-#define UM_NBK_REFRESH     12398
-#define UM_NBK_STOREPAGES  12412
-#define UM_NBK_STORETITLE  12415
-#define UM_NBK_CLOSEPAGES  12416
+#define UM_DESIGNER_LOAD  4397
+#define UM_DESIGNER_SHOW  4398
+#define UM_NBK_CLOSE      7896
+#define UM_MSGPAGE_APPEND 8407
+#define UM_NBK_REFRESH    12398
+#define UM_NBK_STOREPAGES 12412
+#define UM_NBK_STORETITLE 12415
+#define UM_NBK_CLOSEPAGES 12416
 
 // The designer pages in the order of the close-pages broadcast.
 #define NBK_PAGE_STYLES   0

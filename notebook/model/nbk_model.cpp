@@ -26,7 +26,6 @@ void labelOf(PCSZ pszFileName, PSZ pszOut, ULONG cbOut) {
   if (pDot != nullptr) *pDot = '\0';
 }
 
-
 void showMissingClass(HMODULE hmod, PCSZ pszClassName) {
   char szFormat[160];
   char szTitle[64];

@@ -185,7 +185,7 @@ bool appendRecordLine(const std::string& platformPath, const std::string& line) 
   if (!host) return false;
   const int fd = ::open(host->c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX) == 0;
   std::string text = line + "\r\n";
   if (ok && ::fstat(fd, &st) == 0 && st.st_size > 0) {

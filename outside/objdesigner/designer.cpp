@@ -52,10 +52,10 @@ struct Designer {
   bool standAlone = false;
   bool dataObject = false;
   bool untitled = true;
-  bool renamed = false;            // Save as picked a new name: new creation time
+  bool renamed = false;  // Save as picked a new name: new creation time
   char linkage = ZT_CONTAINMENT_EXTERNAL;
   std::string workFile;
-  std::string externalFile;        // empty while untitled
+  std::string externalFile;  // empty while untitled
   std::vector<objdsn::Structure> structures;
   Content snapshot;
   ATOM atom = 0;
@@ -245,9 +245,7 @@ std::string fieldText(const Designer& d, USHORT id) {
   return std::string(pm::text::trim(windowText(WinWindowFromID(d.hwndDlg, id)), pm::text::kWhiteSpace));
 }
 
-bool validName(const std::string& name) {
-  return name.find_first_of(" \t.") == std::string::npos;
-}
+bool validName(const std::string& name) { return name.find_first_of(" \t.") == std::string::npos; }
 
 void addMember(Designer& d) {
   std::string structure = fieldText(d, IDE_DSN_STRUCTURE);
@@ -559,8 +557,10 @@ void runDesigner(void* p) try {
     ztsMarkDesignerInUse(index, d->sysInfo, 1);
     ULONG rc = WinDlgBox(HWND_DESKTOP, d->launch.hwndNotify, DesignerWndProc, d->hmod, DLG_OBJDESIGNER, d.get());
     ztsMarkDesignerInUse(index, d->sysInfo, 0);
-    if (rc == 1) atom = d->atom;
-    else if (d->atom) WinDeleteAtom(WinQuerySystemAtomTable(), d->atom);
+    if (rc == 1)
+      atom = d->atom;
+    else if (d->atom)
+      WinDeleteAtom(WinQuerySystemAtomTable(), d->atom);
   }
   HWND notify = d->launch.hwndNotify;
   d.reset();

@@ -83,8 +83,10 @@ class KnownCode {
     std::lock_guard lock(mutex_);
     constexpr size_t kMaxEntries = 4096;
     if (entries_.size() >= kMaxEntries) entries_.clear();
-    if (root && stamp.settled()) entries_[path] = Entry{*root, host, stamp, std::move(code)};
-    else entries_.erase(path);
+    if (root && stamp.settled())
+      entries_[path] = Entry{*root, host, stamp, std::move(code)};
+    else
+      entries_.erase(path);
   }
   void forget(const std::string& path) {
     std::lock_guard lock(mutex_);

@@ -20,12 +20,10 @@ using cnrfixture::LinkSpec;
 // A container file held open for update, with its header and Container.
 class OpenContainer {
  public:
-  explicit OpenContainer(const std::string& path) : hdbl_(dblOpen(path.c_str(), DBL_MODE_EXISTING, 0))
-  {
+  explicit OpenContainer(const std::string& path) : hdbl_(dblOpen(path.c_str(), DBL_MODE_EXISTING, 0)) {
     if (hdbl_ != 0) result_ = CnrReadObject(hdbl_, &head, &cnr);
   }
-  ~OpenContainer()
-  {
+  ~OpenContainer() {
     if (hdbl_ != 0) dblClose(hdbl_);
   }
   bool ok() const { return hdbl_ != 0 && result_ == CNR_READ_OK; }
@@ -39,8 +37,7 @@ class OpenContainer {
 };
 
 template <typename T>
-bool readFirst(const void* owner, size_t offset, T& out)
-{
+bool readFirst(const void* owner, size_t offset, T& out) {
   return ztReadFirstElement(owner, static_cast<ULONG>(offset), &out, sizeof out) != 0;
 }
 
@@ -70,15 +67,13 @@ std::vector<ztrec::ObjRecord> linkRecords(const std::string& path, size_t offset
 
 class CnrLinks : public cnrtest::WorkbenchTest {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     WorkbenchTest::SetUp();
     cnrfixture::writeContainerFile(objectPath("HOST.CNR"), ContainerSpec{});
   }
 };
 
-TEST_F(CnrLinks, ExternalLinkIsAPseudoProcessWithOneStep)
-{
+TEST_F(CnrLinks, ExternalLinkIsAPseudoProcessWithOneStep) {
   {
     OpenContainer file(objectPath("HOST.CNR"));
     ASSERT_TRUE(file.ok());
@@ -122,8 +117,7 @@ TEST_F(CnrLinks, ExternalLinkIsAPseudoProcessWithOneStep)
 
 // "None" and an empty name are no link: the list ends up empty, also when it
 // held a link before, and reading it leaves the caller's block alone.
-TEST_F(CnrLinks, NoneOrEmptyNameLeavesTheListEmpty)
-{
+TEST_F(CnrLinks, NoneOrEmptyNameLeavesTheListEmpty) {
   for (const char* name : {"None", ""}) {
     OpenContainer file(objectPath("HOST.CNR"));
     ASSERT_TRUE(file.ok());
@@ -141,8 +135,7 @@ TEST_F(CnrLinks, NoneOrEmptyNameLeavesTheListEmpty)
   }
 }
 
-TEST_F(CnrLinks, StepClassStaysEmptyWhenNoClassHasTheCode)
-{
+TEST_F(CnrLinks, StepClassStaysEmptyWhenNoClassHasTheCode) {
   OpenContainer file(objectPath("HOST.CNR"));
   ASSERT_TRUE(file.ok());
   ASSERT_EQ(CnrWriteLink(&file.cnr, offsetof(Container, lMenuObj), "EXE", "EDIT.EXE", "W:\\EDIT.EXE", "", 'E'), 1);
@@ -157,8 +150,7 @@ TEST_F(CnrLinks, StepClassStaysEmptyWhenNoClassHasTheCode)
 
 // An internal link keeps the linked object's whole record tree in its Step;
 // reading the link carries that tree into a new temporary file.
-TEST_F(CnrLinks, InternalLinkCarriesTheWholeRecordTree)
-{
+TEST_F(CnrLinks, InternalLinkCarriesTheWholeRecordTree) {
   ContainerSpec inner;
   inner.description = "inner container";
   std::strcpy(inner.container.szContTitle, "Inner title");
@@ -226,8 +218,7 @@ TEST_F(CnrLinks, InternalLinkCarriesTheWholeRecordTree)
 
 // A Process that carries a file name is the linked process object itself;
 // a pseudo process without a Step is no link.
-TEST_F(CnrLinks, ProcessObjectLinksAndEmptyPseudoProcesses)
-{
+TEST_F(CnrLinks, ProcessObjectLinksAndEmptyPseudoProcesses) {
   OpenContainer file(objectPath("HOST.CNR"));
   ASSERT_TRUE(file.ok());
   const size_t withFile = offsetof(Container, lMenuObj);
@@ -262,8 +253,7 @@ TEST_F(CnrLinks, ProcessObjectLinksAndEmptyPseudoProcesses)
 
 // An internal link whose class the class table does not know cannot be
 // carried into a file: reading it says so and keeps the Step's label.
-TEST_F(CnrLinks, InternalLinkOfAnUnknownClass)
-{
+TEST_F(CnrLinks, InternalLinkOfAnUnknownClass) {
   cnrfixture::writeContainerFile(objectPath("INNER.CNR"), ContainerSpec{});
   OpenContainer file(objectPath("HOST.CNR"));
   ASSERT_TRUE(file.ok());

@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(CnrResources, SchemaResourceListsTheElevenRecords)
-{
+TEST(CnrResources, SchemaResourceListsTheElevenRecords) {
   HMODULE hmod = 0;
   char failName[64] = "";
   ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTCNR", &hmod), NO_ERROR) << failName;
@@ -28,8 +27,8 @@ TEST(CnrResources, SchemaResourceListsTheElevenRecords)
   struct Want {
     USHORT type, size;
   };
-  const std::vector<Want> want = {{1, 634},   {2, 669},   {3, 685},  {4, 192},  {13, 1492}, {14, 274},
-                                  {15, 1724}, {27, 763},  {28, 200}, {29, 400}, {30, 286}};
+  const std::vector<Want> want = {{1, 634},   {2, 669},  {3, 685},  {4, 192},  {13, 1492}, {14, 274},
+                                  {15, 1724}, {27, 763}, {28, 200}, {29, 400}, {30, 286}};
   ASSERT_EQ(parsed->size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ((*parsed)[i].type, want[i].type) << i;

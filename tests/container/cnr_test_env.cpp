@@ -39,42 +39,36 @@ OpenAction=1
 
 }  // namespace
 
-std::string vornIni(int targetKind)
-{
+std::string vornIni(int targetKind) {
   return "[Workbench]\nDrive=W\nTempDrive=T\nWorkingDir=W:\\\nTargetKind=" + std::to_string(targetKind) + "\n" +
          kVornIniClasses;
 }
 
-void WorkbenchTest::SetUp()
-{
+void WorkbenchTest::SetUp() {
   workbench_ = std::make_unique<zttest::TestWorkbench>(vornIni());
   ASSERT_EQ(workbench_->openResult(), 0) << ztsLastConfigError();
   char failName[64] = "";
   ASSERT_EQ(DosLoadModule(failName, sizeof failName, "ZTCNR", &hmodCnr_), NO_ERROR) << failName;
 }
 
-void WorkbenchTest::TearDown()
-{
+void WorkbenchTest::TearDown() {
   if (hmodCnr_) DosFreeModule(hmodCnr_);
   workbench_.reset();
 }
 
-void PrintTo(const ChildView& child, std::ostream* os)
-{
+void PrintTo(const ChildView& child, std::ostream* os) {
   *os << "{" << child.name << ", \"" << child.label << "\", kind " << child.kind << ", '"
       << (child.containment ? child.containment : '0') << "'}";
 }
 
-std::vector<const GenTreeNode*> childNodes(const GenTreeNode* node)
-{
+std::vector<const GenTreeNode*> childNodes(const GenTreeNode* node) {
   std::vector<const GenTreeNode*> nodes;
   for (const GenTreeNode* child = node->pFirstChild.get(); child; child = child->pNextSibling.get())
     nodes.push_back(child);
   return nodes;
 }
 
-std::vector<ChildView> childrenOf(const GenTreeNode* node)
-{
+std::vector<ChildView> childrenOf(const GenTreeNode* node) {
   std::vector<ChildView> children;
   for (const GenTreeNode* child : childNodes(node))
     children.push_back({child->szName, child->szLabel, child->lKind, child->cContainment});

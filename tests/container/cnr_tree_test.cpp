@@ -16,19 +16,17 @@ using cnrfixture::DragDropSpec;
 using cnrfixture::ItemSpec;
 using cnrfixture::LinkSpec;
 using cnrfixture::RenderingSpec;
-using cnrtest::ChildView;
 using cnrtest::childNodes;
 using cnrtest::childrenOf;
+using cnrtest::ChildView;
 using cnrtest::nodeFor;
 using cnrtest::TreeOwner;
 
-LinkSpec ext(const std::string& file, const std::string& code = {})
-{
+LinkSpec ext(const std::string& file, const std::string& code = {}) {
   return LinkSpec::external(file, "W:\\" + file, code);
 }
 
-DragDropSpec actions(std::vector<std::string> files)
-{
+DragDropSpec actions(std::vector<std::string> files) {
   DragDropSpec spec;
   for (const std::string& file : files) spec.renderings.push_back({"DRF_TEXT", "DRM_OS2FILE", ext(file)});
   // A rendering pair without an action adds nothing.
@@ -39,8 +37,7 @@ DragDropSpec actions(std::vector<std::string> files)
 class CnrChildTree : public cnrtest::WorkbenchTest {
  protected:
   // Builds the children of the container file `name` with recurse 0.
-  PGENTREENODE expand(const std::string& name, SHORT expected = 0, LONG recurse = 0)
-  {
+  PGENTREENODE expand(const std::string& name, SHORT expected = 0, LONG recurse = 0) {
     PGENTREENODE node = nodeFor(objectPath(name), name);
     EXPECT_EQ(ztBuildChildTree(node, recurse), expected);
     return node;
@@ -49,8 +46,7 @@ class CnrChildTree : public cnrtest::WorkbenchTest {
 
 // Every step of the container and of its items, in the order of the tables,
 // with labels and kinds.
-TEST_F(CnrChildTree, ChildrenFollowTheTableOrder)
-{
+TEST_F(CnrChildTree, ChildrenFollowTheTableOrder) {
   ContainerSpec spec;
   spec.description = "desc";
   spec.author = "author";
@@ -128,15 +124,14 @@ TEST_F(CnrChildTree, ChildrenFollowTheTableOrder)
 
 // Without drop information, columns or popup menu, the message, default-icon
 // and data-object nodes still follow the item nodes in the same chain.
-TEST_F(CnrChildTree, ContainerLevelNodesFollowTheItems)
-{
+TEST_F(CnrChildTree, ContainerLevelNodesFollowTheItems) {
   ContainerSpec spec;
   ItemSpec item;
   item.iconName = "A.ICO";
   ItemSpec second = item;
   second.iconName = "B.ICO";
   spec.items = {item, second};
-  spec.views = true;   // views without columns add nothing
+  spec.views = true;  // views without columns add nothing
   spec.messages = {ext("MSG.PRC")};
   spec.dataObject = ext("DATA.DOB", CNR_CLASS_DATAOBJ);
   cnrfixture::writeContainerFile(objectPath("ICONS.CNR"), spec);
@@ -156,8 +151,7 @@ TEST_F(CnrChildTree, ContainerLevelNodesFollowTheItems)
 
 // The item list decides, not nContainerItemCount: a count of 0 over two items
 // still yields both, a count larger than the list yields no phantom items.
-TEST_F(CnrChildTree, StoredItemCountIsNotTrusted)
-{
+TEST_F(CnrChildTree, StoredItemCountIsNotTrusted) {
   for (SHORT stored : {SHORT(0), SHORT(40)}) {
     ContainerSpec spec;
     ItemSpec item;
@@ -178,8 +172,7 @@ TEST_F(CnrChildTree, StoredItemCountIsNotTrusted)
 
 // A program open action is a leaf: even with the recurse flag it is never
 // expanded, while the object next to it is.
-TEST_F(CnrChildTree, ProgramOpenActionIsNeverExpanded)
-{
+TEST_F(CnrChildTree, ProgramOpenActionIsNeverExpanded) {
   ContainerSpec leaf;
   leaf.container.szDefaultIconName[0] = '\0';
   leaf.menu = ext("LEAF.MNU", CNR_CLASS_MENU);
@@ -212,8 +205,7 @@ TEST_F(CnrChildTree, ProgramOpenActionIsNeverExpanded)
 
 // With recurse 0 only the direct children are added, and the temporary file
 // of an internal child is deleted before the call returns.
-TEST_F(CnrChildTree, WithoutRecursionTemporaryFilesGoAtOnce)
-{
+TEST_F(CnrChildTree, WithoutRecursionTemporaryFilesGoAtOnce) {
   ContainerSpec inner;
   inner.menu = ext("INNER.MNU", CNR_CLASS_MENU);
   cnrfixture::writeContainerFile(objectPath("INNER.CNR"), inner);
@@ -239,8 +231,7 @@ TEST_F(CnrChildTree, WithoutRecursionTemporaryFilesGoAtOnce)
 
 // Files that cannot serve: result 1, the node is not expanded and keeps its
 // own fields.
-TEST_F(CnrChildTree, UnusableFilesGiveResultOne)
-{
+TEST_F(CnrChildTree, UnusableFilesGiveResultOne) {
   cnrfixture::writeObjectFile(objectPath("EMPTY.CNR"), "no container here");
   ASSERT_EQ(pm::dos::writeFileBytes(objectPath("DAMAGED.CNR"), std::string(3000, '\x5A')), NO_ERROR);
   ASSERT_EQ(pm::dos::writeFileBytes(objectPath("SHORT.CNR"), std::string("DBL")), NO_ERROR);
@@ -255,8 +246,7 @@ TEST_F(CnrChildTree, UnusableFilesGiveResultOne)
 
 // The workbench's road: the child-tree service finds ZTCNR by the extension
 // and calls its ordinal 4.
-TEST_F(CnrChildTree, ExportedAsOrdinalFour)
-{
+TEST_F(CnrChildTree, ExportedAsOrdinalFour) {
   PFN pfn = nullptr;
   ASSERT_EQ(DosQueryProcAddr(hmodCnr_, 4, nullptr, &pfn), NO_ERROR);
   EXPECT_EQ(reinterpret_cast<void*>(pfn), reinterpret_cast<void*>(&ztBuildChildTree));
@@ -272,13 +262,12 @@ TEST_F(CnrChildTree, ExportedAsOrdinalFour)
 // An application of containers that use each other, with menus, data
 // objects, programs and icons, internal and external, one of them used
 // recursively, built from the root down and dumped.
-TEST_F(CnrChildTree, ApplicationTreeIsDumpedDepthFirst)
-{
+TEST_F(CnrChildTree, ApplicationTreeIsDumpedDepthFirst) {
   for (const char* file : {"APPMENU.MNU", "ITEMMENU.MNU", "CUST.DOB", "ACTION.PRC"})
     cnrfixture::writeObjectFile(objectPath(file));
   cnrfixture::writeObjectFile("T:\\EMPTYDOB.DOB");
 
-  ContainerSpec inner;   // kept inside APP.CNR
+  ContainerSpec inner;  // kept inside APP.CNR
   ItemSpec deep;
   deep.iconName = "INNER.ICO";
   deep.dobSource = CNR_DOB_OBJECT;
@@ -311,7 +300,7 @@ TEST_F(CnrChildTree, ApplicationTreeIsDumpedDepthFirst)
   ItemSpec innerItem;
   innerItem.classCode = CNR_CLASS_CONTAINER;
   innerItem.openAction = LinkSpec::internal("T:\\INNER.CNR", "CNR");
-  ItemSpec brokenItem;   // a damaged container file: status 1, not expanded
+  ItemSpec brokenItem;  // a damaged container file: status 1, not expanded
   brokenItem.classCode = CNR_CLASS_CONTAINER;
   brokenItem.openAction = ext("BROKEN.CNR");
   ASSERT_EQ(pm::dos::writeFileBytes(objectPath("BROKEN.CNR"), std::string(700, '\x7F')), NO_ERROR);

@@ -23,8 +23,9 @@ inline std::string workbenchIni(int edition = 5, int targetKind = 1, bool withUs
                     "\n[Class Test]\nModule=ZTTSTD\nExtension=TST\nDirectories=W:\\OBJ\nKnowledgebase=TSTKB\n";
   if (withUserCode)
     ini += "\n[Class User Code]\nModule=ZTUDC\nExtension=UDC\nDirectories=W:\\OBJ\nKnowledgebase=UDCKB\n";
-  ini += "\n[Knowledgebase CPP]\nDisplay=C++\nLanguage=C++\nDirectory=W:\\KNB\\CPP\n"
-         "\n[Knowledgebase DYL]\nDisplay=DYL\nLanguage=C\nDirectory=W:\\KNB\\DYL\n";
+  ini +=
+      "\n[Knowledgebase CPP]\nDisplay=C++\nLanguage=C++\nDirectory=W:\\KNB\\CPP\n"
+      "\n[Knowledgebase DYL]\nDisplay=DYL\nLanguage=C\nDirectory=W:\\KNB\\DYL\n";
   return ini;
 }
 

@@ -30,12 +30,12 @@ TEST(RemoveIndents, DropsUpToTheColumnOfBlanksPerLineAndTheLastCharacter) {
     LONG column;
     const char* expected;
   } cases[] = {
-      {"    a\n      b\n", 4, "a\n  b"},   // the marker's indentation goes, deeper indentation stays
-      {"  a\n b\nc\n", 4, "a\nb\nc"},       // fewer blanks than the column: all of them go
-      {"\ta\n", 4, "\ta"},                  // only blanks count as indentation
-      {"  x  y\n", 4, "x  y"},              // blanks behind the first other character stay
+      {"    a\n      b\n", 4, "a\n  b"},  // the marker's indentation goes, deeper indentation stays
+      {"  a\n b\nc\n", 4, "a\nb\nc"},     // fewer blanks than the column: all of them go
+      {"\ta\n", 4, "\ta"},                // only blanks count as indentation
+      {"  x  y\n", 4, "x  y"},            // blanks behind the first other character stay
       {"    a\n", 0, "    a"},
-      {"      a", 4, "  "},                 // the last character goes even when it is no newline
+      {"      a", 4, "  "},  // the last character goes even when it is no newline
       {"\n\n", 4, "\n"},
       {"", 4, ""},
   };
@@ -84,10 +84,9 @@ TEST_F(RefreshTest, BlocksOfGeneratedSourcesGoBackIntoTheirObjects) {
        "  //$$UDC:OTHER.UDC: BEGIN $$\n  o1\n  o2\n  //$$UDC:OTHER.UDC: END $$\n",
        "h", "o1\no2"},
       {"a lone end line opens nothing; the scan goes on",
-       "//$$UDC:HELLO.UDC: END $$\nz\n//$$UDC:OTHER.UDC: BEGIN $$\no\n//$$UDC:OTHER.UDC: END $$\n", "old hello",
-       "o"},
-      {"any marker text but an end opens a block",
-       "//$$UDC:HELLO.UDC: BEGN $$\nb\n//$$UDC:HELLO.UDC: END $$\n", "b", "old other"},
+       "//$$UDC:HELLO.UDC: END $$\nz\n//$$UDC:OTHER.UDC: BEGIN $$\no\n//$$UDC:OTHER.UDC: END $$\n", "old hello", "o"},
+      {"any marker text but an end opens a block", "//$$UDC:HELLO.UDC: BEGN $$\nb\n//$$UDC:HELLO.UDC: END $$\n", "b",
+       "old other"},
       {"an empty body stores an empty text", "//$$UDC:HELLO.UDC: BEGIN $$\n//$$UDC:HELLO.UDC: END $$\n", "",
        "old other"},
       {"internal blocks are left alone and are no failure",
@@ -139,10 +138,10 @@ TEST_F(RefreshTest, BlocksThatCannotBeStoredFailTheRefreshAndAreNamed) {
        "MAIN.CPP, line 4, NOSUCH.UDC: the user-code object cannot be found"},
       {"an object of another class", "//$$UDC:MAIN.TST: BEGIN $$\nn\n//$$UDC:MAIN.TST: END $$\n",
        "MAIN.CPP, line 4, MAIN.TST: the object is no user-code object"},
-      {"a user-code name on another class's object",
-       "//$$UDC:FAKE.UDC: BEGIN $$\nn\n//$$UDC:FAKE.UDC: END $$\n",
+      {"a user-code name on another class's object", "//$$UDC:FAKE.UDC: BEGIN $$\nn\n//$$UDC:FAKE.UDC: END $$\n",
        "MAIN.CPP, line 4, FAKE.UDC: the code cannot be stored in W:\\OBJ\\FAKE.UDC (result -3)"},
-      {"a NUL byte in the body", std::string("//$$UDC:HELLO.UDC: BEGIN $$\nab") + '\0' + "c\n//$$UDC:HELLO.UDC: END $$\n",
+      {"a NUL byte in the body",
+       std::string("//$$UDC:HELLO.UDC: BEGIN $$\nab") + '\0' + "c\n//$$UDC:HELLO.UDC: END $$\n",
        "MAIN.CPP, line 4, HELLO.UDC: the block holds a NUL byte (line 5)"},
       {"a body line over the cap",
        "//$$UDC:HELLO.UDC: BEGIN $$\n" + std::string(UDC_LINE_MAX + 1, 'x') + "\n//$$UDC:HELLO.UDC: END $$\n",

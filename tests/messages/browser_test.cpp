@@ -255,8 +255,8 @@ TEST_F(BrowserTest, LinksOfEveryKindSurviveTwoSavesAndAReload) {
     pm::driver::pickPopupItem(IDM_BROWSER_ADD_USER);
     EXPECT_EQ(action(dlg, "UM_MYMSG"), "(Internal PRC)");
     // Rows with actions come first, by action text.
-    EXPECT_EQ(names(dlg), (std::vector<std::string>{"WM_CREATE", "UM_MYMSG", "UM_REFRESHALL", "UM_REFRESH",
-                                                    "UM_AB", "WM_SIZE"}));
+    EXPECT_EQ(names(dlg),
+              (std::vector<std::string>{"WM_CREATE", "UM_MYMSG", "UM_REFRESHALL", "UM_REFRESH", "UM_AB", "WM_SIZE"}));
     dlg.click(IDB_BROWSER_OK);
   });
   EXPECT_EQ(rc, 1u);

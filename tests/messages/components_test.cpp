@@ -104,9 +104,9 @@ TEST_F(ComponentsTest, AnExternalComponentIsShownAndTypedNamesAreCompleted) {
     const char* path;
   };
   const Case cases[] = {
-      {"menu2", "MENU2.MNU", "W:\\OBJ\\MENU2.MNU"},                       // the object path service
-      {"notes.txt", "NOTES.MNU", "W:\\OBJ\\NOTES.MNU"},                   // another extension is replaced
-      {"w:\\my.app\\menu3", "MENU3.MNU", "W:\\MY.APP\\MENU3.MNU"},       // a dotted directory is no extension
+      {"menu2", "MENU2.MNU", "W:\\OBJ\\MENU2.MNU"},                 // the object path service
+      {"notes.txt", "NOTES.MNU", "W:\\OBJ\\NOTES.MNU"},             // another extension is replaced
+      {"w:\\my.app\\menu3", "MENU3.MNU", "W:\\MY.APP\\MENU3.MNU"},  // a dotted directory is no extension
   };
   for (const auto& c : cases) {
     retype(w, c.typed);

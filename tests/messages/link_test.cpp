@@ -85,8 +85,7 @@ class LinkDialogTest : public msgtest::MessageTest {
 
   std::vector<std::string> notified(ULONG msg) {
     std::vector<std::string> texts;
-    for (const auto& m : pm::driver::traced(notify_, {msg}))
-      texts.emplace_back(static_cast<const char*>(m.mp1));
+    for (const auto& m : pm::driver::traced(notify_, {msg})) texts.emplace_back(static_cast<const char*>(m.mp1));
     return texts;
   }
 };
@@ -239,7 +238,7 @@ TEST_F(LinkDialogTest, CallerKindsFindPlainFilesAndObjectFiles) {
 TEST_F(LinkDialogTest, APageTellsItsChoicesAndKeepsOrDropsWhatItMade) {
   struct Case {
     const char* kind;
-    const char* how;        // "close", "query+close"
+    const char* how;  // "close", "query+close"
     bool fileKept;
   };
   const Case cases[] = {

@@ -22,8 +22,8 @@ namespace msgtest {
 
 inline std::string ini(int targetKind = 1, const std::string& processModule = "ZTTLNK") {
   return "[Workbench]\nDrive=W\nTempDrive=T\nEdition=5\nWorkingDir=W:\\WORK\\\nTargetKind=" +
-         std::to_string(targetKind) +
-         "\n\n[Class Process]\nDisplay=~Process\nModule=" + processModule + "\nExtension=PRC\nDirectories=W:\\OBJ\n"
+         std::to_string(targetKind) + "\n\n[Class Process]\nDisplay=~Process\nModule=" + processModule +
+         "\nExtension=PRC\nDirectories=W:\\OBJ\n"
          "Knowledgebase=PRCKB\nOpenAction=1\n"
          "\n[Class Menu]\nDisplay=~Menu\nModule=ZTTLNK\nExtension=MNU\nDirectories=W:\\OBJ\nKnowledgebase=MNUKB\n"
          "OpenAction=1\n"
@@ -70,10 +70,10 @@ class MessageTest : public dlgtest::DialogTest {
   HWND notebook() {
     if (!book_) {
       WinRegisterClass(hab_, "MSGTESTRECORDER", recorderProc, 0, 0);
-      book_ = WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr,
-                              nullptr);
-      notify_ = WinCreateWindow(HWND_OBJECT, "MSGTESTRECORDER", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 78,
-                                nullptr, nullptr);
+      book_ =
+          WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 600, 400, owner_, HWND_TOP, 77, nullptr, nullptr);
+      notify_ = WinCreateWindow(HWND_OBJECT, "MSGTESTRECORDER", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 78, nullptr,
+                                nullptr);
     }
     return book_;
   }

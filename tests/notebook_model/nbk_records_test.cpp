@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(NbkRecords, EditableBlockCarriesPanelNameStatusAndLinkage)
-{
+TEST(NbkRecords, EditableBlockCarriesPanelNameStatusAndLinkage) {
   Page page;
   std::memset(&page, 0, sizeof page);
   ztSetField(page.szQualifiedPnlName, "W:\\OBJECTS\\FIRST.PNL");

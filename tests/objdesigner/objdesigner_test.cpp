@@ -84,19 +84,23 @@ void onDesigner(pm::driver::DialogAction action) {
 }
 
 void onClosePrompt(ULONG dialog, USHORT button) {
-  pm::driver::onDialog(dialog, [button](Window& dlg) { dlg.click(button); }, pm::driver::kAnyThread);
+  pm::driver::onDialog(
+      dialog, [button](Window& dlg) { dlg.click(button); }, pm::driver::kAnyThread);
 }
 
 // The picker in save-as mode: the class's directory W:\OBJECTS, then a name.
 void onPicker(const std::string& name) {
-  pm::driver::onDialog(DLG_FILEPICKER, [name](Window& dlg) {
-    auto dirs = dlg.items(IDL_PICK_DIRS);
-    auto at = std::find(dirs.begin(), dirs.end(), "W:\\OBJECTS");
-    ASSERT_NE(at, dirs.end());
-    pm::driver::enterItem(dlg, IDL_PICK_DIRS, static_cast<LONG>(at - dirs.begin()));
-    replaceText(dlg, IDE_PICK_NAME, name);
-    dlg.click(IDB_PICK_OK);
-  }, pm::driver::kAnyThread);
+  pm::driver::onDialog(
+      DLG_FILEPICKER,
+      [name](Window& dlg) {
+        auto dirs = dlg.items(IDL_PICK_DIRS);
+        auto at = std::find(dirs.begin(), dirs.end(), "W:\\OBJECTS");
+        ASSERT_NE(at, dirs.end());
+        pm::driver::enterItem(dlg, IDL_PICK_DIRS, static_cast<LONG>(at - dirs.begin()));
+        replaceText(dlg, IDE_PICK_NAME, name);
+        dlg.click(IDB_PICK_OK);
+      },
+      pm::driver::kAnyThread);
 }
 
 struct Object {
@@ -117,10 +121,10 @@ class ObjectDesignerTest : public ::testing::Test {
     hab_ = WinInitialize(0);
     hmq_ = WinCreateMsgQueue(hab_, 0);
     WinRegisterClass(hab_, "DSNTESTRECEIVER", receiverProc, 0, 0);
-    workbench_ = WinCreateWindow(HWND_DESKTOP, "DSNTESTRECEIVER", "Workbench", WS_VISIBLE, 0, 0, 640, 480,
-                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
-    parent_ = WinCreateWindow(HWND_DESKTOP, "DSNTESTRECEIVER", "Order panel", WS_VISIBLE, 0, 0, 300, 200,
-                              NULLHANDLE, HWND_TOP, 2, nullptr, nullptr);
+    workbench_ = WinCreateWindow(HWND_DESKTOP, "DSNTESTRECEIVER", "Workbench", WS_VISIBLE, 0, 0, 640, 480, NULLHANDLE,
+                                 HWND_TOP, 1, nullptr, nullptr);
+    parent_ = WinCreateWindow(HWND_DESKTOP, "DSNTESTRECEIVER", "Order panel", WS_VISIBLE, 0, 0, 300, 200, NULLHANDLE,
+                              HWND_TOP, 2, nullptr, nullptr);
     received = &received_;
     session_ = std::make_unique<pm::driver::Session>([](const std::string& m) { ADD_FAILURE() << m; });
   }
@@ -326,12 +330,15 @@ TEST_F(ObjectDesignerTest, AnInternalObjectComesBackInANewTemporaryCopy) {
       if (item.id == IDM_DSN_INTERNAL) internalChecked = item.checked;
     EXPECT_TRUE(internalChecked);
     dlg.typeInto(IDM_DSN_TEXT, "RUN");
-    pm::driver::onDialog(DLG_CLOSE_LINKAGE, [](Window& prompt) {
-      EXPECT_EQ(prompt.text(IDT_CLOSE_TEXT),
-                "Object data has changed.  Select the Continue push button to internalize this object within "
-                "Order panel");
-      prompt.click(IDB_CLOSE_SAVE);
-    }, pm::driver::kAnyThread);
+    pm::driver::onDialog(
+        DLG_CLOSE_LINKAGE,
+        [](Window& prompt) {
+          EXPECT_EQ(prompt.text(IDT_CLOSE_TEXT),
+                    "Object data has changed.  Select the Continue push button to internalize this object within "
+                    "Order panel");
+          prompt.click(IDB_CLOSE_SAVE);
+        },
+        pm::driver::kAnyThread);
     dlg.close();
   });
   run(block("PRC", "T:\\CARRIED.PRC", true, 'I'));

@@ -52,7 +52,7 @@ TEST_F(AboutBoxTest, EachEditionShowsItsProductLineAndTheProjectVersion) {
 
 TEST_F(AboutBoxTest, AnEmptyComponentAndAFileWithoutVersion) {
   AboutBlock b{};
-  b.hmodCaller = NULLHANDLE;   // the running program, which carries no version record
+  b.hmodCaller = NULLHANDLE;  // the running program, which carries no version record
   pm::driver::onDialog(DLG_ABOUT, [](Window& dlg) {
     EXPECT_EQ(dlg.text(IDT_ABOUT_PRODUCT), "VORN:C++       ");
     EXPECT_EQ(dlg.text(IDT_ABOUT_VERSION), "");

@@ -27,8 +27,8 @@ class ClosePromptTest : public dlgtest::DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    object_ = WinCreateWindow(HWND_DESKTOP, "DLGTESTWINDOW", "Order panel", WS_VISIBLE, 0, 0, 300, 200,
-                              NULLHANDLE, HWND_TOP, 5, nullptr, nullptr);
+    object_ = WinCreateWindow(HWND_DESKTOP, "DLGTESTWINDOW", "Order panel", WS_VISIBLE, 0, 0, 300, 200, NULLHANDLE,
+                              HWND_TOP, 5, nullptr, nullptr);
   }
   void TearDown() override {
     WinDestroyWindow(object_);
@@ -56,30 +56,83 @@ struct DialogCase {
   std::string text;
   USHORT defaultButton;
   std::vector<USHORT> disabled;
-  USHORT press;   // 0 = Esc
+  USHORT press;  // 0 = Esc
   USHORT answer;
 };
 
 TEST_F(ClosePromptTest, TheQuestionIsComposedFromTheFlags) {
   const std::vector<DialogCase> cases = {
-      {"untitled changed object", kAskUntitled, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
-       IDB_CLOSE_SAVEAS, {}, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
-      {"named changed object", kAskNamed, 0, 0, DLG_CLOSE, std::string(kChanged) + kSelect,
-       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
-      {"no save", kAsk, 1, 0, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_SAVEAS,
-       {IDB_CLOSE_SAVE}, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
-      {"neither save", kAsk, 1, 1, DLG_CLOSE, std::string(kChanged) + kSelect, IDB_CLOSE_DISCARD,
-       {IDB_CLOSE_SAVE, IDB_CLOSE_SAVEAS}, 0, CLOSE_ANSWER_CANCEL},
-      {"made internal", kInternalize, 0, 0, DLG_CLOSE_LINKAGE,
+      {"untitled changed object",
+       kAskUntitled,
+       0,
+       0,
+       DLG_CLOSE,
+       std::string(kChanged) + kSelect,
+       IDB_CLOSE_SAVEAS,
+       {},
+       IDB_CLOSE_SAVEAS,
+       CLOSE_ANSWER_SAVEAS},
+      {"named changed object",
+       kAskNamed,
+       0,
+       0,
+       DLG_CLOSE,
+       std::string(kChanged) + kSelect,
+       IDB_CLOSE_SAVE,
+       {},
+       IDB_CLOSE_SAVE,
+       CLOSE_ANSWER_SAVE},
+      {"no save",
+       kAsk,
+       1,
+       0,
+       DLG_CLOSE,
+       std::string(kChanged) + kSelect,
+       IDB_CLOSE_SAVEAS,
+       {IDB_CLOSE_SAVE},
+       IDB_CLOSE_DISCARD,
+       CLOSE_ANSWER_DISCARD},
+      {"neither save",
+       kAsk,
+       1,
+       1,
+       DLG_CLOSE,
+       std::string(kChanged) + kSelect,
+       IDB_CLOSE_DISCARD,
+       {IDB_CLOSE_SAVE, IDB_CLOSE_SAVEAS},
+       0,
+       CLOSE_ANSWER_CANCEL},
+      {"made internal",
+       kInternalize,
+       0,
+       0,
+       DLG_CLOSE_LINKAGE,
        std::string(kLinkage) + "Select the Continue push button to internalize this object within Order panel",
-       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_INTERNALIZE},
-      {"changed and made external", kSaveAndExternalize, 0, 0, DLG_CLOSE_LINKAGE,
+       IDB_CLOSE_SAVE,
+       {},
+       IDB_CLOSE_SAVE,
+       CLOSE_ANSWER_INTERNALIZE},
+      {"changed and made external",
+       kSaveAndExternalize,
+       0,
+       0,
+       DLG_CLOSE_LINKAGE,
        std::string(kChanged) + kLinkage +
            "Select the Continue push button to save and externalize this object within Order panel",
-       IDB_CLOSE_SAVE, {}, IDB_CLOSE_SAVE, CLOSE_ANSWER_EXTERNALIZE},
-      {"made external", CLOSE_TO_EXTERNAL, 0, 0, DLG_CLOSE_LINKAGE,
-       "Select the Continue push button to externalize this object within  Order panel", IDB_CLOSE_SAVE, {},
-       IDB_CLOSE_CANCEL, CLOSE_ANSWER_CANCEL},
+       IDB_CLOSE_SAVE,
+       {},
+       IDB_CLOSE_SAVE,
+       CLOSE_ANSWER_EXTERNALIZE},
+      {"made external",
+       CLOSE_TO_EXTERNAL,
+       0,
+       0,
+       DLG_CLOSE_LINKAGE,
+       "Select the Continue push button to externalize this object within  Order panel",
+       IDB_CLOSE_SAVE,
+       {},
+       IDB_CLOSE_CANCEL,
+       CLOSE_ANSWER_CANCEL},
   };
   for (const auto& c : cases) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
@@ -110,11 +163,10 @@ TEST_F(ClosePromptTest, EnterPressesAnEnabledDefaultButton) {
     USHORT defaultButton;
     USHORT answer;
   };
-  for (const Case& c :
-       {Case{"untitled, no save as", kAskUntitled, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
-        Case{"untitled, no save", kAskUntitled, 1, 0, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
-        Case{"untitled, neither", kAskUntitled, 1, 1, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
-        Case{"named, no save as", kAskNamed, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE}}) {
+  for (const Case& c : {Case{"untitled, no save as", kAskUntitled, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE},
+                        Case{"untitled, no save", kAskUntitled, 1, 0, IDB_CLOSE_SAVEAS, CLOSE_ANSWER_SAVEAS},
+                        Case{"untitled, neither", kAskUntitled, 1, 1, IDB_CLOSE_DISCARD, CLOSE_ANSWER_DISCARD},
+                        Case{"named, no save as", kAskNamed, 0, 1, IDB_CLOSE_SAVE, CLOSE_ANSWER_SAVE}}) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
     pm::driver::onDialog(DLG_CLOSE, [&](Window& dlg) {
       EXPECT_EQ(dlg.defaultButton(), c.defaultButton) << c.name;
@@ -145,10 +197,9 @@ TEST_F(ClosePromptTest, WithoutPromptingTheWorkbenchAnswersWhereItCan) {
     USHORT noSave, noSaveAs;
     USHORT answer;
   };
-  for (const Case& c :
-       {Case{kAskNamed, 0, 0, CLOSE_ANSWER_SAVE}, Case{CLOSE_DATA_CHANGED, 1, 0, CLOSE_ANSWER_DISCARD},
-        Case{kAsk, 1, 1, CLOSE_ANSWER_DISCARD}, Case{kInternalize, 0, 0, CLOSE_ANSWER_INTERNALIZE},
-        Case{kExternalize, 0, 0, CLOSE_ANSWER_EXTERNALIZE}}) {
+  for (const Case& c : {Case{kAskNamed, 0, 0, CLOSE_ANSWER_SAVE}, Case{CLOSE_DATA_CHANGED, 1, 0, CLOSE_ANSWER_DISCARD},
+                        Case{kAsk, 1, 1, CLOSE_ANSWER_DISCARD}, Case{kInternalize, 0, 0, CLOSE_ANSWER_INTERNALIZE},
+                        Case{kExternalize, 0, 0, CLOSE_ANSWER_EXTERNALIZE}}) {
     CloseBlock b = block(c.flags, c.noSave, c.noSaveAs);
     EXPECT_EQ(ztCommonCloseFunction(owner_, &b), c.answer) << std::hex << c.flags;
   }

@@ -81,8 +81,8 @@ TEST_F(ProfileTest, TimeTextsHaveTheAsctimeLayout) {
 }
 
 TEST_F(ProfileTest, ThePageIsTheFirstPageAndResetAndDefaultWork) {
-  HWND book = WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 400, 300, owner_, HWND_TOP, 77, nullptr,
-                              nullptr);
+  HWND book =
+      WinCreateWindow(owner_, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 400, 300, owner_, HWND_TOP, 77, nullptr, nullptr);
   ASSERT_NE(book, NULLHANDLE);
   WinSendMsg(book, BKM_INSERTPAGE, nullptr, MPFROM2SHORT(BKA_MAJOR, BKA_LAST));
   ProfileBlock b = block(0);
@@ -163,8 +163,7 @@ TEST_F(ProfileTest, TheDialogStoresOnOkOnly) {
     std::function<void(Window&)> leave;
   };
   for (const Case& c : {Case{"Cancel", [](Window& d) { d.click(IDB_PROFILE_CANCEL); }},
-                        Case{"Esc", [](Window& d) { d.escape(); }},
-                        Case{"Close", [](Window& d) { d.close(); }}}) {
+                        Case{"Esc", [](Window& d) { d.escape(); }}, Case{"Close", [](Window& d) { d.close(); }}}) {
     ProfileBlock kept = block(PROFILE_MODE_DIALOG);
     kept.usResult = 7;
     pm::driver::onDialog(DLG_PROFILE, [&](Window& dlg) {

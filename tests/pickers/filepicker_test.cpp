@@ -104,8 +104,7 @@ TEST_F(FilePickerTest, AllFilesKeepTheirNamesAsTheyAre) {
   auto picked = run(req, [](Window& dlg) {
     EXPECT_EQ(dlg.text(IDB_PICK_OK), "~OK");
     enterCnr(dlg);
-    EXPECT_EQ(dlg.items(IDL_PICK_FILES),
-              (std::vector<std::string>{"A.B.CNR", "ALPHA.CNR", "BROKEN.CNR", "NOTES.TXT"}));
+    EXPECT_EQ(dlg.items(IDL_PICK_FILES), (std::vector<std::string>{"A.B.CNR", "ALPHA.CNR", "BROKEN.CNR", "NOTES.TXT"}));
     dlg.type("README");
     dlg.enter();
   });
@@ -176,20 +175,19 @@ TEST_F(FilePickerTest, MissingFilesInOpenAndExistingFilesInSave) {
   });
   EXPECT_EQ(overwrite.rc, 1u) << "No stays, Yes overwrites";
   EXPECT_EQ(overwrite.file(), "ALPHA.CNR");
-  EXPECT_EQ(messageTexts(), std::vector<std::string>(
-                                2, "The file W:\\CNR\\ALPHA.CNR already exists.  Do you wish to overwrite it?"));
+  EXPECT_EQ(messageTexts(),
+            std::vector<std::string>(2, "The file W:\\CNR\\ALPHA.CNR already exists.  Do you wish to overwrite it?"));
 }
 
 TEST_F(FilePickerTest, ObjectFilesAreCheckedOnOpen) {
   auto picked = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) {
     enterCnr(dlg);
     answerNext(MBID_OK);
-    pm::driver::enterItem(dlg, IDL_PICK_FILES, 2);   // BROKEN
+    pm::driver::enterItem(dlg, IDL_PICK_FILES, 2);  // BROKEN
     pm::driver::onIdle([dlg] { dlg.click(IDB_PICK_CANCEL); });
   });
   EXPECT_EQ(picked.rc, 0u);
-  EXPECT_EQ(messageTexts(),
-            std::vector<std::string>{"W:\\CNR\\BROKEN.CNR is not a valid DBL file.  Error code = -1"});
+  EXPECT_EQ(messageTexts(), std::vector<std::string>{"W:\\CNR\\BROKEN.CNR is not a valid DBL file.  Error code = -1"});
 }
 
 TEST_F(FilePickerTest, WildcardsFilterTheListAndAnEmptyNameCancels) {
@@ -200,7 +198,7 @@ TEST_F(FilePickerTest, WildcardsFilterTheListAndAnEmptyNameCancels) {
     dlg.enter();
     EXPECT_EQ(dlg.items(IDL_PICK_FILES), (std::vector<std::string>{"A.B", "ALPHA"}))
         << "the pattern takes the type's extension";
-    pm::driver::enterItem(dlg, IDL_PICK_DIRS, 1);   // a refresh lists by the pattern alone
+    pm::driver::enterItem(dlg, IDL_PICK_DIRS, 1);  // a refresh lists by the pattern alone
     EXPECT_EQ(dlg.items(IDL_PICK_FILES), (std::vector<std::string>{"A.B.CNR", "ALPHA.CNR"}));
     pm::driver::chooseItem(dlg, IDL_PICK_FILES, "ALPHA.CNR");
     EXPECT_EQ(dlg.text(IDE_PICK_NAME), "ALPHA.CNR");
@@ -310,8 +308,8 @@ class MainWindowProbe {
  public:
   explicit MainWindowProbe(HAB hab, PCSZ title) {
     WinRegisterClass(hab, "PICKERMAIN", proc, 0, 0);
-    hwnd_ = WinCreateWindow(HWND_DESKTOP, "PICKERMAIN", title, 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 7, nullptr,
-                            nullptr);
+    hwnd_ =
+        WinCreateWindow(HWND_DESKTOP, "PICKERMAIN", title, 0, 0, 0, 10, 10, NULLHANDLE, HWND_TOP, 7, nullptr, nullptr);
   }
   ~MainWindowProbe() { WinDestroyWindow(hwnd_); }
   HWND hwnd() const { return hwnd_; }
@@ -349,7 +347,7 @@ TEST_F(FilePickerTest, FreeModeTellsTheRegisteredWorkbenchWindowOfANewDirectory)
   // Inside the environment nothing is told; descending through the tree.
   MainWindowProbe::received.clear();
   auto inside = run(req, [](Window& dlg) {
-    pm::driver::enterItem(dlg, IDL_PICK_DIRS, 0);   // W:\ .
+    pm::driver::enterItem(dlg, IDL_PICK_DIRS, 0);  // W:\ .
     auto dirs = dlg.items(IDL_PICK_DIRS);
     auto at = std::find(dirs.begin(), dirs.end(), "  CNR");
     ASSERT_NE(at, dirs.end());
@@ -373,7 +371,7 @@ TEST_F(FilePickerTest, FreeModeChangesDrivesAndTheEnvironmentBoxSwitchesModes) {
     pm::driver::chooseItem(dlg, IDL_PICK_DRIVES, "D:");
     EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "D:\\");
     EXPECT_EQ(dlg.items(IDL_PICK_DIRS), std::vector<std::string>{"D:\\"});
-    dlg.click(IDC_PICK_ENVIRONMENT);   // back to the environment
+    dlg.click(IDC_PICK_ENVIRONMENT);  // back to the environment
     EXPECT_FALSE(dlg.enabled(IDL_PICK_DRIVES));
     EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "W:\\WORK");
     dlg.focus(IDE_PICK_NAME);
@@ -405,7 +403,7 @@ TEST_F(FilePickerTest, DirectoriesAndDrivesThatCannotBeEnteredAreReported) {
   pm::driver::clearJournal();
   auto cnr = run(request("*.CNR", PICKER_MODE_OPEN), [](Window& dlg) {
     answerNext(MBID_OK);
-    pm::driver::enterItem(dlg, IDL_PICK_DIRS, 2);   // W:\MISSING
+    pm::driver::enterItem(dlg, IDL_PICK_DIRS, 2);  // W:\MISSING
     EXPECT_EQ(dlg.text(IDE_PICK_LOCATION), "W:\\WORK");
     dlg.click(IDB_PICK_CANCEL);
   });
@@ -652,8 +650,7 @@ TEST_F(FilePickerTest, WithoutAWorkbenchNothingIsShownButTheReason) {
   pm::driver::answerMessageBox(MBID_OK);
   EXPECT_EQ(xvInvokePicker(&req, &res), 0u);
   ASSERT_EQ(messageTexts().size(), 1u);
-  EXPECT_EQ(messageTexts()[0],
-            "Unable to access shared memory for system info.  File picker could not be invoked.");
+  EXPECT_EQ(messageTexts()[0], "Unable to access shared memory for system info.  File picker could not be invoked.");
 }
 
 }  // namespace

@@ -15,8 +15,7 @@ TEST_F(PickerServicesTest, FileNameCharactersAreConvertedOrDropped) {
     const char* out;
   };
   for (const Case& c : {Case{"Plain_Name42", "Plain_Name42"}, Case{"my-obj+v2=x y", "my_obj_v2_x_y"},
-                        Case{"a!b@c#d$e%f&g(h)i", "abcdefghi"}, Case{"\xe4quivalent", "quivalent"},
-                        Case{"...", ""}}) {
+                        Case{"a!b@c#d$e%f&g(h)i", "abcdefghi"}, Case{"\xe4quivalent", "quivalent"}, Case{"...", ""}}) {
     char out[64];
     EXPECT_EQ(ztsConvertFileChars(c.in, out, sizeof out), static_cast<LONG>(std::strlen(c.out))) << c.in;
     EXPECT_STREQ(out, c.out) << c.in;
@@ -57,8 +56,8 @@ TEST_F(PickerServicesTest, TheMainWindowIsTheRegisteredOneWhileItLives) {
 TEST_F(PickerServicesTest, DialogsAreCentredOverTheirOwnerInsideTheDesktop) {
   RECTL desktop{};
   WinQueryWindowRect(HWND_DESKTOP, &desktop);
-  HWND dlg = WinCreateWindow(HWND_DESKTOP, "DLGTESTWINDOW", "", 0, 0, 0, 200, 100, owner_, HWND_TOP, 10, nullptr,
-                             nullptr);
+  HWND dlg =
+      WinCreateWindow(HWND_DESKTOP, "DLGTESTWINDOW", "", 0, 0, 0, 200, 100, owner_, HWND_TOP, 10, nullptr, nullptr);
   WinSetWindowPos(owner_, NULLHANDLE, 100, 50, 600, 400, SWP_MOVE | SWP_SIZE);
   ztsPositionDialog(dlg);
   SWP pos{};

@@ -156,22 +156,26 @@ TEST_F(Drives, OpenActionsReadWriteAndSeek) {
 
   EXPECT_EQ(openFile("D:\\data.bin", OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_FAIL_IF_EXISTS, rw, h, action),
             ERROR_OPEN_FAILED);
-  ASSERT_EQ(openFile("D:\\data.bin", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, h, action),
-            NO_ERROR);
+  ASSERT_EQ(
+      openFile("D:\\data.bin", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, h, action),
+      NO_ERROR);
   EXPECT_EQ(action, FILE_EXISTED);
   EXPECT_EQ(DosWrite(h, "x", 1, &n), ERROR_ACCESS_DENIED) << "opened for reading";
   HFILE other = 0;
   EXPECT_EQ(openFile("D:\\DATA.BIN", OPEN_ACTION_OPEN_IF_EXISTS, rw, other, action), ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(openFile("D:\\DATA.BIN", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, other, action),
+  EXPECT_EQ(openFile("D:\\DATA.BIN", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYREADWRITE, other,
+                     action),
             ERROR_SHARING_VIOLATION)
       << "the new opening would deny the reading the first one does";
-  ASSERT_EQ(openFile("D:\\DATA.BIN", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, other, action),
-            NO_ERROR);
+  ASSERT_EQ(
+      openFile("D:\\DATA.BIN", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYWRITE, other, action),
+      NO_ERROR);
   DosClose(other);
   EXPECT_EQ(DosDelete("D:\\DATA.BIN"), ERROR_SHARING_VIOLATION) << "an open file stays";
   DosClose(h);
 
-  ASSERT_EQ(openFile("D:\\DATA.BIN", OPEN_ACTION_REPLACE_IF_EXISTS, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, h, action),
+  ASSERT_EQ(openFile("D:\\DATA.BIN", OPEN_ACTION_REPLACE_IF_EXISTS, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYREADWRITE, h,
+                     action),
             NO_ERROR);
   EXPECT_EQ(action, FILE_TRUNCATED);
   EXPECT_EQ(DosRead(h, buf, 1, &n), ERROR_ACCESS_DENIED) << "opened for writing";
@@ -181,7 +185,8 @@ TEST_F(Drives, OpenActionsReadWriteAndSeek) {
   fs::create_directories(d() / "Folder");
   EXPECT_EQ(openFile("D:\\FOLDER", OPEN_ACTION_OPEN_IF_EXISTS, rw, h, action), ERROR_ACCESS_DENIED);
   ASSERT_EQ(mkfifo((d() / "pipe").c_str(), 0644), 0);
-  EXPECT_EQ(openFile("D:\\PIPE", OPEN_ACTION_OPEN_IF_EXISTS, rw, h, action), ERROR_ACCESS_DENIED) << "and does not block";
+  EXPECT_EQ(openFile("D:\\PIPE", OPEN_ACTION_OPEN_IF_EXISTS, rw, h, action), ERROR_ACCESS_DENIED)
+      << "and does not block";
   std::string text;
   EXPECT_EQ(pm::dos::readTextFile("D:\\PIPE", text), ERROR_ACCESS_DENIED);
   EXPECT_EQ(openFile("D:\\DATA.BIN", 0, rw, h, action), ERROR_INVALID_PARAMETER);
@@ -206,8 +211,9 @@ TEST_F(Drives, FileInformationAndReadOnlyFiles) {
 
   HFILE h = 0;
   ULONG action = 0;
-  EXPECT_EQ(openFile("D:\\INFO.TXT", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, h, action),
-            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(
+      openFile("D:\\INFO.TXT", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READWRITE | OPEN_SHARE_DENYNONE, h, action),
+      ERROR_ACCESS_DENIED);
   EXPECT_EQ(DosDelete("D:\\INFO.TXT"), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(fs::exists(d() / "Info.txt"));
 

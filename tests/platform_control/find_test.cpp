@@ -15,24 +15,14 @@ TEST(Wildcards, FollowThePlatformsRules) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.*", "README", true},       // "*.*" also matches a name without a period
-      {"*.*", "MAIN.CNR", true},
-      {"*.*", "archive.tar.gz", true},
-      {"*", "MAIN.CNR", true},
-      {"*.CNR", "main.cnr", true},   // without regard to case
-      {"*.CNR", "MAIN.CNRX", false},
-      {"*.CNR", "MAIN", false},
-      {"MAIN.*", "MAIN", true},
-      {"MAIN.*", "MAINX", false},
-      {"*.", "README", true},        // "*." matches only names without a period
-      {"*.", "READ.ME", false},
-      {"?AIN.CNR", "MAIN.CNR", true},
-      {"?AIN.CNR", "AIN.CNR", false},
-      {"M??N.*", "MAIN.TXT", true},
-      {"*IN*", "MAIN.CNR", true},
-      {"*X*", "MAIN.CNR", false},
-      {"A*B*C", "AxxBxxBxxC", true},
-      {"MAIN.CNR", "Main.Cnr", true},
+      {"*.*", "README", true},  // "*.*" also matches a name without a period
+      {"*.*", "MAIN.CNR", true},     {"*.*", "archive.tar.gz", true}, {"*", "MAIN.CNR", true},
+      {"*.CNR", "main.cnr", true},  // without regard to case
+      {"*.CNR", "MAIN.CNRX", false}, {"*.CNR", "MAIN", false},        {"MAIN.*", "MAIN", true},
+      {"MAIN.*", "MAINX", false},    {"*.", "README", true},  // "*." matches only names without a period
+      {"*.", "READ.ME", false},      {"?AIN.CNR", "MAIN.CNR", true},  {"?AIN.CNR", "AIN.CNR", false},
+      {"M??N.*", "MAIN.TXT", true},  {"*IN*", "MAIN.CNR", true},      {"*X*", "MAIN.CNR", false},
+      {"A*B*C", "AxxBxxBxxC", true}, {"MAIN.CNR", "Main.Cnr", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(pm::dos::matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;
@@ -126,8 +116,10 @@ TEST_F(Search, SeveralEntriesInOneBufferAreChained) {
     FILEFINDBUF3 entry;
     std::memcpy(&entry, buffer + at, std::min(sizeof entry, sizeof buffer - at));
     names.emplace_back(entry.achName, entry.cchName);
-    if (i + 1 < count) ASSERT_GT(entry.oNextEntryOffset, 0u);
-    else EXPECT_EQ(entry.oNextEntryOffset, 0u);
+    if (i + 1 < count)
+      ASSERT_GT(entry.oNextEntryOffset, 0u);
+    else
+      EXPECT_EQ(entry.oNextEntryOffset, 0u);
     at += entry.oNextEntryOffset;
   }
   EXPECT_EQ(names, (Names{"b.cnr", "Main.CNR", "README", "RO.TXT"}));

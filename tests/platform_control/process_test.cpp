@@ -14,7 +14,8 @@ TEST(ParameterText, SplitsByTheDocumentedRule) {
   } cases[] = {
       {"", {}},
       {"   ", {}},
-      {"/R /E /W 4660 /OD:\\PROJ CNRKB D:\\PROJ\\MAIN.CNR ", {"/R", "/E", "/W", "4660", "/OD:\\PROJ", "CNRKB", "D:\\PROJ\\MAIN.CNR"}},
+      {"/R /E /W 4660 /OD:\\PROJ CNRKB D:\\PROJ\\MAIN.CNR ",
+       {"/R", "/E", "/W", "4660", "/OD:\\PROJ", "CNRKB", "D:\\PROJ\\MAIN.CNR"}},
       {"a\t b", {"a", "b"}},
       {"\"two words\" x", {"two words", "x"}},
       {"pre\"fix mid\"dle", {"prefix middle"}},
@@ -55,9 +56,8 @@ class Programs : public zt_test::ScratchDrives {
 };
 
 TEST_F(Programs, StartWithoutAShellPassesBlanksAndQuotesUnchanged) {
-  const auto r = pm::dos::startProgram("d:\\bin\\ECHOARGS.EXE",
-                                       "/W 4660 \"a b  c\" \"say \\\"hi\\\"\" $(touch\\ pwned) ;ls",
-                                       options(true, "7"));
+  const auto r = pm::dos::startProgram(
+      "d:\\bin\\ECHOARGS.EXE", "/W 4660 \"a b  c\" \"say \\\"hi\\\"\" $(touch\\ pwned) ;ls", options(true, "7"));
   ASSERT_EQ(r.rc, NO_ERROR);
   EXPECT_EQ(r.exitCode, 7);
   const Names expected{"arg:/W",

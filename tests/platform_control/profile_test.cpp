@@ -80,7 +80,9 @@ TEST_F(Profiles, NumbersKeysListsAndDeletion) {
 }
 
 TEST_F(Profiles, LinesThatCannotBeReadAreSkipped) {
-  put(d() / "Old.ini", "; a comment\r\nstray=before any section\r\n[Good]\r\nkey=value\r\n[broken\r\nnoequals\r\nbad=\\x4\r\nlast=1\r\n");
+  put(d() / "Old.ini",
+      "; a comment\r\nstray=before any "
+      "section\r\n[Good]\r\nkey=value\r\n[broken\r\nnoequals\r\nbad=\\x4\r\nlast=1\r\n");
   HINI h = PrfOpenProfile(0, "D:\\OLD.INI");
   ASSERT_NE(h, NULLHANDLE);
   EXPECT_EQ(queryString(h, "Good", "key"), "value");

@@ -50,8 +50,11 @@ TEST_F(TextFiles, StreamFoldsAlikeAcrossItsChunks) {
     const char* name;
     std::string tail;  // placed so that its first byte is a chunk's last
   };
-  const Case cases[] = {{"pair", "\r\nnext\r\n"}, {"lone CR", "\rx\r\n"}, {"CR CR LF", "\r\r\nend"},
-                        {"final CR", "\r"},          {"final pair", "\r\n"}};
+  const Case cases[] = {{"pair", "\r\nnext\r\n"},
+                        {"lone CR", "\rx\r\n"},
+                        {"CR CR LF", "\r\r\nend"},
+                        {"final CR", "\r"},
+                        {"final pair", "\r\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes(kChunk - 1, 'a');

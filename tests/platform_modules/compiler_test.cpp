@@ -183,9 +183,10 @@ TEST(ResourceCompiler, SeveralScriptsMakeOneBlobWithoutDuplicates) {
 }
 
 TEST(ResourceCompiler, KeyCodesAndColourNames) {
-  Compiled module(zt::rc::compileText("ACCELTABLE 1 { 0x41, 5, AF_CHAR }\n"
-                                      "DIALOG 2, \"\", 0, 0, 9, 9 PRESPARAM PP_BACKGROUNDCOLOR, CLR_PALEGRAY BEGIN END",
-                                      "keys.rc", {}));
+  Compiled module(
+      zt::rc::compileText("ACCELTABLE 1 { 0x41, 5, AF_CHAR }\n"
+                          "DIALOG 2, \"\", 0, 0, 9, 9 PRESPARAM PP_BACKGROUNDCOLOR, CLR_PALEGRAY BEGIN END",
+                          "keys.rc", {}));
   auto accel = pm::res::loadAccelTable(module.handle(), 1);
   ASSERT_TRUE(accel);
   EXPECT_EQ(accel->at(0).key, "65");
@@ -222,7 +223,7 @@ TEST(ResourceBlob, DamagedPayloadsAreRefusedNotRead) {
   entries.push_back({RT_DIALOG, 1, dialogBytes});
   entries.push_back({RT_DIALOG, 2, codec::encodeDialog(dlg)});
   entries.push_back({RT_MENU, 1, menuBytes});
-  entries.push_back({RT_STRING, 1, {std::byte{'a'}}});  // no terminating zero
+  entries.push_back({RT_STRING, 1, {std::byte{'a'}}});                 // no terminating zero
   entries.push_back({RT_HELPTABLE, 1, {std::byte{5}, std::byte{0}}});  // five entries promised, none there
   const HMODULE hmod = pm::modules::registerModule("ZTDAMAGD", {}, codec::buildBlob(entries));
   ASSERT_NE(hmod, NULLHANDLE);

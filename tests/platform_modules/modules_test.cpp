@@ -93,11 +93,9 @@ TEST(ModuleLoading, UnknownExportsAndBadArguments) {
     APIRET rc;
   };
   const Case cases[] = {
-      {99, nullptr, ERROR_PROC_NOT_FOUND},
-      {3, "tmAdd", ERROR_PROC_NOT_FOUND},  // by ordinal: the name is not consulted
-      {0, "tmadd", ERROR_PROC_NOT_FOUND},  // export names keep their case
-      {0, "", ERROR_PROC_NOT_FOUND},
-      {0, nullptr, ERROR_INVALID_PARAMETER},
+      {99, nullptr, ERROR_PROC_NOT_FOUND}, {3, "tmAdd", ERROR_PROC_NOT_FOUND},  // by ordinal: the name is not consulted
+      {0, "tmadd", ERROR_PROC_NOT_FOUND},                                       // export names keep their case
+      {0, "", ERROR_PROC_NOT_FOUND},       {0, nullptr, ERROR_INVALID_PARAMETER},
   };
   for (const auto& c : cases) {
     PFN pfn = reinterpret_cast<PFN>(0x1);
@@ -116,16 +114,11 @@ TEST(ModuleLoading, ModuleNamesAreCheckedAndFailuresNameTheModule) {
     APIRET rc;
   };
   const Case cases[] = {
-      {"ZTTSTMOD.DLL", NO_ERROR},
-      {"zttstmod.dll", NO_ERROR},
-      {"NOSUCHMD", ERROR_MOD_NOT_FOUND},
-      {"", ERROR_INVALID_NAME},
-      {"..\\ZTTSTMOD", ERROR_INVALID_NAME},
-      {"../ZTTSTMOD", ERROR_INVALID_NAME},
-      {"C:ZTTSTMOD", ERROR_INVALID_NAME},
-      {"D:\\BIN\\ZTTSTMOD.DLL", ERROR_INVALID_NAME},
-      {"ZT TSTMOD", ERROR_INVALID_NAME},
-      {"libZTTSTMOD.so", ERROR_INVALID_NAME},
+      {"ZTTSTMOD.DLL", NO_ERROR},           {"zttstmod.dll", NO_ERROR},
+      {"NOSUCHMD", ERROR_MOD_NOT_FOUND},    {"", ERROR_INVALID_NAME},
+      {"..\\ZTTSTMOD", ERROR_INVALID_NAME}, {"../ZTTSTMOD", ERROR_INVALID_NAME},
+      {"C:ZTTSTMOD", ERROR_INVALID_NAME},   {"D:\\BIN\\ZTTSTMOD.DLL", ERROR_INVALID_NAME},
+      {"ZT TSTMOD", ERROR_INVALID_NAME},    {"libZTTSTMOD.so", ERROR_INVALID_NAME},
   };
   for (const auto& c : cases) {
     HMODULE hmod = 0xDEAD;
@@ -197,7 +190,11 @@ TEST(ModuleLoading, OnlyTheModuleDirectoryIsSearched) {
 
 TEST(ModuleLoading, AFileThatIsNoLibraryIsRefused) {
   TempDir dir;
-  { std::FILE* f = std::fopen((dir.path() / "libZTJUNK.so").c_str(), "wb"); std::fputs("not a library", f); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen((dir.path() / "libZTJUNK.so").c_str(), "wb");
+    std::fputs("not a library", f);
+    std::fclose(f);
+  }
   RestoreDirectories restore;
   pm::modules::setModuleDirectory(dir.path());
   HMODULE hmod = NULLHANDLE;

@@ -113,8 +113,8 @@ TEST_F(TestModuleResources, StringsMenusAcceleratorsAndHelpTables) {
 TEST_F(TestModuleResources, DataResourcesKeepTheirBytes) {
   auto table = pm::res::loadData(hmod_, RT_RCDATA, TM_DATA_TABLE);
   ASSERT_TRUE(table);
-  const unsigned char expected[] = {2, 0, 0, 0, 'N', 'o', 'n', 'e', 0, 0xFF, 0xFF, 'L', 'a', 's', 't', 0,
-                                    1, 255, 0x78, 0x56, 0x34, 0x12};
+  const unsigned char expected[] = {2,   0,   0,   0,   'N', 'o', 'n', 'e',  0,    0xFF, 0xFF,
+                                    'L', 'a', 's', 't', 0,   1,   255, 0x78, 0x56, 0x34, 0x12};
   EXPECT_EQ(bytesOf(*table), bytesOf(std::as_bytes(std::span(expected))));
 
   auto generated = pm::res::loadData(hmod_, RT_RCDATA, TM_DATA_FILE);

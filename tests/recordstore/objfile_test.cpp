@@ -21,7 +21,8 @@ TEST_F(ObjectFile, ContainerObjectRoundTrips) {
   const Step target = makeStep(6, "EDITOR");
 
   ObjRecord itemRecord{item, {{96, {ObjRecord::of(link, {{kProcessChildren, {ObjRecord::of(target)}}})}}}};
-  ObjRecord containerRecord{container, {{1054, {itemRecord, itemRecord}}, {1072, {ObjRecord::of(makeBrowser(7, "M"))}}}};
+  ObjRecord containerRecord{container,
+                            {{1054, {itemRecord, itemRecord}}, {1072, {ObjRecord::of(makeBrowser(7, "M"))}}}};
   ztrec::ObjFile object{ObjRecord::of(head, {{kHeadChildren, {containerRecord}}})};
 
   const auto schema = ztrec::containerSchemaBlob();

@@ -103,7 +103,7 @@ TEST(SchemaBlob, ContainerSchemaDescribesElevenRecordsWithTheirLists) {
   const auto parsed = ztrec::parseSchemaBlob(ztrec::containerSchemaBlob());
   ASSERT_TRUE(parsed);
   ASSERT_EQ(parsed->size(), 11u);
-  const std::pair<USHORT, USHORT> sizes[] = {{1, 634}, {2, 669}, {3, 685}, {4, 192}, {13, 1492}, {14, 274},
+  const std::pair<USHORT, USHORT> sizes[] = {{1, 634},   {2, 669},  {3, 685},  {4, 192},  {13, 1492}, {14, 274},
                                              {15, 1724}, {27, 763}, {28, 200}, {29, 400}, {30, 286}};
   for (size_t i = 0; i < 11; ++i) {
     EXPECT_EQ((*parsed)[i].type, sizes[i].first);

@@ -29,8 +29,8 @@ int walkEverything(const void* record, USHORT type, const std::map<USHORT, ztrec
       c = dblNext(buffer.data(), static_cast<ULONG>(buffer.size()), c);
       if (c == 0) break;
       ++seen;
-      const USHORT childType = static_cast<USHORT>(std::to_integer<unsigned>(buffer[16]) |
-                                                   (std::to_integer<unsigned>(buffer[17]) << 8));
+      const USHORT childType =
+          static_cast<USHORT>(std::to_integer<unsigned>(buffer[16]) | (std::to_integer<unsigned>(buffer[17]) << 8));
       std::vector<std::byte> child(buffer);
       seen += walkEverything(child.data(), childType, layouts, depth + 1);
     }

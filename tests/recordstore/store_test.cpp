@@ -154,8 +154,7 @@ TEST_F(Store, ReplacingNestedRecordsOneDeleteAtATimeLosesNothing) {
   // A byte copy of a deleted record's buffer never comes to name the record
   // appended after it: writing or deleting through it is refused.
   Step last;
-  for (DBLCURSOR c = dblFirst(&outer, kStepChildren); (c = dblNext(&last, sizeof last, c)) != 0;) {
-  }
+  for (DBLCURSOR c = dblFirst(&outer, kStepChildren); (c = dblNext(&last, sizeof last, c)) != 0;) {}
   Step stale = last;
   ASSERT_NE(dblDeleteRecord(&last), 0u);
   Step other = makeStep(200, "appended");
@@ -355,10 +354,13 @@ TEST_F(Store, BadInputGivesClearErrorsAndChangesNothing) {
     ULONG error;
   };
   const Case cases[] = {
-      {"size not matching the type", [&] { return dblAppendRecord(&head, kHeadChildren, big.data(), 4096); }, DBL_ERR_BAD_SIZE},
+      {"size not matching the type", [&] { return dblAppendRecord(&head, kHeadChildren, big.data(), 4096); },
+       DBL_ERR_BAD_SIZE},
       {"short header", [&] { return dblWriteHeader(h, &head, 600); }, DBL_ERR_BAD_SIZE},
-      {"unknown type", [&] { return dblAppendRecord(&head, kHeadChildren, unknown.data(), 100); }, DBL_ERR_UNKNOWN_TYPE},
-      {"offset that is no list head", [&] { return dblAppendRecord(&head, 133, &fresh, sizeof fresh); }, DBL_ERR_BAD_LIST},
+      {"unknown type", [&] { return dblAppendRecord(&head, kHeadChildren, unknown.data(), 100); },
+       DBL_ERR_UNKNOWN_TYPE},
+      {"offset that is no list head", [&] { return dblAppendRecord(&head, 133, &fresh, sizeof fresh); },
+       DBL_ERR_BAD_LIST},
       {"list offset of another type", [&] { return dblFirst(&s, kHeadChildren); }, DBL_ERR_BAD_LIST},
       {"record never stored", [&] { return dblUpdateRecord(&fresh); }, DBL_ERR_BAD_RECORD},
       {"owner never stored", [&] { return dblAppendRecord(&fresh, kStepChildren, &s, sizeof s); }, DBL_ERR_BAD_RECORD},
@@ -378,8 +380,10 @@ TEST_F(Store, BadInputGivesClearErrorsAndChangesNothing) {
   EXPECT_EQ(stepLabels(&head, kHeadChildren), std::vector<std::string>{"s"});
 
   // A schema that contradicts the file's layouts is refused as a whole.
-  ztrec::FieldDesc fields[] = {{"lLink", ztrec::FieldKind::LINK, 0, 0}, {"nType", ztrec::FieldKind::SHORT, 16, 0},
-                               {"lRecID", ztrec::FieldKind::LONG, 18, 0}, {"szRest", ztrec::FieldKind::STRING, 22, 8}};
+  ztrec::FieldDesc fields[] = {{"lLink", ztrec::FieldKind::LINK, 0, 0},
+                               {"nType", ztrec::FieldKind::SHORT, 16, 0},
+                               {"lRecID", ztrec::FieldKind::LONG, 18, 0},
+                               {"szRest", ztrec::FieldKind::STRING, 22, 8}};
   const ztrec::RecordDesc otherStep{"Step", ZT_TYPE_STEP, 30, fields};
   const ztrec::RecordDesc newType{"New", 90, 30, fields};
   const ztrec::RecordDesc* both[] = {&newType, &otherStep};

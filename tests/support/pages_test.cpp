@@ -43,19 +43,19 @@ TEST(NotebookPages, InsertedPagesGetTheirWindowTextsAndData) {
   ASSERT_NE(hmq, NULLHANDLE);
   HMODULE hmod = pageModule();
   ASSERT_NE(hmod, NULLHANDLE);
-  HWND book = WinCreateWindow(HWND_DESKTOP, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP,
-                              1, nullptr, nullptr);
+  HWND book = WinCreateWindow(HWND_DESKTOP, WC_NOTEBOOK, "", WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP, 1,
+                              nullptr, nullptr);
   ASSERT_NE(book, NULLHANDLE);
 
   int data = 0;
   HWND last = NULLHANDLE;
-  ULONG lastId = ztsInsertPage(book, book, book, pageProc, hmod, 950, &data, 0x141, ZTS_PAGE_LAST, "Status one",
-                               "Last", &last);
+  ULONG lastId =
+      ztsInsertPage(book, book, book, pageProc, hmod, 950, &data, 0x141, ZTS_PAGE_LAST, "Status one", "Last", &last);
   ASSERT_NE(lastId, 0u);
   EXPECT_EQ(g_pageData, &data) << "the page data arrives at WM_INITDLG";
   HWND first = NULLHANDLE;
-  ULONG firstId = ztsInsertPageEx(book, book, book, pageProc, hmod, 950, nullptr, 0x181, ZTS_PAGE_FIRST, nullptr,
-                                  "First", &first);
+  ULONG firstId =
+      ztsInsertPageEx(book, book, book, pageProc, hmod, 950, nullptr, 0x181, ZTS_PAGE_FIRST, nullptr, "First", &first);
   ASSERT_NE(firstId, 0u);
   EXPECT_NE(first, last);
 

@@ -69,9 +69,7 @@ LONG longAt(const void* block, std::size_t offset) {
   return value;
 }
 
-const char* textAt(const void* block, std::size_t offset) {
-  return static_cast<const char*>(block) + offset;
-}
+const char* textAt(const void* block, std::size_t offset) { return static_cast<const char*>(block) + offset; }
 
 class SupportTest : public ::testing::Test {
  protected:
@@ -323,8 +321,8 @@ TEST_F(SupportTest, FindingFiles) {
     const char* path;
     const char* part;
   };
-  for (const auto& c : {Case{"W:\\A\\B.CNR", "B.CNR"}, Case{"B.CNR", "B.CNR"}, Case{"W:B.CNR", "B.CNR"},
-                        Case{"W:\\A\\", ""}}) {
+  for (const auto& c :
+       {Case{"W:\\A\\B.CNR", "B.CNR"}, Case{"B.CNR", "B.CNR"}, Case{"W:B.CNR", "B.CNR"}, Case{"W:\\A\\", ""}}) {
     char part[260];
     ztsFileNamePart(part, c.path);
     EXPECT_STREQ(part, c.part) << c.path;
@@ -356,8 +354,7 @@ TEST_F(SupportTest, TargetKindEditionCaptionAndHelpName) {
 }
 
 TEST_F(SupportTest, EarlierGenerationsFromTheGenerationRecord) {
-  writeFile(workbench_->folder() / "OBJ" / "GENERATE.LOG",
-            "MAIN.CNR=DYL\nother.cnr=CPP\nmain.cnr=COBOL\nBARE.NBK=\n");
+  writeFile(workbench_->folder() / "OBJ" / "GENERATE.LOG", "MAIN.CNR=DYL\nother.cnr=CPP\nmain.cnr=COBOL\nBARE.NBK=\n");
   char previous[30];
   LONG generated = -1;
   EXPECT_EQ(zteCompareKnowledgebase("W:\\OBJ\\MAIN.CNR", "CPP", previous, sizeof previous, &generated), 0);
@@ -467,8 +464,7 @@ TEST(WorkbenchConfiguration, TheHostDriveIsTheConfigurationsChoice) {
     ASSERT_EQ(pm::dos::mapDrive('C', "/"), NO_ERROR);
     const std::string startDir = *pm::dos::platformPathOf(start.path());
     ASSERT_EQ(DosSetCurrentDir(startDir.c_str()), NO_ERROR);
-    writeFile(folder.path() / "VORN.INI",
-              std::string("[Workbench]\nDrive=W\nWorkingDir=W:\\WORK\n") + c.hostDriveLine);
+    writeFile(folder.path() / "VORN.INI", std::string("[Workbench]\nDrive=W\nWorkingDir=W:\\WORK\n") + c.hostDriveLine);
     ASSERT_EQ(ztsOpenWorkbench(folder.path().c_str()), 0) << ztsLastConfigError();
     for (char letter : {'C', 'H'})
       EXPECT_EQ(pm::dos::driveRoot(letter).has_value(), letter == c.hostDrive) << c.hostDriveLine << letter;

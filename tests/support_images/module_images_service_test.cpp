@@ -33,7 +33,7 @@ class ReadModuleImages : public ::testing::Test {
     write("OLD.DLL", neProgram(resources));
     write("NOTES.TXT", Bytes(40, std::byte{'x'}));
     Bytes damaged = neProgram(resources);
-    damaged.resize(damaged.size() / 2);   // resources run past the end
+    damaged.resize(damaged.size() / 2);  // resources run past the end
     write("CUT.DLL", damaged);
   }
   void TearDown() override {
@@ -42,8 +42,8 @@ class ReadModuleImages : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   void write(const std::string& name, const Bytes& b) {
-    std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                       static_cast<std::streamsize>(b.size()));
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
   std::filesystem::path dir_;
 };
@@ -116,7 +116,7 @@ TEST_F(ReadModuleImages, FailuresLeaveNothingBehind) {
   EXPECT_EQ(ztsReadModuleImages(nullptr, RT_BITMAP, 1, &blocks, &count), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(ztsReadModuleImages("T:\\OLD.DLL", RT_BITMAP, 1, nullptr, &count), ERROR_INVALID_PARAMETER);
 
-  pm::failAllocations(1, 1);   // the array is allocated, the second image's block is not
+  pm::failAllocations(1, 1);  // the array is allocated, the second image's block is not
   EXPECT_EQ(ztsReadModuleImages("T:\\OLD.DLL", RT_BITMAP, 1, &blocks, &count), ERROR_NOT_ENOUGH_MEMORY);
   EXPECT_EQ(blocks, nullptr);
   EXPECT_EQ(pm::arenaStats().liveBlocks, before);

@@ -40,7 +40,7 @@ TEST(NationalDate, TheConfigurationSetsWhatItNamesAndLeavesTheRest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
-    pm::prf::setNationalDate("/", 0);   // as the host's format would give
+    pm::prf::setNationalDate("/", 0);  // as the host's format would give
     std::ofstream(folder / "VORN.INI") << "[Workbench]\nDrive=W\n" << c.lines;
     ASSERT_EQ(ztsOpenWorkbench(folder.c_str()), 0) << ztsLastConfigError();
     EXPECT_EQ(systemNational(), c.expected);

@@ -214,8 +214,8 @@ TEST_F(TreeTest, EveryBuilderAddsItsNodesInOneSiblingChain) {
   ASSERT_EQ(visited.size(), 8u);
   EXPECT_EQ(visited[2].substr(0, 2), "ZT") << "the internal child under its temporary name";
   visited[2] = "internal";
-  EXPECT_EQ(visited, (std::vector<std::string>{"ROOT.TST", "A.TST", "internal", "B.TST", "M.TST", "P.PRC",
-                                               "L.TST", "X.TST"}));
+  EXPECT_EQ(visited,
+            (std::vector<std::string>{"ROOT.TST", "A.TST", "internal", "B.TST", "M.TST", "P.PRC", "L.TST", "X.TST"}));
   EXPECT_EQ(ztTreeFreeAll(root_), 0);
   root_ = nullptr;
   EXPECT_TRUE(temporaryFiles().empty()) << "the leaf's temporary file went with the tree";
@@ -341,9 +341,13 @@ TEST_F(TreeTest, RecursionStopsAtAnObjectThatIsItsOwnAncestor) {
 
 TEST_F(TreeTest, FailuresStayInTheTreeWithTheirStatus) {
   ObjectSpec root;
-  root.children = {external("GONE.TST"), external("BAD.TST"), external("Z.BRK", "Broken"),
-                   external("F.PLN", "Plain"), internal("broken inside", {}, "Broken"),
-                   internal("unknown", {}, "Nobody"), external("Y.NSC", "No Schema")};
+  root.children = {external("GONE.TST"),
+                   external("BAD.TST"),
+                   external("Z.BRK", "Broken"),
+                   external("F.PLN", "Plain"),
+                   internal("broken inside", {}, "Broken"),
+                   internal("unknown", {}, "Nobody"),
+                   external("Y.NSC", "No Schema")};
   write("ROOT.TST", root);
   zttest::writeFile(workbench_->folder() / "OBJ" / "Y.NSC", "x");
   zttest::writeFile(workbench_->folder() / "OBJ" / "BAD.TST", "this is not an object file");

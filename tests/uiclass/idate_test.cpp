@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 TEST(IDate, GregorianValidity) {
-  struct Case { int month, day, year; bool valid; };
+  struct Case {
+    int month, day, year;
+    bool valid;
+  };
   const Case cases[] = {
       {12, 31, 1999, true}, {2, 31, 1999, false}, {2, 29, 1996, true}, {2, 29, 1999, false},
       {2, 29, 1900, false}, {2, 29, 2000, true},  {4, 30, 1999, true}, {4, 31, 1999, false},

@@ -24,7 +24,10 @@ TEST(IString, SubStringPadsWithBlanks) {
 }
 
 TEST(IString, AsUnsignedStopsAtFirstNonDigit) {
-  struct Case { const char* text; unsigned long value; };
+  struct Case {
+    const char* text;
+    unsigned long value;
+  };
   for (const Case& c : {Case{"31", 31}, Case{"3 ", 3}, Case{" 3", 0}, Case{"", 0}, Case{"1x2", 1}, Case{"007", 7}})
     EXPECT_EQ(IString(c.text).asUnsigned(), c.value) << c.text;
 }

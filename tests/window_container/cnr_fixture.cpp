@@ -57,8 +57,8 @@ MRESULT containerNote(HWND hwnd, Owner& owner, USHORT code, MPARAM mp2) {
       const auto* n = static_cast<const CNRDRAGINIT*>(PVOIDFROMMP(mp2));
       ev.push_back("initdrag " + nameOf(n->pRecord));
       if (owner.startDrags && n->pRecord)
-        startDrag(n->hwndCnr, owner, reinterpret_cast<TestRecord*>(n->pRecord)->number, "COLUMNS", "<DRM_ITEMID,DRF_ULONG>",
-                  DO_MOVEABLE);
+        startDrag(n->hwndCnr, owner, reinterpret_cast<TestRecord*>(n->pRecord)->number, "COLUMNS",
+                  "<DRM_ITEMID,DRF_ULONG>", DO_MOVEABLE);
       return nullptr;
     }
     case CN_DRAGOVER: {
@@ -70,7 +70,8 @@ MRESULT containerNote(HWND hwnd, Owner& owner, USHORT code, MPARAM mp2) {
         return MRFROM2SHORT(DOR_NODROP, 0);
       }
       const PDRAGITEM item = DrgQueryDragitemPtr(n->pDragInfo, 0);
-      if (item->ulItemID == reinterpret_cast<TestRecord*>(n->pRecord)->number) return MRFROM2SHORT(DOR_NODROP, DO_DEFAULT);
+      if (item->ulItemID == reinterpret_cast<TestRecord*>(n->pRecord)->number)
+        return MRFROM2SHORT(DOR_NODROP, DO_DEFAULT);
       return MRFROM2SHORT(DOR_DROP, DO_UNKNOWN);
     }
     case CN_DROP: {
@@ -110,7 +111,7 @@ MRESULT containerNote(HWND hwnd, Owner& owner, USHORT code, MPARAM mp2) {
     }
     default:
       (void)hwnd;
-      return nullptr;   // focus changes and the rest are not recorded
+      return nullptr;  // focus changes and the rest are not recorded
   }
 }
 
@@ -126,7 +127,8 @@ MRESULT valueSetNote(HWND vs, Owner& owner, USHORT code, MPARAM mp2) {
       const auto* n = static_cast<const VSDRAGINIT*>(PVOIDFROMMP(mp2));
       owner.events.push_back("vinitdrag " + pair(n->usRow, n->usColumn));
       const ULONG index = n->usRow + 9u * n->usColumn - 10u;
-      if (owner.startDrags) startDrag(vs, owner, index, "COLORINDEX", "<DRM_ITEMID,DRF_ULONG>", DO_COPYABLE | DO_MOVEABLE);
+      if (owner.startDrags)
+        startDrag(vs, owner, index, "COLORINDEX", "<DRM_ITEMID,DRF_ULONG>", DO_COPYABLE | DO_MOVEABLE);
       return nullptr;
     }
     default:
@@ -136,13 +138,20 @@ MRESULT valueSetNote(HWND vs, Owner& owner, USHORT code, MPARAM mp2) {
 
 const char* spinCode(USHORT code) {
   switch (code) {
-    case SPBN_UPARROW: return "up";
-    case SPBN_DOWNARROW: return "down";
-    case SPBN_ENDSPIN: return "end";
-    case SPBN_CHANGE: return "change";
-    case SPBN_SETFOCUS: return "setfocus";
-    case SPBN_KILLFOCUS: return "killfocus";
-    default: return "?";
+    case SPBN_UPARROW:
+      return "up";
+    case SPBN_DOWNARROW:
+      return "down";
+    case SPBN_ENDSPIN:
+      return "end";
+    case SPBN_CHANGE:
+      return "change";
+    case SPBN_SETFOCUS:
+      return "setfocus";
+    case SPBN_KILLFOCUS:
+      return "killfocus";
+    default:
+      return "?";
   }
 }
 
@@ -170,14 +179,16 @@ MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
       }
       if (code == SLN_CHANGE || code == SLN_SLIDERTRACK)
-        owner->events.push_back(std::string(code == SLN_CHANGE ? "slide " : "track ") + std::to_string(LONGFROMMP(mp2)));
+        owner->events.push_back(std::string(code == SLN_CHANGE ? "slide " : "track ") +
+                                std::to_string(LONGFROMMP(mp2)));
       return nullptr;
     }
     case kMoveRecord: {
       // The designers' move: find the dragged record by its number, take it
       // out and insert it directly after the target.
       const HWND cnr = WinWindowFromID(hwnd, XT_ID_CNR);
-      auto* r = static_cast<PRECORDCORE>(WinSendMsg(cnr, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
+      auto* r =
+          static_cast<PRECORDCORE>(WinSendMsg(cnr, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_FIRST, CMA_ITEMORDER)));
       while (r && reinterpret_cast<TestRecord*>(r)->number != LONGFROMMP(mp2))
         r = static_cast<PRECORDCORE>(WinSendMsg(cnr, CM_QUERYRECORD, r, MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)));
       if (!r) return nullptr;

@@ -26,7 +26,7 @@ struct __attribute__((packed)) TestRecord {
   char text[32];
   char name[32];
   char icon[32];
-  pm::Ptr32<char> column;   // the details column's string
+  pm::Ptr32<char> column;  // the details column's string
   ULONG number;
 };
 inline constexpr ULONG kExtra = sizeof(TestRecord) - sizeof(RECORDCORE);
@@ -39,16 +39,16 @@ ZT_OFFSET(TestRecord, number, kNumberOffset);
 struct Owner {
   std::vector<std::string> events;
   bool startDrags = true;
-  ULONG dragImage = 0;               // pointer handle given as the drag image
-  HWND dragResult = 0;               // what DrgDrag returned
+  ULONG dragImage = 0;  // pointer handle given as the drag image
+  HWND dragResult = 0;  // what DrgDrag returned
   bool freedAfterDrag = false;
   bool reallocAgrees = true;
-  bool moveOnDrop = false;           // CN_DROP posts kMoveRecord, which moves the record behind the target
+  bool moveOnDrop = false;  // CN_DROP posts kMoveRecord, which moves the record behind the target
 };
-inline constexpr ULONG kMoveRecord = WM_USER + 19;   // mp1 = target record, mp2 = dragged record's number
+inline constexpr ULONG kMoveRecord = WM_USER + 19;  // mp1 = target record, mp2 = dragged record's number
 
 MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-std::string nameOf(const RECORDCORE* r);   // the record's text, "-" for none
+std::string nameOf(const RECORDCORE* r);  // the record's text, "-" for none
 
 class CnrTest : public ::testing::Test {
  public:
@@ -72,8 +72,8 @@ class CnrTest : public ::testing::Test {
   TestRecord* add(const char* text, PRECORDCORE parent = nullptr, PRECORDCORE order = CMA_END_RECORD,
                   USHORT id = XT_ID_CNR);
   TestRecord* alloc(const char* text, USHORT id = XT_ID_CNR);
-  ULONG insert(TestRecord* r, PRECORDCORE parent = nullptr, PRECORDCORE order = CMA_END_RECORD,
-               USHORT id = XT_ID_CNR, ULONG count = 1);
+  ULONG insert(TestRecord* r, PRECORDCORE parent = nullptr, PRECORDCORE order = CMA_END_RECORD, USHORT id = XT_ID_CNR,
+               ULONG count = 1);
   void setView(ULONG attrs, USHORT id = XT_ID_CNR);
   // Record texts in item order, children as "parent/child".
   std::vector<std::string> order(USHORT id = XT_ID_CNR);

@@ -182,7 +182,7 @@ TEST_F(ContainerScroll, ScrollBarsShowWhenRecordsOverflowTheWorkArea) {
     addMany(c.records);
     if (c.view == CV_NAME) add("a name far wider than the container's four hundred pixels, sixty");
     if (c.view == CV_ICON && c.records == 0) addAt("k00", POINTL{600, 100});
-    if (c.records < 0) addAt("far", POINTL{INT32_MAX, INT32_MIN});   // held at the farthest place the control keeps
+    if (c.records < 0) addAt("far", POINTL{INT32_MAX, INT32_MIN});  // held at the farthest place the control keeps
     if (c.view == CV_DETAIL) addWideColumns();
     const auto s = scroll();
     EXPECT_EQ(s.vertical.shown, c.vertical);

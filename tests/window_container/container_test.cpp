@@ -16,7 +16,8 @@ using Container = CnrTest;
 PRECORDCORE core(TestRecord* r) { return &r->core; }
 
 TEST_F(Container, AllocationChainsRecordsWithZeroedExtraBytes) {
-  auto* first = static_cast<TestRecord*>(PVOIDFROMMP(send(XT_ID_CNR, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMLONG(3))));
+  auto* first =
+      static_cast<TestRecord*>(PVOIDFROMMP(send(XT_ID_CNR, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMLONG(3))));
   ASSERT_NE(first, nullptr);
   int n = 0;
   for (auto* r = first; r; r = reinterpret_cast<TestRecord*>(r->core.preccNextRecord.get()), ++n) {
@@ -32,7 +33,7 @@ TEST_F(Container, AllocationChainsRecordsWithZeroedExtraBytes) {
 
   EXPECT_EQ(send(XT_ID_CNR, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMLONG(0)), nullptr) << "zero records";
   const auto before = pm::arenaStats().liveBlocks;
-  pm::failAllocations(1, 1);   // the second of two records cannot be had
+  pm::failAllocations(1, 1);  // the second of two records cannot be had
   EXPECT_EQ(send(XT_ID_CNR, CM_ALLOCRECORD, MPFROMLONG(kExtra), MPFROMLONG(2)), nullptr);
   pm::failAllocations(0, 0);
   EXPECT_EQ(pm::arenaStats().liveBlocks, before) << "the first record is given back";
@@ -41,15 +42,21 @@ TEST_F(Container, AllocationChainsRecordsWithZeroedExtraBytes) {
 TEST_F(Container, InsertionAtTheEndFirstAfterARecordAndAsChildren) {
   TestRecord* a = add("a");
   TestRecord* b = add("b");
-  add("c", nullptr, core(a));           // directly after a
+  add("c", nullptr, core(a));  // directly after a
   add("first", nullptr, CMA_FIRST_RECORD);
   add("b1", core(b));
   add("b2", core(b));
   add("b0", core(b), CMA_FIRST_RECORD);
   EXPECT_THAT(order(), ElementsAre("first", "a", "c", "b", "b/b0", "b/b1", "b/b2"));
-  EXPECT_EQ(nameOf(static_cast<RECORDCORE*>(send(XT_ID_CNR, CM_QUERYRECORD, core(a), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)))), "c");
-  EXPECT_EQ(nameOf(static_cast<RECORDCORE*>(send(XT_ID_CNR, CM_QUERYRECORD, core(b), MPFROM2SHORT(CMA_LASTCHILD, CMA_ITEMORDER)))), "b2");
-  EXPECT_EQ(nameOf(static_cast<RECORDCORE*>(send(XT_ID_CNR, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_LAST, CMA_ITEMORDER)))), "b");
+  EXPECT_EQ(
+      nameOf(static_cast<RECORDCORE*>(send(XT_ID_CNR, CM_QUERYRECORD, core(a), MPFROM2SHORT(CMA_NEXT, CMA_ITEMORDER)))),
+      "c");
+  EXPECT_EQ(nameOf(static_cast<RECORDCORE*>(
+                send(XT_ID_CNR, CM_QUERYRECORD, core(b), MPFROM2SHORT(CMA_LASTCHILD, CMA_ITEMORDER)))),
+            "b2");
+  EXPECT_EQ(
+      nameOf(static_cast<RECORDCORE*>(send(XT_ID_CNR, CM_QUERYRECORD, nullptr, MPFROM2SHORT(CMA_LAST, CMA_ITEMORDER)))),
+      "b");
 
   CNRINFO info{};
   send(XT_ID_CNR, CM_QUERYCNRINFO, &info, MPFROMLONG(sizeof info));
@@ -87,7 +94,9 @@ TEST_F(Container, RemovalFreesRecordsAndTheirChildren) {
   const auto before = pm::arenaStats().liveBlocks;
 
   PRECORDCORE which[] = {core(a)};
-  EXPECT_EQ(static_cast<LONG>(LONGFROMMR(send(XT_ID_CNR, CM_REMOVERECORD, which, MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE)))), 1);
+  EXPECT_EQ(static_cast<LONG>(
+                LONGFROMMR(send(XT_ID_CNR, CM_REMOVERECORD, which, MPFROM2SHORT(1, CMA_FREE | CMA_INVALIDATE)))),
+            1);
   EXPECT_EQ(pm::arenaStats().liveBlocks, before - 2) << "a and its child are freed";
   EXPECT_THAT(order(), ElementsAre("b"));
   EXPECT_EQ(static_cast<LONG>(LONGFROMMR(send(XT_ID_CNR, CM_REMOVERECORD, which, MPFROM2SHORT(1, CMA_FREE)))), -1)
@@ -98,7 +107,8 @@ TEST_F(Container, RemovalFreesRecordsAndTheirChildren) {
   send(XT_ID_CNR, CM_REMOVERECORD, bOnly, MPFROM2SHORT(1, CMA_INVALIDATE));
   EXPECT_THAT(order(), IsEmpty());
   EXPECT_EQ(insert(b), 1u);
-  EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_FREERECORD, bOnly, MPFROMLONG(1))), FALSE) << "inserted records are not freed";
+  EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_FREERECORD, bOnly, MPFROMLONG(1))), FALSE)
+      << "inserted records are not freed";
   // Count 0 removes everything.
   add("c");
   EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_REMOVERECORD, nullptr, MPFROM2SHORT(0, CMA_FREE))), 0u);
@@ -146,8 +156,8 @@ TEST_F(Container, EachViewShowsItsTextAsLastToldOfAChange) {
     ULONG view;
     const char* shown;
   };
-  for (const auto& k : {Case{CV_ICON, "icon:alpha"}, Case{CV_NAME, "name:alpha"}, Case{CV_TEXT, "alpha"},
-                        Case{CV_TREE, "alpha"}})
+  for (const auto& k :
+       {Case{CV_ICON, "icon:alpha"}, Case{CV_NAME, "name:alpha"}, Case{CV_TEXT, "alpha"}, Case{CV_TREE, "alpha"}})
     EXPECT_EQ(pm::driver::shownText(c, core(r), k.view), k.shown) << k.view;
 
   std::snprintf(r->text, sizeof r->text, "beta");
@@ -184,11 +194,12 @@ TEST_F(Container, DetailsColumnsShowFieldsOfTheRecord) {
 
   TestRecord* r = add("row");
   CNRINFO ci{};
-  ci.flWindowAttr = 0xA608;   // details view, centred title with a separator, column headings
+  ci.flWindowAttr = 0xA608;  // details view, centred title with a separator, column headings
   ci.pszCnrTitle = "Notebook Page Definitions";
   ci.pFieldInfoLast = first;
   ci.xVertSplitbar = 200;
-  send(XT_ID_CNR, CM_SETCNRINFO, &ci, MPFROMLONG(CMA_FLWINDOWATTR | CMA_CNRTITLE | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR));
+  send(XT_ID_CNR, CM_SETCNRINFO, &ci,
+       MPFROMLONG(CMA_FLWINDOWATTR | CMA_CNRTITLE | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR));
 
   const ULONG attrs = pm::driver::windowAttributes(cnr());
   EXPECT_EQ(attrs & CV_VIEWMASK, CV_DETAIL);
@@ -226,14 +237,15 @@ TEST_F(Container, ClicksSelectOneRecordAtATimeAndReportEachChange) {
   pm::driver::selectRecord(dlg_, XT_ID_CNR, core(b));
   EXPECT_THAT(take(), ElementsAre("emphasis a 4 on", "emphasis a 1 on", "emphasis a 4 off", "emphasis b 4 on",
                                   "emphasis a 1 off", "emphasis b 1 on"));
-  auto sel = static_cast<RECORDCORE*>(send(XT_ID_CNR, CM_QUERYRECORDEMPHASIS, CMA_FIRST_RECORD, MPFROMSHORT(CRA_SELECTED)));
+  auto sel =
+      static_cast<RECORDCORE*>(send(XT_ID_CNR, CM_QUERYRECORDEMPHASIS, CMA_FIRST_RECORD, MPFROMSHORT(CRA_SELECTED)));
   EXPECT_EQ(nameOf(sel), "b");
   EXPECT_EQ(send(XT_ID_CNR, CM_QUERYRECORDEMPHASIS, sel, MPFROMSHORT(CRA_SELECTED)), nullptr);
 
   // Emphasis set by code follows the same single-selection rule.
   send(XT_ID_CNR, CM_SETRECORDEMPHASIS, core(a), MPFROM2SHORT(TRUE, CRA_SELECTED));
   EXPECT_EQ(core(b)->flRecordAttr & CRA_SELECTED, 0u);
-  pm::driver::selectRecord(dlg_, XT_ID_CNR, nullptr);   // white space changes nothing
+  pm::driver::selectRecord(dlg_, XT_ID_CNR, nullptr);  // white space changes nothing
   EXPECT_NE(core(a)->flRecordAttr & CRA_SELECTED, 0u);
 
   // A multiple-selection container toggles.
@@ -275,7 +287,7 @@ TEST_F(Container, DoubleClicksContextMenusAndKeysNameTheRecord) {
   std::erase_if(events, [](const std::string& e) { return e.rfind("emphasis", 0) == 0; });
   EXPECT_THAT(events, ElementsAre("enter a mouse", "enter - mouse", "context a", "context -"));
 
-  pm::driver::pressOnRecord(dlg_, XT_ID_CNR, core(a), VK_RIGHT);   // b stands right of a in the icon view
+  pm::driver::pressOnRecord(dlg_, XT_ID_CNR, core(a), VK_RIGHT);  // b stands right of a in the icon view
   pm::driver::pressOnRecord(dlg_, XT_ID_CNR, nullptr, VK_NEWLINE);
   pm::driver::pressOnRecord(dlg_, XT_ID_CNR, nullptr, VK_F1);
   events = take();
@@ -304,8 +316,8 @@ TEST_F(Container, SearchByPrefixOrWholeTextWithOrWithoutCase) {
     const char* found;
   };
   const Case cases[] = {
-      {"alpha", true, false, "Alpha"},   {"alphab", true, false, "alphabet"}, {"ALPHA", false, true, "ALPHA"},
-      {"alpha", false, true, "-"},       {"beta", false, false, "Beta"},     {"gamma", true, false, "-"},
+      {"alpha", true, false, "Alpha"}, {"alphab", true, false, "alphabet"}, {"ALPHA", false, true, "ALPHA"},
+      {"alpha", false, true, "-"},     {"beta", false, false, "Beta"},      {"gamma", true, false, "-"},
       {"", true, false, "Alpha"},
   };
   for (const auto& c : cases) {
@@ -327,7 +339,8 @@ SHORT byNumberDescending(PRECORDCORE a, PRECORDCORE b, PVOID) {
 }
 
 SHORT byText(PRECORDCORE a, PRECORDCORE b, PVOID) {
-  return static_cast<SHORT>(std::strcmp(reinterpret_cast<TestRecord*>(a)->text, reinterpret_cast<TestRecord*>(b)->text));
+  return static_cast<SHORT>(
+      std::strcmp(reinterpret_cast<TestRecord*>(a)->text, reinterpret_cast<TestRecord*>(b)->text));
 }
 
 TEST_F(Container, CustomSortOrdersEachLevelAndPlacesNewRecords) {
@@ -341,7 +354,7 @@ TEST_F(Container, CustomSortOrdersEachLevelAndPlacesNewRecords) {
   CNRINFO ci{};
   ci.pSortRecord = byText;
   send(XT_ID_CNR, CM_SETCNRINFO, &ci, MPFROMLONG(CMA_PSORTRECORD));
-  add("m", nullptr, CMA_FIRST_RECORD);   // the sort decides, not the order asked for
+  add("m", nullptr, CMA_FIRST_RECORD);  // the sort decides, not the order asked for
   add("z");
   add("a");
   EXPECT_THAT(order(), ElementsAre("a", "m", "q", "p", "p/p2", "p/p1", "z"));
@@ -356,7 +369,8 @@ TEST_F(Container, TreeViewShowsChildrenOfExpandedRecordsOnly) {
   QUERYRECORDRECT q{sizeof q, nullptr, FALSE, CMA_TEXT};
   q.pRecord = core(p);
   EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_QUERYRECORDRECT, &rc, &q)), TRUE);
-  q.pRecord = reinterpret_cast<PRECORDCORE>(send(XT_ID_CNR, CM_QUERYRECORD, core(p), MPFROM2SHORT(CMA_FIRSTCHILD, CMA_ITEMORDER)));
+  q.pRecord = reinterpret_cast<PRECORDCORE>(
+      send(XT_ID_CNR, CM_QUERYRECORD, core(p), MPFROM2SHORT(CMA_FIRSTCHILD, CMA_ITEMORDER)));
   EXPECT_EQ(LONGFROMMR(send(XT_ID_CNR, CM_QUERYRECORDRECT, &rc, &q)), FALSE) << "collapsed";
 
   pm::driver::selectRecord(dlg_, XT_ID_CNR, core(p));
@@ -391,11 +405,11 @@ TEST_F(Container, DirectEditingStoresTheTextUnlessTheRecordIsReadOnly) {
 
 TEST_F(Container, CreationCanBeMadeToFailAndOwnerPaintingIsOffered) {
   pm::win::container::failCreations(0, 1);
-  EXPECT_EQ(WinCreateWindow(dlg_, WC_CONTAINER, "Sample Container", 0, 10, 10, 100, 100, dlg_, HWND_TOP, 3002,
-                            nullptr, nullptr),
+  EXPECT_EQ(WinCreateWindow(dlg_, WC_CONTAINER, "Sample Container", 0, 10, 10, 100, 100, dlg_, HWND_TOP, 3002, nullptr,
+                            nullptr),
             0u);
-  const HWND made = WinCreateWindow(dlg_, WC_CONTAINER, "Sample Container", 0, 10, 10, 100, 100, dlg_, HWND_TOP,
-                                    3002, nullptr, nullptr);
+  const HWND made = WinCreateWindow(dlg_, WC_CONTAINER, "Sample Container", 0, 10, 10, 100, 100, dlg_, HWND_TOP, 3002,
+                                    nullptr, nullptr);
   ASSERT_NE(made, 0u);
   EXPECT_FALSE(WinIsWindowVisible(made)) << "created hidden";
 

@@ -31,7 +31,8 @@ TEST_F(DragDrop, ARecordDroppedOnAnotherReachesTheOwnerWithItsId) {
                                           LONGFROMMR(MRFROM2SHORT(DOR_DROP, DO_UNKNOWN))));
   auto events = take();
   std::erase_if(events, [](const std::string& e) { return e.rfind("emphasis", 0) == 0; });
-  EXPECT_THAT(events, ElementsAre("initdrag a", "dragover a", "dragover b", "drop b item " + std::to_string(a->number)));
+  EXPECT_THAT(events,
+              ElementsAre("initdrag a", "dragover a", "dragover b", "drop b item " + std::to_string(a->number)));
   EXPECT_EQ(pm::win::drag::liveDraginfos(), blocks) << "the target freed the block";
   EXPECT_THAT(failures_, IsEmpty());
 }
@@ -84,8 +85,8 @@ TEST_F(DragDrop, MovingToAnotherWindowLeavesTheFirstAndF1AsksForDropHelp) {
     }
     return previous(h, msg, mp1, mp2);
   });
-  const auto result = pm::driver::dragRecord(
-      dlg_, XT_ID_CNR, core(a), DragPlan().overRecord(cnr(), core(a)).over(target, 5, 5).help());
+  const auto result =
+      pm::driver::dragRecord(dlg_, XT_ID_CNR, core(a), DragPlan().overRecord(cnr(), core(a)).over(target, 5, 5).help());
   EXPECT_EQ(result.droppedOn, 0u);
   EXPECT_THAT(seen, ElementsAre(DM_DRAGOVER, DM_DROPHELP));
   auto events = take();
@@ -150,7 +151,7 @@ TEST_F(DragDrop, InsideAModalDialogTheDropIsFollowedByThePostedMove) {
   std::vector<std::string> orderSeen;
   pm::driver::onDialog(XT_DLG_FORM, [&](pm::driver::Window& w) {
     const HWND outer = dlg_;
-    dlg_ = w.hwnd();   // the helpers below work on the modal dialog
+    dlg_ = w.hwnd();  // the helpers below work on the modal dialog
     TestRecord* a = add("a");
     add("b");
     TestRecord* c = add("c");
@@ -213,7 +214,8 @@ TEST_F(DragDrop, TypesAndRenderingFormatsAreVerified) {
       {"DRM_OS2FILE", nullptr, true},    {nullptr, "DRF_ULONG", true},      {"DRM_DDE", nullptr, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DrgVerifyRMF(&item, c.mech, c.fmt) != FALSE, c.ok) << (c.mech ? c.mech : "*") << " " << (c.fmt ? c.fmt : "*");
+    EXPECT_EQ(DrgVerifyRMF(&item, c.mech, c.fmt) != FALSE, c.ok)
+        << (c.mech ? c.mech : "*") << " " << (c.fmt ? c.fmt : "*");
   EXPECT_TRUE(DrgVerifyNativeRMF(&item, "<DRM_ITEMID,DRF_ULONG>"));
   EXPECT_FALSE(DrgVerifyNativeRMF(&item, "<DRM_PRINT,DRF_TEXT>"));
 

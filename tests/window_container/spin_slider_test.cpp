@@ -24,7 +24,7 @@ TEST_F(SpinButton, ATypedValueOutsideTheLimitsIsReportedAsTyped) {
   send(XT_ID_SPIN, SPBM_SETLIMITS, MPFROMLONG(255), MPFROMLONG(0));
   take();
   pm::driver::Window w(dlg_);
-  w.typeInto(XT_ID_SPIN, "3004a");   // replaces the 0; the fourth digit passes the text limit, letters are refused
+  w.typeInto(XT_ID_SPIN, "3004a");  // replaces the 0; the fourth digit passes the text limit, letters are refused
   EXPECT_EQ(pm::driver::spinText(dlg_, XT_ID_SPIN), "300");
   bool valid = false;
   EXPECT_EQ(queryNumber(*this, XT_ID_SPIN, SPBQ_DONOTUPDATE, &valid), 300);
@@ -76,7 +76,8 @@ TEST_F(SpinButton, ArraysShowTheirTextsAndReadOnlyRefusesTyping) {
   pm::driver::spin(dlg_, XT_ID_SPIN_ARRAY, -1);
   EXPECT_EQ(pm::driver::spinText(dlg_, XT_ID_SPIN_ARRAY), "Right");
   char buffer[16] = {};
-  EXPECT_EQ(LONGFROMMR(send(XT_ID_SPIN_ARRAY, SPBM_QUERYVALUE, buffer, MPFROM2SHORT(sizeof buffer, SPBQ_DONOTUPDATE))), TRUE);
+  EXPECT_EQ(LONGFROMMR(send(XT_ID_SPIN_ARRAY, SPBM_QUERYVALUE, buffer, MPFROM2SHORT(sizeof buffer, SPBQ_DONOTUPDATE))),
+            TRUE);
   EXPECT_STREQ(buffer, "Right");
   LONG index = -1;
   send(XT_ID_SPIN_ARRAY, SPBM_QUERYVALUE, &index, MPFROM2SHORT(0, SPBQ_DONOTUPDATE));
@@ -121,10 +122,12 @@ TEST_F(Slider, TheArmMovesByMouseKeysAndCode) {
                                   XT_ID_SLIDER, &cd, nullptr);
   ASSERT_NE(sl, 0u);
   pm::driver::slide(dlg_, XT_ID_SLIDER, 3);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(sl, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr)), 3u);
+  EXPECT_EQ(
+      LONGFROMMR(WinSendMsg(sl, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr)),
+      3u);
   EXPECT_THAT(take(), ElementsAre("track 3", "slide 3"));
   pm::driver::sendKey(KC_VIRTUALKEY, 0, VK_RIGHT);
-  pm::driver::sendKey(KC_VIRTUALKEY, 0, VK_RIGHT);   // already at the last increment
+  pm::driver::sendKey(KC_VIRTUALKEY, 0, VK_RIGHT);  // already at the last increment
   EXPECT_THAT(take(), ElementsAre("slide 4"));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(sl, SLM_SETSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE),
                                   MPFROMLONG(5))),

@@ -20,11 +20,13 @@ TEST_F(ValueSet, TheTemplateTextGivesTheGridAndTheStyleTheItemKind) {
   // Creation data wins over the text; none at all gives one item.
   VSCDATA cd{sizeof cd, 3, 4};
   const HWND made = WinCreateWindow(dlg_, WC_VALUESET, "9x2", VS_RGB, 0, 0, 40, 30, dlg_, HWND_TOP, 99, &cd, nullptr);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(made, VM_QUERYMETRICS, MPFROMSHORT(VMA_GRID), nullptr)), LONGFROMMR(MRFROM2SHORT(3, 4)));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(made, VM_QUERYMETRICS, MPFROMSHORT(VMA_GRID), nullptr)),
+            LONGFROMMR(MRFROM2SHORT(3, 4)));
   EXPECT_EQ(LONGFROMMR(WinSendMsg(made, VM_QUERYITEMATTR, at(1, 1), nullptr)), VIA_RGB);
   WinDestroyWindow(made);
   const HWND plain = WinCreateWindow(dlg_, WC_VALUESET, "", 0, 0, 0, 40, 30, dlg_, HWND_TOP, 98, nullptr, nullptr);
-  EXPECT_EQ(LONGFROMMR(WinSendMsg(plain, VM_QUERYMETRICS, MPFROMSHORT(VMA_GRID), nullptr)), LONGFROMMR(MRFROM2SHORT(1, 1)));
+  EXPECT_EQ(LONGFROMMR(WinSendMsg(plain, VM_QUERYMETRICS, MPFROMSHORT(VMA_GRID), nullptr)),
+            LONGFROMMR(MRFROM2SHORT(1, 1)));
   WinDestroyWindow(plain);
 }
 
@@ -35,7 +37,7 @@ TEST_F(ValueSet, ItemsHoldValuesOrTextsByKind) {
   send(XT_ID_VALUESET, VM_SETITEMATTR, at(1, 1), MPFROM2SHORT(VIA_TEXT, TRUE));
   char text[] = "Default";
   send(XT_ID_VALUESET, VM_SETITEM, at(1, 1), text);
-  text[0] = 'X';   // the control keeps its own copy
+  text[0] = 'X';  // the control keeps its own copy
   char buffer[4] = {};
   VSTEXT vt{buffer, sizeof buffer};
   EXPECT_EQ(LONGFROMMR(send(XT_ID_VALUESET, VM_QUERYITEM, at(1, 1), &vt)), 7u);
@@ -49,7 +51,8 @@ TEST_F(ValueSet, ItemsHoldValuesOrTextsByKind) {
     USHORT row, col;
   };
   for (auto b : {Bad{0, 1}, Bad{1, 0}, Bad{10, 1}, Bad{1, 3}})
-    EXPECT_EQ(LONGFROMMR(send(XT_ID_VALUESET, VM_SETITEM, at(b.row, b.col), MPFROMLONG(1))), FALSE) << b.row << "," << b.col;
+    EXPECT_EQ(LONGFROMMR(send(XT_ID_VALUESET, VM_SETITEM, at(b.row, b.col), MPFROMLONG(1))), FALSE)
+        << b.row << "," << b.col;
 }
 
 TEST_F(ValueSet, SelectionByCodeAndByAPersonReportsTheCell) {
@@ -59,7 +62,7 @@ TEST_F(ValueSet, SelectionByCodeAndByAPersonReportsTheCell) {
   pm::driver::chooseValueSetItem(dlg_, XT_ID_VALUESET, 9, 1);
   WinSetFocus(HWND_DESKTOP, item(XT_ID_VALUESET));
   pm::driver::sendKey(KC_VIRTUALKEY, 0, VK_RIGHT);
-  pm::driver::sendKey(KC_VIRTUALKEY, 0, VK_DOWN);   // the last row: stays
+  pm::driver::sendKey(KC_VIRTUALKEY, 0, VK_DOWN);  // the last row: stays
   pm::driver::openValueSetItem(dlg_, XT_ID_VALUESET, 1, 1);
   EXPECT_THAT(take(), ElementsAre("select 3,2", "select 9,1", "select 9,2", "select 1,1", "venter 1,1"));
 
@@ -103,8 +106,8 @@ TEST_F(ValueSet, ASwatchDraggedOntoAButtonCarriesItsIndex) {
   // Items that are not draggable start nothing; no item accepts drops.
   send(XT_ID_VALUESET, VM_SETITEMATTR, at(1, 1), MPFROM2SHORT(VIA_DRAGGABLE, FALSE));
   EXPECT_FALSE(pm::driver::dragValueSetItem(dlg_, XT_ID_VALUESET, 1, 1, DragPlan().drop()).started);
-  const auto back = pm::driver::dragValueSetItem(dlg_, XT_ID_VALUESET, 2, 1,
-                                                 DragPlan().overItem(item(XT_ID_VALUESET), 5, 1).drop());
+  const auto back =
+      pm::driver::dragValueSetItem(dlg_, XT_ID_VALUESET, 2, 1, DragPlan().overItem(item(XT_ID_VALUESET), 5, 1).drop());
   EXPECT_EQ(back.droppedOn, 0u);
   EXPECT_THAT(back.answers, ElementsAre(LONGFROMMR(MRFROM2SHORT(DOR_NODROP, DO_DEFAULT))));
   WinSubclassWindow(target, previous);

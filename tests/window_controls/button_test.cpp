@@ -22,7 +22,7 @@ TEST_F(ButtonTest, PressesOfEachKind) {
       {CT_ID_CANCEL, {cmd(CT_ID_CANCEL)}, 0},
       {CT_ID_HELP, {help(CT_ID_HELP)}, 0},
       {CT_ID_AUTOCHECK, {ctl(CT_ID_AUTOCHECK, BN_CLICKED)}, 1},
-      {CT_ID_MANUALCHECK, {ctl(CT_ID_MANUALCHECK, BN_CLICKED)}, 0},   // the owner checks it itself
+      {CT_ID_MANUALCHECK, {ctl(CT_ID_MANUALCHECK, BN_CLICKED)}, 0},  // the owner checks it itself
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -66,7 +66,7 @@ TEST_F(ButtonTest, AutoRadiosKeepOneCheckedPerGroup) {
   EXPECT_THAT(events, ElementsAre(ctl(CT_ID_RADIO_A, BN_CLICKED), ctl(CT_ID_RADIO_C, BN_CLICKED)));
   EXPECT_EQ(checked(CT_ID_RADIO_A), 0);
   EXPECT_EQ(checked(CT_ID_RADIO_C), 1);
-  EXPECT_EQ(checked(CT_ID_RADIO_OTHER), 1);   // another group (WS_GROUP)
+  EXPECT_EQ(checked(CT_ID_RADIO_OTHER), 1);  // another group (WS_GROUP)
   EXPECT_EQ(static_cast<LONG>(LONGFROMMR(send(CT_ID_RADIO_B, BM_QUERYCHECKINDEX))), 2);
 
   // A load by code checks one and clears the rest, silently.

@@ -10,9 +10,7 @@ std::string cmd(USHORT id, USHORT source) { return "cmd " + std::to_string(id) +
 std::string help(USHORT id) { return "help " + std::to_string(id); }
 std::string initMenu(USHORT id) { return "initmenu " + std::to_string(id); }
 std::string key(USHORT vkey, bool up) { return "key " + std::to_string(vkey) + (up ? " up" : ""); }
-std::string pageSelected(ULONG from, ULONG to) {
-  return "page " + std::to_string(from) + " -> " + std::to_string(to);
-}
+std::string pageSelected(ULONG from, ULONG to) { return "page " + std::to_string(from) + " -> " + std::to_string(to); }
 
 MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* rec = static_cast<Recorder*>(WinQueryWindowPtr(hwnd, QWL_USER));

@@ -19,17 +19,17 @@ std::span<const std::byte> controlsTestResources();
 namespace ctltest {
 
 // What the form's procedure saw, one line per message.
-std::string ctl(USHORT id, USHORT code);          // WM_CONTROL
+std::string ctl(USHORT id, USHORT code);                        // WM_CONTROL
 std::string cmd(USHORT id, USHORT source = CMDSRC_PUSHBUTTON);  // WM_COMMAND
-std::string help(USHORT id);                      // WM_HELP
-std::string initMenu(USHORT id);                  // WM_INITMENU
-std::string key(USHORT vkey, bool up = false);    // WM_CHAR of a virtual key
-std::string pageSelected(ULONG from, ULONG to);   // BKN_PAGESELECTED of the notebook
+std::string help(USHORT id);                                    // WM_HELP
+std::string initMenu(USHORT id);                                // WM_INITMENU
+std::string key(USHORT vkey, bool up = false);                  // WM_CHAR of a virtual key
+std::string pageSelected(ULONG from, ULONG to);                 // BKN_PAGESELECTED of the notebook
 
 struct Recorder {
   std::vector<std::string> events;
-  USHORT disableOnInitMenu = 0;   // an item the form disables when a menu opens
-  bool dismissOnOk = false;       // OK ends the dialog with 1
+  USHORT disableOnInitMenu = 0;  // an item the form disables when a menu opens
+  bool dismissOnOk = false;      // OK ends the dialog with 1
 };
 
 MRESULT FormProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -11,7 +11,7 @@ namespace {
 
 class DriverVerbsTest : public FormTest {
  protected:
-  void SetUp() override {}      // the dialog comes from WinDlgBox below
+  void SetUp() override {}  // the dialog comes from WinDlgBox below
   void TearDown() override {}
 };
 
@@ -28,7 +28,8 @@ TEST_F(DriverVerbsTest, AScriptFillsInTheFormAndPressesOk) {
       WinSendDlgItemMsg(w.hwnd(), CT_ID_DROPLIST, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(t));
     const HWND book = w.item(CT_ID_BOOK);
     for (int i = 0; i < 2; ++i)
-      second = LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, nullptr, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+      second =
+          LONGFROMMR(WinSendMsg(book, BKM_INSERTPAGE, nullptr, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
 
     w.typeInto(CT_ID_NAME, "report.txt");
     pm::driver::chooseItem(w, CT_ID_DROPLIST, std::string_view("Pointer"));
@@ -58,7 +59,7 @@ TEST_F(DriverVerbsTest, AcceleratorKeysReachTheDialogAsCommands) {
   pm::driver::onDialog(CT_DLG_FORM, [&](pm::driver::Window& w) {
     WinSetAccelTable(0, WinLoadAccelTable(0, module(), CT_ACCEL), w.hwnd());
     w.typeInto(CT_ID_NAME, "ab");
-    w.press(VK_INSERT, KC_CTRL);   // the table's, not the field's insert-mode key
+    w.press(VK_INSERT, KC_CTRL);  // the table's, not the field's insert-mode key
     w.type("c");
     textAfter = w.text(CT_ID_NAME);
     w.click(CT_ID_OK);
@@ -75,11 +76,11 @@ TEST_F(DriverVerbsTest, ChoosingWhatIsNotThereFails) {
   Recorder rec;
   rec.dismissOnOk = true;
   pm::driver::onDialog(CT_DLG_FORM, [&](pm::driver::Window& w) {
-    pm::driver::chooseItem(w, CT_ID_LIST, 0);                         // an empty list
+    pm::driver::chooseItem(w, CT_ID_LIST, 0);                          // an empty list
     pm::driver::chooseItem(w, CT_ID_DROPLIST, std::string_view("x"));  // no such text
     WinEnableControl(w.hwnd(), CT_ID_MULTILIST, FALSE);
-    pm::driver::chooseItem(w, CT_ID_MULTILIST, 0);                    // disabled
-    pm::driver::pickPopupItem(1);                                     // no popup shown
+    pm::driver::chooseItem(w, CT_ID_MULTILIST, 0);  // disabled
+    pm::driver::pickPopupItem(1);                   // no popup shown
     w.click(CT_ID_OK);
   });
   WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, FormProc, module(), CT_DLG_FORM, &rec);

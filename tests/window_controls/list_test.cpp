@@ -12,7 +12,8 @@ namespace {
 class ListTest : public FormTest {
  protected:
   LONG insert(USHORT id, const char* text, SHORT where = LIT_END) {
-    return static_cast<SHORT>(SHORT1FROMMR(send(id, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(where)), MPFROMP(text))));
+    return static_cast<SHORT>(
+        SHORT1FROMMR(send(id, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(where)), MPFROMP(text))));
   }
   std::vector<std::string> items(USHORT id) {
     std::vector<std::string> out;
@@ -33,8 +34,8 @@ class ListTest : public FormTest {
     }
   }
   LONG search(USHORT id, USHORT flags, const char* text, SHORT start = LIT_FIRST) {
-    return static_cast<SHORT>(SHORT1FROMMR(
-        send(id, LM_SEARCHSTRING, MPFROM2SHORT(flags, static_cast<USHORT>(start)), MPFROMP(text))));
+    return static_cast<SHORT>(
+        SHORT1FROMMR(send(id, LM_SEARCHSTRING, MPFROM2SHORT(flags, static_cast<USHORT>(start)), MPFROMP(text))));
   }
 };
 
@@ -114,14 +115,15 @@ TEST_F(ListTest, ClicksKeysAndDoubleClicksOfAPerson) {
   pm::driver::chooseItem(dlg_, CT_ID_LIST, std::string_view("b"));
   EXPECT_THAT(selections(CT_ID_LIST), ElementsAre(1));
   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), item(CT_ID_LIST));
-  EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_NAME, EN_KILLFOCUS), ctl(CT_ID_LIST, LN_SETFOCUS), ctl(CT_ID_LIST, LN_SELECT)));
+  EXPECT_THAT(take(),
+              ElementsAre(ctl(CT_ID_NAME, EN_KILLFOCUS), ctl(CT_ID_LIST, LN_SETFOCUS), ctl(CT_ID_LIST, LN_SELECT)));
 
   press(VK_DOWN);
   EXPECT_THAT(selections(CT_ID_LIST), ElementsAre(2));
-  press(VK_DOWN);   // already at the end: nothing changes
+  press(VK_DOWN);  // already at the end: nothing changes
   EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_LIST, LN_SELECT), key(VK_DOWN, true), key(VK_DOWN, true)));
 
-  press(VK_NEWLINE);   // LN_ENTER, and the dialog sees the key too
+  press(VK_NEWLINE);  // LN_ENTER, and the dialog sees the key too
   EXPECT_THAT(take(), ElementsAre(ctl(CT_ID_LIST, LN_ENTER), key(VK_NEWLINE), key(VK_NEWLINE, true)));
 
   pm::driver::enterItem(dlg_, CT_ID_LIST, 0);

@@ -61,9 +61,8 @@ TEST_F(MenuTest, AttributesTextsAndDeletion) {
   // Deleting a submenu item removes the submenu with it.
   WinSendMsg(menu, MM_DELETEITEM, MPFROM2SHORT(CT_SUB_SORT, TRUE), nullptr);
   EXPECT_FALSE(WinIsWindow(0, sortMenu));
-  EXPECT_THAT(describe(pm::driver::menuItems(menu)),
-              ElementsAre("201 ~File", "202 ~Load... in 201", "0 --- in 201", "203 E~xit in 201", "210 ~View",
-                          "211 ~Icons in 210"));
+  EXPECT_THAT(describe(pm::driver::menuItems(menu)), ElementsAre("201 ~File", "202 ~Load... in 201", "0 --- in 201",
+                                                                 "203 E~xit in 201", "210 ~View", "211 ~Icons in 210"));
   pm::driver::pickMenuItem(dlg_, CT_CMD_EXIT);
   EXPECT_THAT(take(), ElementsAre(initMenu(CT_SUB_FILE), cmd(CT_CMD_EXIT, CMDSRC_MENU)));
 }
@@ -71,14 +70,18 @@ TEST_F(MenuTest, AttributesTextsAndDeletion) {
 TEST_F(MenuTest, InsertedItemsAndSubmenusReachTheTopMenusOwner) {
   const HWND menu = loadBar();
   // A submenu built by code and hung into the bar.
-  const HWND extra = WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_TOP, 300, nullptr, nullptr);
+  const HWND extra =
+      WinCreateWindow(HWND_OBJECT, WC_MENU, "", 0, 0, 0, 0, 0, HWND_OBJECT, HWND_TOP, 300, nullptr, nullptr);
   ASSERT_NE(extra, NULLHANDLE);
   MENUITEM item{MIT_END, MIS_TEXT, 0, 301, 0, 0};
   EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(extra, MM_INSERTITEM, MPFROMP(&item), MPFROMP("~Show")))), 0);
   MENUITEM holder{1, MIS_TEXT | MIS_SUBMENU, 0, 300, extra, 0};
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&holder), MPFROMP("~Example")))), 1);
+  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_INSERTITEM, MPFROMP(&holder), MPFROMP("~Example")))),
+            1);
   EXPECT_EQ(LONGFROMMR(WinSendMsg(menu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(1), nullptr)), 300u);
-  EXPECT_EQ(static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(menu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(CT_SUB_VIEW, FALSE), nullptr))), 2);
+  EXPECT_EQ(static_cast<SHORT>(
+                SHORT1FROMMR(WinSendMsg(menu, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(CT_SUB_VIEW, FALSE), nullptr))),
+            2);
   pm::driver::pickMenuItem(dlg_, 301);
   EXPECT_THAT(take(), ElementsAre(initMenu(300), cmd(301, CMDSRC_MENU)));
 }
@@ -96,17 +99,18 @@ TEST_F(MenuTest, PopupShowsWhatTheOwnerSetAtInitMenuAndSendsTheChoice) {
   const HWND popup = WinLoadMenu(HWND_OBJECT, module(), CT_MENU_BAR);
   ASSERT_NE(popup, NULLHANDLE);
   rec_.disableOnInitMenu = CT_CMD_OPEN;
-  ASSERT_TRUE(WinPopupMenu(dlg_, dlg_, popup, 10, 10, CT_CMD_ICONS,
-                           PU_HCONSTRAIN | PU_VCONSTRAIN | PU_KEYBOARD | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_SELECTITEM));
+  ASSERT_TRUE(
+      WinPopupMenu(dlg_, dlg_, popup, 10, 10, CT_CMD_ICONS,
+                   PU_HCONSTRAIN | PU_VCONSTRAIN | PU_KEYBOARD | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_SELECTITEM));
   EXPECT_THAT(take(), ElementsAre(initMenu(CT_MENU_BAR)));
   EXPECT_TRUE(pm::driver::popupShown());
   EXPECT_EQ(pm::driver::popupPreselected(), CT_CMD_ICONS);
   const auto items = pm::driver::popupItems();
   ASSERT_GE(items.size(), 2u);
-  EXPECT_TRUE(items[1].disabled);   // 202, disabled by the owner as the popup opened
+  EXPECT_TRUE(items[1].disabled);  // 202, disabled by the owner as the popup opened
 
   rec_.disableOnInitMenu = 0;
-  WinDestroyWindow(popup);   // the owner may drop the menu; the choice still arrives
+  WinDestroyWindow(popup);  // the owner may drop the menu; the choice still arrives
   pm::driver::pickPopupItem(CT_CMD_BYDATE);
   EXPECT_THAT(take(), ElementsAre(cmd(CT_CMD_BYDATE, CMDSRC_MENU)));
   EXPECT_FALSE(pm::driver::popupShown());
@@ -133,7 +137,7 @@ TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
     USHORT fs;
     USHORT ch;
     USHORT vkey;
-    LONG command;   // -1: not translated
+    LONG command;  // -1: not translated
   };
   const Case cases[] = {
       {KC_VIRTUALKEY | KC_CTRL, 0, VK_INSERT, CT_CMD_COPY},

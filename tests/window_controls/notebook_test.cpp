@@ -20,13 +20,11 @@ class NotebookTest : public FormTest {
     return ids;
   }
   HWND book() const { return item(CT_ID_BOOK); }
-  HWND loadPage() {
-    return WinLoadDlg(book(), book(), WinDefDlgProc, module(), CT_DLG_PAGE, nullptr);
-  }
+  HWND loadPage() { return WinLoadDlg(book(), book(), WinDefDlgProc, module(), CT_DLG_PAGE, nullptr); }
 };
 
-constexpr USHORT kMajor = BKA_AUTOPAGESIZE | BKA_MAJOR | BKA_STATUSTEXTON;   // 321
-constexpr USHORT kMinor = BKA_AUTOPAGESIZE | BKA_MINOR | BKA_STATUSTEXTON;   // 385
+constexpr USHORT kMajor = BKA_AUTOPAGESIZE | BKA_MAJOR | BKA_STATUSTEXTON;  // 321
+constexpr USHORT kMinor = BKA_AUTOPAGESIZE | BKA_MINOR | BKA_STATUSTEXTON;  // 385
 
 TEST_F(NotebookTest, PageStylesAndOrdersHaveTheStoredValues) {
   EXPECT_EQ(kMajor, 321);
@@ -43,16 +41,17 @@ TEST_F(NotebookTest, InsertionOrders) {
   const ULONG first = insert(kMajor, BKA_FIRST);
   const ULONG afterA = insert(kMinor, BKA_NEXT, a);
   EXPECT_THAT(order(), ElementsAre(first, a, afterA, b));
-  EXPECT_EQ(insert(kMajor, BKA_NEXT, 9999), 0u);   // no such reference page
+  EXPECT_EQ(insert(kMajor, BKA_NEXT, 9999), 0u);  // no such reference page
   EXPECT_EQ(LONGFROMMR(send(CT_ID_BOOK, BKM_QUERYPAGECOUNT)), 4u);
-  EXPECT_EQ(LONGFROMMR(send(CT_ID_BOOK, BKM_QUERYPAGEID, MPFROMLONG(first), MPFROM2SHORT(BKA_NEXT, BKA_MINOR))), afterA);
+  EXPECT_EQ(LONGFROMMR(send(CT_ID_BOOK, BKM_QUERYPAGEID, MPFROMLONG(first), MPFROM2SHORT(BKA_NEXT, BKA_MINOR))),
+            afterA);
   EXPECT_EQ(LONGFROMMR(send(CT_ID_BOOK, BKM_QUERYPAGESTYLE, MPFROMLONG(b))), kMinor);
 }
 
 TEST_F(NotebookTest, PageSelectedOnlyWhenTheTopPageChanges) {
   const ULONG a = insert(kMajor, BKA_LAST);
   const ULONG b = insert(kMajor, BKA_LAST);
-  EXPECT_EQ(pm::driver::topPage(book()), a);   // the first page comes up by itself
+  EXPECT_EQ(pm::driver::topPage(book()), a);  // the first page comes up by itself
   EXPECT_THAT(take(), IsEmpty());
   send(CT_ID_BOOK, BKM_TURNTOPAGE, MPFROMLONG(b));
   send(CT_ID_BOOK, BKM_TURNTOPAGE, MPFROMLONG(b));
@@ -68,7 +67,7 @@ TEST_F(NotebookTest, PageSelectedOnlyWhenTheTopPageChanges) {
   // From the keyboard: arrows step through the tabs, Alt+PgDn through all pages.
   const ULONG noTab = insert(BKA_AUTOPAGESIZE, BKA_LAST);
   press(VK_RIGHT);
-  press(VK_RIGHT);   // b is the last page with a tab: nothing to turn to
+  press(VK_RIGHT);  // b is the last page with a tab: nothing to turn to
   press(VK_PAGEDOWN, KC_ALT);
   EXPECT_THAT(take(), ElementsAre(pageSelected(a, b), key(VK_RIGHT, true), key(VK_RIGHT, true), pageSelected(b, noTab),
                                   key(VK_PAGEDOWN, true)));
@@ -94,7 +93,7 @@ TEST_F(NotebookTest, PageWindowsAreShownWhileOnTop) {
   EXPECT_EQ(pm::driver::topPage(book()), a);
   EXPECT_TRUE(WinIsWindowVisible(pageA));
   EXPECT_FALSE(WinIsWindowVisible(pageB));
-  EXPECT_TRUE(WinIsWindow(0, pageB));   // not destroyed: it is a child of the notebook
+  EXPECT_TRUE(WinIsWindow(0, pageB));  // not destroyed: it is a child of the notebook
   EXPECT_THAT(take(), ElementsAre(pageSelected(0, a)));
 
   send(CT_ID_BOOK, BKM_DELETEPAGE, nullptr, MPFROMSHORT(BKA_ALL));
@@ -120,8 +119,9 @@ TEST_F(NotebookTest, TextsSizesColoursAndStyle) {
   EXPECT_EQ(LONGFROMMR(send(CT_ID_BOOK, BKM_QUERYDIMENSIONS, nullptr, MPFROMSHORT(BKA_MINORTAB))),
             LONGFROMMR(MRFROM2SHORT(84, 25)));
   send(CT_ID_BOOK, BKM_SETNOTEBOOKCOLORS, MPFROMLONG(CLR_PALEGRAY), MPFROMLONG(BKA_BACKGROUNDMAJORCOLORINDEX));
-  EXPECT_EQ(static_cast<LONG>(LONGFROMMR(send(CT_ID_BOOK, BKM_QUERYNOTEBOOKCOLORS, nullptr,
-                                              MPFROMLONG(BKA_BACKGROUNDMAJORCOLORINDEX)))), CLR_PALEGRAY);
+  EXPECT_EQ(static_cast<LONG>(LONGFROMMR(
+                send(CT_ID_BOOK, BKM_QUERYNOTEBOOKCOLORS, nullptr, MPFROMLONG(BKA_BACKGROUNDMAJORCOLORINDEX)))),
+            CLR_PALEGRAY);
 
   // Style bits are live: the template's, then spiral binding added by code.
   WinSetWindowBits(book(), QWL_STYLE, BKS_SPIRALBIND, BKS_SPIRALBIND);

@@ -40,12 +40,42 @@ TEST_F(EntryFieldTest, EditingKeys) {
     const char* expected;
   };
   const Case cases[] = {
-      {"backspace", [](EntryFieldTest& t) { t.type("abc"); t.press(VK_BACKSPACE); }, "ab"},
-      {"delete at home", [](EntryFieldTest& t) { t.type("abc"); t.press(VK_HOME); t.press(VK_DELETE); }, "bc"},
-      {"insert in the middle", [](EntryFieldTest& t) { t.type("ac"); t.press(VK_LEFT); t.type("b"); }, "abc"},
-      {"overwrite mode", [](EntryFieldTest& t) { t.type("abc"); t.press(VK_HOME); t.press(VK_INSERT); t.type("XY"); }, "XYc"},
+      {"backspace",
+       [](EntryFieldTest& t) {
+         t.type("abc");
+         t.press(VK_BACKSPACE);
+       },
+       "ab"},
+      {"delete at home",
+       [](EntryFieldTest& t) {
+         t.type("abc");
+         t.press(VK_HOME);
+         t.press(VK_DELETE);
+       },
+       "bc"},
+      {"insert in the middle",
+       [](EntryFieldTest& t) {
+         t.type("ac");
+         t.press(VK_LEFT);
+         t.type("b");
+       },
+       "abc"},
+      {"overwrite mode",
+       [](EntryFieldTest& t) {
+         t.type("abc");
+         t.press(VK_HOME);
+         t.press(VK_INSERT);
+         t.type("XY");
+       },
+       "XYc"},
       {"typing replaces the selection",
-       [](EntryFieldTest& t) { t.type("hello"); t.press(VK_HOME); t.press(VK_RIGHT, KC_SHIFT); t.press(VK_RIGHT, KC_SHIFT); t.type("J"); },
+       [](EntryFieldTest& t) {
+         t.type("hello");
+         t.press(VK_HOME);
+         t.press(VK_RIGHT, KC_SHIFT);
+         t.press(VK_RIGHT, KC_SHIFT);
+         t.type("J");
+       },
        "Jllo"},
       {"blank typed as space key", [](EntryFieldTest& t) { t.type("a b"); }, "a b"},
       {"ctrl letters are not text", [](EntryFieldTest&) { sendKey(KC_CHAR | KC_CTRL, 'v', 0); }, ""},
@@ -78,8 +108,8 @@ TEST_F(EntryFieldTest, KeysTheFieldDoesNotUseGoToTheOwner) {
   press(VK_NEWLINE);
   press(VK_ESC);
   press(VK_TAB);
-  EXPECT_THAT(take(), ElementsAre(key(VK_NEWLINE), key(VK_NEWLINE, true), key(VK_ESC), key(VK_ESC, true),
-                                  key(VK_TAB), key(VK_TAB, true)));
+  EXPECT_THAT(take(), ElementsAre(key(VK_NEWLINE), key(VK_NEWLINE, true), key(VK_ESC), key(VK_ESC, true), key(VK_TAB),
+                                  key(VK_TAB, true)));
   // Editing keys stay in the field; only their key-up goes on.
   press(VK_LEFT);
   EXPECT_THAT(take(), ElementsAre(key(VK_LEFT, true)));
@@ -272,7 +302,9 @@ TEST_F(MleTest, NoLimitUntilOneIsSetThenImportIsCutAndReported) {
 
 TEST_F(MleTest, LineQueries) {
   importText("first\nsecond line\n\nlast");
-  auto q = [&](ULONG msg, LONG arg) { return static_cast<LONG>(LONGFROMMR(send(CT_ID_MLE, msg, MPFROMLONG(static_cast<ULONG>(arg))))); };
+  auto q = [&](ULONG msg, LONG arg) {
+    return static_cast<LONG>(LONGFROMMR(send(CT_ID_MLE, msg, MPFROMLONG(static_cast<ULONG>(arg)))));
+  };
   EXPECT_EQ(q(MLM_QUERYLINECOUNT, 0), 4);
   EXPECT_EQ(q(MLM_CHARFROMLINE, 1), 6);
   EXPECT_EQ(q(MLM_CHARFROMLINE, 3), 19);
@@ -291,7 +323,7 @@ TEST_F(MleTest, ReadOnlyColoursAndTyping) {
   send(CT_ID_MLE, MLM_SETREADONLY, MPFROMSHORT(TRUE));
   type("zz");
   EXPECT_EQ(text(CT_ID_MLE), "ab\nc");
-  EXPECT_EQ(importText("!"), 1u);   // code still writes into a read-only field
+  EXPECT_EQ(importText("!"), 1u);  // code still writes into a read-only field
   send(CT_ID_MLE, MLM_SETBACKCOLOR, MPFROMLONG(CLR_PALEGRAY));
   send(CT_ID_MLE, MLM_SETTEXTCOLOR, MPFROMLONG(CLR_DARKBLUE));
   EXPECT_EQ(static_cast<LONG>(LONGFROMMR(send(CT_ID_MLE, MLM_QUERYBACKCOLOR))), CLR_PALEGRAY);

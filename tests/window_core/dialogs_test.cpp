@@ -29,9 +29,9 @@ std::string line(const char* what, ULONG a, ULONG b = 0) {
 
 struct DlgParams {
   BOOL initResult = FALSE;
-  USHORT focusAtInit = 0;       // with initResult TRUE: where the procedure puts the focus
+  USHORT focusAtInit = 0;  // with initResult TRUE: where the procedure puts the focus
   HMODULE hmod = 0;
-  int depth = 0;                // nested dialogs still to open with ID_NEST
+  int depth = 0;  // nested dialogs still to open with ID_NEST
   std::vector<ULONG>* ended = nullptr;
 };
 
@@ -110,21 +110,22 @@ class DialogTest : public WindowTest {
     // 510: no default button, for key routing of a subclassed field.
     c.dialogs.push_back(dialog(510, "Plain", {entry(ID_NAME), button("PUSHBUTTON", "Cancel", DID_CANCEL)}));
     // 520: tab order with a disabled, a hidden and a non-tab-stop control.
-    c.dialogs.push_back(dialog(520, "Tabs",
-                               {entry(ID_NAME), control("LTEXT", "x", ID_LABEL, {"WS_VISIBLE"}),
-                                entry(ID_OTHER, {"WS_DISABLED"}), button("DEFPUSHBUTTON", "~OK", DID_OK),
-                                control("PUSHBUTTON", "Hidden", ID_APPLY, {})}));
+    c.dialogs.push_back(
+        dialog(520, "Tabs",
+               {entry(ID_NAME), control("LTEXT", "x", ID_LABEL, {"WS_VISIBLE"}), entry(ID_OTHER, {"WS_DISABLED"}),
+                button("DEFPUSHBUTTON", "~OK", DID_OK), control("PUSHBUTTON", "Hidden", ID_APPLY, {})}));
     // 540: a group of three radio buttons (the third disabled), then a new group.
-    c.dialogs.push_back(dialog(540, "Radios",
-                               {button("AUTORADIOBUTTON", "~One", 201, {"WS_GROUP"}),
-                                button("AUTORADIOBUTTON", "~Two", 202), button("AUTORADIOBUTTON", "T~hree", 203, {"WS_DISABLED"}),
-                                button("DEFPUSHBUTTON", "~OK", DID_OK, {"WS_GROUP"})}));
+    c.dialogs.push_back(
+        dialog(540, "Radios",
+               {button("AUTORADIOBUTTON", "~One", 201, {"WS_GROUP"}), button("AUTORADIOBUTTON", "~Two", 202),
+                button("AUTORADIOBUTTON", "T~hree", 203, {"WS_DISABLED"}),
+                button("DEFPUSHBUTTON", "~OK", DID_OK, {"WS_GROUP"})}));
     c.dialogs.push_back(dialog(530, "Broken", {control("NOSUCHCLASS", "", 1, {"WS_VISIBLE"})}));
     c.dialogs.push_back(dialog(531, "Broken style", {control("PUSHBUTTON", "", 1, {"BS_NOSUCHSTYLE"})}));
     for (USHORT level = 601; level <= 605; ++level)
-      c.dialogs.push_back(dialog(level, "Level " + std::to_string(level - 600),
-                                 {entry(ID_NAME), button("PUSHBUTTON", "~Deeper", ID_NEST),
-                                  button("DEFPUSHBUTTON", "~OK", DID_OK)}));
+      c.dialogs.push_back(
+          dialog(level, "Level " + std::to_string(level - 600),
+                 {entry(ID_NAME), button("PUSHBUTTON", "~Deeper", ID_NEST), button("DEFPUSHBUTTON", "~OK", DID_OK)}));
     hmod = makeModule(c);
   }
   ULONG run(ULONG id, DlgParams* p = nullptr) {
@@ -242,7 +243,7 @@ TEST_F(DialogTest, TabSkipsStaticDisabledAndHiddenControls) {
 }
 
 TEST_F(DialogTest, ArrowsMoveInsideTheGroupAndPressTheRadioButtonReached) {
-  std::vector<std::pair<USHORT, USHORT>> steps;   // (focus, checked button of the group)
+  std::vector<std::pair<USHORT, USHORT>> steps;  // (focus, checked button of the group)
   pm::driver::onDialog(540, [&](Window& w) {
     auto note = [&] {
       USHORT checked = 0;
@@ -350,7 +351,7 @@ TEST_F(DialogTest, AModalWindowTakesTheInputOfItsOwnersWindowWhileItRuns) {
     });
   }
   DlgParams p;
-  p.depth = 4;   // the next level is 602
+  p.depth = 4;  // the next level is 602
   EXPECT_EQ(run(601, &p), DID_OK);
   // Running, under the nested dialog, back, under the message box (owned by a control), back,
   // under the box inside it.
@@ -386,10 +387,13 @@ TEST_F(DialogTest, AMessageSentFromAnotherThreadIsServedInsideTheModalLoop) {
 
 TEST_F(DialogTest, AScriptForAnyThreadDrivesADialogOnAThreadTheTestDidNotStartItself) {
   std::thread::id ranOn;
-  pm::driver::onDialogTitled("Name", [&](Window& w) {
-    ranOn = std::this_thread::get_id();
-    w.click(ID_APPLY);
-  }, pm::driver::kAnyThread);
+  pm::driver::onDialogTitled(
+      "Name",
+      [&](Window& w) {
+        ranOn = std::this_thread::get_id();
+        w.click(ID_APPLY);
+      },
+      pm::driver::kAnyThread);
   ULONG result = 0;
   std::thread designer([&] {
     HAB h = WinInitialize(0);
@@ -421,8 +425,8 @@ TEST_F(DialogTest, AMessageBoxTakesTheFocusAndGivesItBack) {
     return MBID_NO;
   });
   run(500);
-  EXPECT_EQ(order, (std::vector<std::string>{line("CONTROL", ID_NAME, EN_KILLFOCUS),
-                                              line("CONTROL", ID_NAME, EN_SETFOCUS)}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{line("CONTROL", ID_NAME, EN_KILLFOCUS), line("CONTROL", ID_NAME, EN_SETFOCUS)}));
   auto boxes = pm::driver::messageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "Save");
@@ -480,7 +484,7 @@ TEST_F(DriverFailureTest, AScriptWaitingForAnotherDialogIsNamed) {
   pm::driver::onDialog(777, [](Window&) {});
   EXPECT_EQ(run(), DID_ERROR);
   EXPECT_TRUE(failed("waiting for dialog 777"));
-  session.reset();   // the script that never ran is reported too
+  session.reset();  // the script that never ran is reported too
   EXPECT_TRUE(failed("never ran"));
 }
 

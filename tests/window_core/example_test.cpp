@@ -23,16 +23,14 @@ constexpr USHORT DLG_RENAME = 4000;
 constexpr USHORT ID_NEWNAME = 4001;
 constexpr USHORT ID_HELP = 4003;
 constexpr USHORT ID_STATUS = 4004;
-constexpr ULONG UM_SUGGEST = WM_USER + 100;   // mp1 = suggested name; -> 1
+constexpr ULONG UM_SUGGEST = WM_USER + 100;  // mp1 = suggested name; -> 1
 
 struct RenameBlock {
   char szName[9];
   HWND hwndHelp;
 };
 
-void enableOk(HWND hwnd) {
-  WinEnableControl(hwnd, DID_OK, WinQueryDlgItemTextLength(hwnd, ID_NEWNAME) > 0);
-}
+void enableOk(HWND hwnd) { WinEnableControl(hwnd, DID_OK, WinQueryDlgItemTextLength(hwnd, ID_NEWNAME) > 0); }
 
 bool validName(const char* s) {
   for (; *s; ++s)
@@ -64,9 +62,8 @@ MRESULT RenameDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, ID_NEWNAME));
             return nullptr;
           }
-          if (std::strcmp(szName, "TAKEN") == 0 &&
-              WinMessageBox(HWND_DESKTOP, hwnd, "Replace existing TAKEN?", "Rename", 0, MB_YESNO | MB_QUERY) !=
-                  MBID_YES)
+          if (std::strcmp(szName, "TAKEN") == 0 && WinMessageBox(HWND_DESKTOP, hwnd, "Replace existing TAKEN?",
+                                                                 "Rename", 0, MB_YESNO | MB_QUERY) != MBID_YES)
             return nullptr;
           std::strcpy(pBlock->szName, szName);
           WinDismissDlg(hwnd, 1);
@@ -110,8 +107,7 @@ class RenameDialogTest : public WindowTest {
         DLG_RENAME, "Rename",
         {control("LTEXT", "New ~name:", 4002, {"WS_VISIBLE"}),
          control("ENTRYFIELD", "", ID_NEWNAME, {"WS_VISIBLE", "WS_TABSTOP", "ES_MARGIN"}),
-         control("LTEXT", "", ID_STATUS, {"WS_VISIBLE"}),
-         control("DEFPUSHBUTTON", "~OK", DID_OK, {"WS_VISIBLE"}),
+         control("LTEXT", "", ID_STATUS, {"WS_VISIBLE"}), control("DEFPUSHBUTTON", "~OK", DID_OK, {"WS_VISIBLE"}),
          control("PUSHBUTTON", "Cancel", DID_CANCEL, {"WS_VISIBLE"}),
          control("PUSHBUTTON", "Help", ID_HELP, {"WS_VISIBLE", "BS_HELP"})}));
     hmod = makeModule(c);
@@ -160,18 +156,21 @@ TEST_F(RenameDialogTest, APersonRenamesAnObject) {
     const HWND dlg = w.hwnd();
     worker = std::thread([&, dlg] {
       suggestionAnswer.set_value(LONGFROMMR(WinSendMsg(dlg, UM_SUGGEST, MPFROMP("NEWNAME"), nullptr)));
-      pm::driver::onDialog(DLG_RENAME, [&](Window& w2) {
-        status = w2.text(ID_STATUS);
-        // 3. An existing name asks first: No keeps the dialog, Yes takes it.
-        clearField(w2, ID_NEWNAME);
-        w2.type("TAKEN");
-        pm::driver::answerMessageBox(MBID_NO, dialogThread);
-        w2.enter();
-        EXPECT_TRUE(WinIsWindowVisible(w2.hwnd()));
-        w2.click(ID_HELP);
-        pm::driver::answerMessageBox(MBID_YES, dialogThread);
-        w2.click(DID_OK);
-      }, dialogThread);
+      pm::driver::onDialog(
+          DLG_RENAME,
+          [&](Window& w2) {
+            status = w2.text(ID_STATUS);
+            // 3. An existing name asks first: No keeps the dialog, Yes takes it.
+            clearField(w2, ID_NEWNAME);
+            w2.type("TAKEN");
+            pm::driver::answerMessageBox(MBID_NO, dialogThread);
+            w2.enter();
+            EXPECT_TRUE(WinIsWindowVisible(w2.hwnd()));
+            w2.click(ID_HELP);
+            pm::driver::answerMessageBox(MBID_YES, dialogThread);
+            w2.click(DID_OK);
+          },
+          dialogThread);
     });
   });
 

@@ -121,7 +121,7 @@ TEST_F(TemplateTest, ControlsGetTheirPresentationParametersAndHiddenOnesExist) {
     EXPECT_EQ(w.presParamLong(11, PP_BACKGROUNDCOLOR), 0x00C0C0C0u);
     EXPECT_TRUE(w.exists(12));
     EXPECT_FALSE(w.visible(12));
-    WinSetDlgItemText(w.hwnd(), 12, "T");   // hidden fields keep state
+    WinSetDlgItemText(w.hwnd(), 12, "T");  // hidden fields keep state
     EXPECT_EQ(w.text(12), "T");
     w.enter();
   });

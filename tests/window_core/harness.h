@@ -82,8 +82,7 @@ class WindowTest : public ::testing::Test {
     hab = WinInitialize(0);
     hmq = WinCreateMsgQueue(hab, 0);
     ASSERT_NE(hmq, NULLHANDLE);
-    session = std::make_unique<pm::driver::Session>(
-        [this](const std::string& m) { onFailure(m); }, options());
+    session = std::make_unique<pm::driver::Session>([this](const std::string& m) { onFailure(m); }, options());
   }
   void TearDown() override {
     session.reset();

@@ -197,8 +197,8 @@ class HelpTest : public WindowTest {
     auto other = control("PUSHBUTTON", "Other", ID_UNLISTED, {"WS_VISIBLE", "WS_TABSTOP"});
     ModuleContents c;
     c.dialogs.push_back(dialog(800, "Help me", {entryField, helpButton, other}));
-    c.dialogs.push_back(dialog(810, "", {control("ENTRYFIELD", "", 811, {"WS_VISIBLE", "WS_TABSTOP"})},
-                               {"WS_VISIBLE"}));
+    c.dialogs.push_back(
+        dialog(810, "", {control("ENTRYFIELD", "", 811, {"WS_VISIBLE", "WS_TABSTOP"})}, {"WS_VISIBLE"}));
     c.dialogs.push_back(dialog(820, "Unknown to the table", {entryField}));
     c.helpTables = {{1000, {{800, 1001, 8000}}}};
     c.helpSubtables = {{1001, {{ID_FIELD, 8010}, {811, 8110}}}};
@@ -230,9 +230,9 @@ TEST_F(HelpTest, AnInstanceIsMadeOnlyWhenItsLibraryIsOnTheHelpPath) {
     bool made;
     ULONG rc;
   } cases[] = {
-      {"ZTCMN.HLP", 1000, true, 0},                       // found without regard to case
+      {"ZTCMN.HLP", 1000, true, 0},  // found without regard to case
       {"ZTXYZ.HLP", 1000, false, HMERR_OPEN_LIB_FILE},
-      {"..\\..\\ZTCMN.HLP", 1000, true, 0},                // only the file name is looked for
+      {"..\\..\\ZTCMN.HLP", 1000, true, 0},  // only the file name is looked for
       {"..\\..", 1000, false, HMERR_OPEN_LIB_FILE},
       {"", 1000, false, HMERR_OPEN_LIB_FILE},
       {"ZTCMN.HLP", 4242, false, HMERR_HELPTABLE_UNDEFINE},

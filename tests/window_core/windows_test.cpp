@@ -12,8 +12,8 @@ namespace {
 
 using namespace wintest;
 
-constexpr ULONG UM_ADD = WM_USER + 1;        // -> mp1 + mp2
-constexpr ULONG UM_CALLBACK = WM_USER + 2;   // sends UM_ADD to the window in mp1, returns its answer
+constexpr ULONG UM_ADD = WM_USER + 1;       // -> mp1 + mp2
+constexpr ULONG UM_CALLBACK = WM_USER + 2;  // sends UM_ADD to the window in mp1, returns its answer
 
 struct Event {
   HWND hwnd;
@@ -44,7 +44,8 @@ std::vector<Event> takeEvents(std::initializer_list<ULONG> msgs) {
 }
 
 MRESULT recorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == WM_DESTROY || msg == WM_SETFOCUS || msg == WM_PAINT || msg == UM_ADD || msg == UM_CALLBACK || msg >= WM_USER + 10) {
+  if (msg == WM_DESTROY || msg == WM_SETFOCUS || msg == WM_PAINT || msg == UM_ADD || msg == UM_CALLBACK ||
+      msg >= WM_USER + 10) {
     std::lock_guard lock(eventsMutex);
     events().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2), std::this_thread::get_id()});
   }
@@ -66,8 +67,8 @@ class WindowsTest : public WindowTest {
     takeEvents();
   }
   HWND make(HWND parent = HWND_DESKTOP, USHORT id = 0, HWND owner = 0) {
-    HWND h = WinCreateWindow(parent, "RECORDER", "", WS_VISIBLE, 0, 0, 10, 10, owner, HWND_BOTTOM, id, nullptr,
-                             nullptr);
+    HWND h =
+        WinCreateWindow(parent, "RECORDER", "", WS_VISIBLE, 0, 0, 10, 10, owner, HWND_BOTTOM, id, nullptr, nullptr);
     EXPECT_NE(h, NULLHANDLE);
     return h;
   }
@@ -111,7 +112,7 @@ TEST_F(WindowsTest, DestroyTakesTheWindowsItOwnsFirst) {
   HWND child = make(owner, 5);
   HWND owned = make(HWND_DESKTOP, 0, owner);
   HWND ownedChild = make(owned, 6);
-  HWND ownedByChild = make(HWND_DESKTOP, 0, child);   // goes when the child goes
+  HWND ownedByChild = make(HWND_DESKTOP, 0, child);  // goes when the child goes
   HWND unrelated = make();
   takeEvents();
   ASSERT_TRUE(WinDestroyWindow(owner));
@@ -247,7 +248,7 @@ TEST_F(WindowsTest, TextSetThroughParamsEndsAtItsZeroOrItsCount) {
 MRESULT doublingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 PFNWP previousProc = nullptr;
 MRESULT doublingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (msg == UM_ADD && LONGFROMMP(mp1) == 0) return MRFROMLONG(999);   // swallowed
+  if (msg == UM_ADD && LONGFROMMP(mp1) == 0) return MRFROMLONG(999);  // swallowed
   if (msg == UM_ADD) return previousProc(hwnd, msg, MPFROMLONG(2 * LONGFROMMP(mp1)), mp2);
   return previousProc(hwnd, msg, mp1, mp2);
 }
@@ -320,8 +321,7 @@ struct Worker {
   ~Worker() {
     try {
       release.set_value();
-    } catch (...) {
-    }
+    } catch (...) {}
     thread.join();
   }
   HWND hwnd = 0;
@@ -426,7 +426,7 @@ TEST_F(WindowsTest, AQueueDestroyedWithSendsWaitingReleasesTheSenders) {
     sent.set_value();
     EXPECT_EQ(WinSendMsg(worker.hwnd, UM_ADD, MPFROMLONG(1), MPFROMLONG(1)), nullptr);
   });
-  sender.join();   // returns once the worker's queue is gone, not after a timeout
+  sender.join();  // returns once the worker's queue is gone, not after a timeout
   EXPECT_TRUE(takeEvents({UM_ADD}).empty()) << "the message was never handled";
 }
 

@@ -58,8 +58,7 @@ class GpiTest : public ::testing::Test {
   void SetUp() override {
     hab_ = windowSystem();
     ASSERT_TRUE(WinRegisterClass(hab_, "GFXPAINT", paintingProc, CS_SIZEREDRAW, 0));
-    hwnd_ = WinCreateWindow(HWND_DESKTOP, "GFXPAINT", "", WS_VISIBLE, 0, 0, 120, 80, 0, HWND_TOP, 7, nullptr,
-                            nullptr);
+    hwnd_ = WinCreateWindow(HWND_DESKTOP, "GFXPAINT", "", WS_VISIBLE, 0, 0, 120, 80, 0, HWND_TOP, 7, nullptr, nullptr);
     ASSERT_NE(hwnd_, 0u);
     spaces_ = pm::gpi::livePresentationSpaces();
     bitmaps_ = pm::win::liveBitmaps();
@@ -222,9 +221,9 @@ TEST_F(GpiTest, CreatedBitmapsTakeTheirBitsAndRefuseBadHeaders) {
     USHORT bitCount;
     const BYTE* init;
   };
-  const Bad cases[] = {{"header of 8 bytes", 8, 8, 1, 8, bits},   {"no width", 16, 0, 1, 8, bits},
-                       {"two planes", 16, 8, 2, 8, bits},          {"3 bits a pixel", 16, 8, 1, 3, bits},
-                       {"too wide", 16, 0x9000, 1, 8, bits},       {"CBM_INIT without bits", 16, 8, 1, 8, nullptr}};
+  const Bad cases[] = {{"header of 8 bytes", 8, 8, 1, 8, bits}, {"no width", 16, 0, 1, 8, bits},
+                       {"two planes", 16, 8, 2, 8, bits},       {"3 bits a pixel", 16, 8, 1, 3, bits},
+                       {"too wide", 16, 0x9000, 1, 8, bits},    {"CBM_INIT without bits", 16, 8, 1, 8, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BITMAPINFOHEADER2 b = h;
@@ -291,8 +290,8 @@ TEST_F(GpiTest, ImageFilesAreLoadedByPlatformPathAndKind) {
   const auto dir = std::filesystem::temp_directory_path() / ("wingfx-img-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto write = [&](const char* name, const Bytes& b) {
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                      static_cast<std::streamsize>(b.size()));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   };
   BitmapShape logo;
   logo.cx = 30;

@@ -110,11 +110,11 @@ TEST(ImageFile, DamagedFilesGetClearErrors) {
   Bytes cut = good;
   cut.resize(good.size() - 1);
   Bytes backwards = bitmapArray({bitmapFile({}), bitmapFile({})});
-  put32(backwards, get32(backwards, 6) + 6, 2);   // the second element names offset 2, behind it
+  put32(backwards, get32(backwards, 6) + 6, 2);  // the second element names offset 2, behind it
   Bytes notArray = bitmapArray({bitmapFile({}), bitmapFile({})});
   put16(notArray, get32(notArray, 6), BFT_BMAP);
   Bytes mixedIcon = colorIcon(BFT_COLORICON, 16);
-  put16(mixedIcon, 14 + 64 + 8, BFT_BMAP);      // the colour bitmap's header
+  put16(mixedIcon, 14 + 64 + 8, BFT_BMAP);  // the colour bitmap's header
 
   const Case cases[] = {
       {"empty", {}, "too short"},
@@ -133,11 +133,13 @@ TEST(ImageFile, DamagedFilesGetClearErrors) {
       {"array element pointing back", backwards, "bad offset 2 of the next bitmap array element"},
       {"array element of another type", notArray, "has type \"BM\""},
       {"colour icon with a bitmap inside", mixedIcon, "colour bitmap of a colour icon"},
-      {"icon mask of 4 bits", [] {
+      {"icon mask of 4 bits",
+       [] {
          Bytes b = monoIcon(BFT_ICON, 8);
          put16(b, 14 + 14, 4);
          return b;
-       }(), "mask must be 1 bit deep"},
+       }(),
+       "mask must be 1 bit deep"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,10 +184,18 @@ TEST(ImageFile, CorruptionLoop) {
       for (int e = 0; e < edits; ++e) {
         const std::size_t at = rng() % b.size();
         switch (rng() % 4) {
-          case 0: b[at] = std::byte(rng() & 0xFF); break;
-          case 1: b[at] = std::byte{0xFF}; break;
-          case 2: b.resize(at + 1); break;
-          default: put32(b, at & ~std::size_t{1}, static_cast<std::uint32_t>(rng())); break;
+          case 0:
+            b[at] = std::byte(rng() & 0xFF);
+            break;
+          case 1:
+            b[at] = std::byte{0xFF};
+            break;
+          case 2:
+            b.resize(at + 1);
+            break;
+          default:
+            put32(b, at & ~std::size_t{1}, static_cast<std::uint32_t>(rng()));
+            break;
         }
       }
       // An exact-size heap copy, so that ASan sees one byte too far.

@@ -22,7 +22,7 @@ using pm::modimg::ReadResult;
 
 std::vector<Resource> sampleResources() {
   BitmapShape big;
-  big.cx = 128, big.cy = 64, big.bitCount = 8, big.fill = 0;   // bits span whole 4 KB pages
+  big.cx = 128, big.cy = 64, big.bitCount = 8, big.fill = 0;  // bits span whole 4 KB pages
   Bytes damaged = colorIcon(BFT_COLORPOINTER, 8);
   damaged.resize(30);
   // The big bitmap comes first, so that its zero bits fill object page 1.
@@ -130,8 +130,9 @@ TEST(ModuleImages, ResourcesSharingBytesAreBoundedAsAWhole) {
   for (USHORT id = 2; id <= 1100; ++id) many.push_back({RT_BITMAP, id, Bytes(1, std::byte{1})});
   Bytes ne = neProgram(many);
   const std::size_t segtab = 0x40 + 0x40;
-  for (std::size_t i = 2; i <= many.size(); ++i) {   // every resource segment names the first one's 64 KB
-    put16(ne, segtab + 8 * i, std::to_integer<unsigned>(ne[segtab + 8]) | std::to_integer<unsigned>(ne[segtab + 9]) << 8);
+  for (std::size_t i = 2; i <= many.size(); ++i) {  // every resource segment names the first one's 64 KB
+    put16(ne, segtab + 8 * i,
+          std::to_integer<unsigned>(ne[segtab + 8]) | std::to_integer<unsigned>(ne[segtab + 9]) << 8);
     put16(ne, segtab + 8 * i + 2, 0);
   }
   auto r = pm::modimg::readProgramImage(ne, RT_BITMAP, 1);
@@ -152,9 +153,15 @@ TEST(ModuleImages, CorruptionLoop) {
         const std::size_t span = (rng() % 4 == 0) ? b.size() : std::min<std::size_t>(b.size(), 0x200);
         const std::size_t at = rng() % span;
         switch (rng() % 3) {
-          case 0: b[at] = std::byte(rng() & 0xFF); break;
-          case 1: put32(b, at, static_cast<std::uint32_t>(rng())); break;
-          default: b.resize(std::max<std::size_t>(at, 1)); break;
+          case 0:
+            b[at] = std::byte(rng() & 0xFF);
+            break;
+          case 1:
+            put32(b, at, static_cast<std::uint32_t>(rng()));
+            break;
+          default:
+            b.resize(std::max<std::size_t>(at, 1));
+            break;
         }
       }
       auto copy = std::make_unique<std::byte[]>(b.size());
@@ -199,8 +206,8 @@ class ModuleFileTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
   void write(const std::string& name, const Bytes& b) {
-    std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                       static_cast<std::streamsize>(b.size()));
+    std::ofstream(dir_ / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
   std::filesystem::path dir_;
 };

@@ -75,8 +75,8 @@ TEST(Animate, TheDisplayGetsAStepNamingOrCarryingTheObjectAndItsCloseIsJournaled
     EXPECT_EQ(shown.path, "W:\\OBJECTS\\SHOW.TST");
     EXPECT_EQ(shown.carriedDescription, internal ? "Shown object" : "");
     EXPECT_EQ(shown.number, 1);
-    EXPECT_THAT(wbtest::readFile(journal), HasSubstr("{\"kind\":\"display-closed\",\"message\":" + std::to_string(ZTSN_DISPLAY_CLOSED) +
-                                                          ",\"number\":1}"));
+    EXPECT_THAT(wbtest::readFile(journal), HasSubstr("{\"kind\":\"display-closed\",\"message\":" +
+                                                     std::to_string(ZTSN_DISPLAY_CLOSED) + ",\"number\":1}"));
   }
 }
 

@@ -21,8 +21,11 @@ using wbtest::SampleWorkbench;
 // Replaces the description (7002) and types into the text (7004).
 std::string editLines(const std::string& description, const std::string& text) {
   return "dialog 7000\n"
-         "focus 7002\nkey Home\nkey Shift+End\ntype \"" + description + "\"\n"
-         "type 7004 \"" + text + "\"\n";
+         "focus 7002\nkey Home\nkey Shift+End\ntype \"" +
+         description +
+         "\"\n"
+         "type 7004 \"" +
+         text + "\"\n";
 }
 
 class DesignCli : public testing::Test {
@@ -47,22 +50,21 @@ TEST_F(DesignCli, EachClassIsEditedSavedAndExported) {
   struct Case {
     std::string object;
     std::string title;
-    std::string extra;   // lines of the class's own
-    std::string shows;   // in the export
+    std::string extra;  // lines of the class's own
+    std::string shows;  // in the export
   };
   const std::vector<Case> cases = {
       {"W:\\OBJECTS\\REPORT.PRC", "Process Designer - (REPORT.PRC)", "", "\"Prints the report of the day's orders\""},
       {"W:\\OBJECTS\\MAINPOP.MNU", "Menu Designer - (MAINPOP.MNU)", "", "\"szLabel\": \"MAINPOP\""},
       {"W:\\OBJECTS\\ORDER.DOB", "Data Object Designer - (ORDER.DOB)",
-       "type 7011 \"ORDER\"\ntype 7013 \"AMOUNT\"\nclick 7014\nclick 7015\nlist 7016\n",
-       "\"type\": \"DobMember\""},
+       "type 7011 \"ORDER\"\ntype 7013 \"AMOUNT\"\nclick 7014\nclick 7015\nlist 7016\n", "\"type\": \"DobMember\""},
       {"W:\\OBJECTS\\INIT.UDC", "User Code Designer - (INIT.UDC)", "",
        "TEXT OF INIT.UDC/* Fill the container when the window opens. */"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.object);
-    Outcome o = design(editLines("Edited by a script", "TEXT OF " + c.object.substr(11)) +
-                           "expect title \"" + c.title + "\"\n" + c.extra + "menu \"~Save\"\nclose\nwait-end\n",
+    Outcome o = design(editLines("Edited by a script", "TEXT OF " + c.object.substr(11)) + "expect title \"" + c.title +
+                           "\"\n" + c.extra + "menu \"~Save\"\nclose\nwait-end\n",
                        {c.object, "--export"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_THAT(o.out, HasSubstr("saved " + c.object + "\n"));

@@ -56,15 +56,15 @@ TEST_F(MessageDialogsCli, TheBrowserLinksAMessageAndWritesTheObjectOnOk) {
   Outcome noObject = dialog({"browser"}, "").first;
   EXPECT_EQ(noObject.status, wb::kExitFailure);
   EXPECT_THAT(noObject.err, HasSubstr("--object"));
-  auto [missing, ignored] = dialog({"browser", "--object", "W:\\OBJECTS\\MAIN.CNR"},
-                                   "dialog 1100\npopup 1104 \"NO_SUCH\" 1121\n");
+  auto [missing, ignored] =
+      dialog({"browser", "--object", "W:\\OBJECTS\\MAIN.CNR"}, "dialog 1100\npopup 1104 \"NO_SUCH\" 1121\n");
   EXPECT_EQ(missing.status, wb::kExitIncomplete);
   EXPECT_THAT(missing.err, HasSubstr("NO_SUCH"));
 }
 
 TEST_F(MessageDialogsCli, TheBrowserPageIsWrittenWhenTheCommandAsksForItsState) {
-  auto [o, printed] = dialog({"browser", "--page", "--object", "W:\\OBJECTS\\MAIN.CNR"},
-                             "popup 1104 \"WM_CLOSE\" 1121\n");
+  auto [o, printed] =
+      dialog({"browser", "--page", "--object", "W:\\OBJECTS\\MAIN.CNR"}, "popup 1104 \"WM_CLOSE\" 1121\n");
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(printed["block"]["fChanged"], 1);
   auto object = json::parse(exported("W:\\OBJECTS\\MAIN.CNR"));

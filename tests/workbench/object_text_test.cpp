@@ -15,10 +15,8 @@ using testing::HasSubstr;
 
 // A record type whose schema leaves bytes 22 to 25 undescribed.
 constexpr ztrec::FieldDesc kGappedFields[] = {
-    {"lLink", ztrec::FieldKind::LINK, 0, 0},
-    {"nType", ztrec::FieldKind::SHORT, 16, 0},
-    {"lRecID", ztrec::FieldKind::LONG, 18, 0},
-    {"szName", ztrec::FieldKind::STRING, 26, 6},
+    {"lLink", ztrec::FieldKind::LINK, 0, 0},   {"nType", ztrec::FieldKind::SHORT, 16, 0},
+    {"lRecID", ztrec::FieldKind::LONG, 18, 0}, {"szName", ztrec::FieldKind::STRING, 26, 6},
     {"lItems", ztrec::FieldKind::LIST, 32, 0},
 };
 constexpr ztrec::RecordDesc kGapped{"Gapped", 60, 40, std::span<const ztrec::FieldDesc>(kGappedFields)};
@@ -112,7 +110,8 @@ TEST(ObjectText, AMalformedSchemaResourceIsRefused) {
 // any form; each refusal names its place.
 TEST(ObjectText, LimitsAreHeldWhileTheTextIsParsed) {
   std::string manySteps = "{\"type\": \"ObjHead\", \"lChildList\": [";
-  for (size_t i = 0; i <= ztrec::kMaxListRecords; ++i) manySteps += i ? ",{\"type\": \"Step\"}" : "{\"type\": \"Step\"}";
+  for (size_t i = 0; i <= ztrec::kMaxListRecords; ++i)
+    manySteps += i ? ",{\"type\": \"Step\"}" : "{\"type\": \"Step\"}";
   manySteps += "]}";
   // Eleven lists of 100,000 records each: within the cap of a list, beyond
   // the cap of a text.
@@ -139,12 +138,12 @@ TEST(ObjectText, LimitsAreHeldWhileTheTextIsParsed) {
        "expected a whole number"},
       {"a negative number beyond the double range", "{\"type\": \"ObjHead\", \"lRecID\": -1e999}",
        "lRecID: the number -1e999 is out of range"},
-      {"a key twice in a hex value",
-       "{\"type\": \"ObjHead\", \"szLabel\": {\"hex\": \"00\", \"hex\": \"00\"}}",
+      {"a key twice in a hex value", "{\"type\": \"ObjHead\", \"szLabel\": {\"hex\": \"00\", \"hex\": \"00\"}}",
        "szLabel.hex: the field is given twice in one record"},
       {"a type twice", "{\"type\": \"ObjHead\", \"type\": \"Step\"}", "type: the field is given twice"},
       {"a second value behind the first", "{\"type\": \"ObjHead\"}[]", "not valid JSON"},
-      {"a NUL behind the text", std::string("{\"type\": \"ObjHead\"}\0{}", 23), "not valid JSON: a zero byte at byte 19"},
+      {"a NUL behind the text", std::string("{\"type\": \"ObjHead\"}\0{}", 23),
+       "not valid JSON: a zero byte at byte 19"},
       {"nothing at all", "", "not valid JSON"},
   };
   const wb::Layouts layouts;

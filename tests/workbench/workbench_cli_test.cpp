@@ -63,7 +63,9 @@ class WorkbenchCli : public testing::Test {
     return source.substr(begin, end - begin);
   }
 
-  std::string generated(const std::string& file) const { return wbtest::withoutCR(wbtest::readFile(sample_.objects() / file)); }
+  std::string generated(const std::string& file) const {
+    return wbtest::withoutCR(wbtest::readFile(sample_.objects() / file));
+  }
 
   SampleWorkbench sample_;
 };
@@ -72,7 +74,8 @@ class WorkbenchCli : public testing::Test {
 
 TEST_F(WorkbenchCli, TreeDumpsTheSampleApplicationWhateverFormTheObjectIsNamedIn) {
   const std::string hostPath = (sample_.objects() / "MAIN.CNR").string();
-  for (const std::string& object : {std::string(kMain), hostPath, std::string("OBJECTS/MAIN.CNR"), std::string("MAIN.CNR")}) {
+  for (const std::string& object :
+       {std::string(kMain), hostPath, std::string("OBJECTS/MAIN.CNR"), std::string("MAIN.CNR")}) {
     SCOPED_TRACE(object);
     Outcome o = sample_.run({"tree", object});
     EXPECT_EQ(o.status, 0) << o.err;
@@ -96,7 +99,8 @@ TEST_F(WorkbenchCli, TreeReportsEveryNodeThatCouldNotBeBuilt) {
   EXPECT_THAT(o.out, HasSubstr("  ORDERS.CNR\n  ONORDER.UDC\n"));  // kept in the dump, not expanded
   EXPECT_THAT(o.err, HasSubstr("MAIN.CNR > ORDERS.CNR (Container Item Open Action Definition): the object file was "
                                "not found (status -5)"));
-  EXPECT_THAT(o.err, HasSubstr("MAIN.CNR > MAIN.ICO (Default Container Icon): the object file was not found (status -5)"));
+  EXPECT_THAT(o.err,
+              HasSubstr("MAIN.CNR > MAIN.ICO (Default Container Icon): the object file was not found (status -5)"));
   EXPECT_THAT(o.err, HasSubstr("2 node(s)"));
 }
 
@@ -187,14 +191,17 @@ TEST_F(WorkbenchCli, ImportRefusesBadTextAndWritesNothing) {
        "lReservedList[0]: no schema of this object describes a record of type \"Mystery\""},
       {"unknown field", std::regex_replace(base, std::regex("\"szAuthor\""), "\"szAuthr\""),
        "szAuthr: a ObjHead record has no such field"},
-      {"text too long", std::regex_replace(base, std::regex("\"szUserVersionID\": \"1\""),
-                                           "\"szUserVersionID\": \"" + std::string(65, 'x') + "\""),
+      {"text too long",
+       std::regex_replace(base, std::regex("\"szUserVersionID\": \"1\""),
+                          "\"szUserVersionID\": \"" + std::string(65, 'x') + "\""),
        "szUserVersionID: the text has 65 characters, the field holds 64"},
       {"number out of range", std::regex_replace(base, std::regex("\"fIncomplete\": 0"), "\"fIncomplete\": 70000"),
        "fIncomplete: the number 70000 is out of range"},
-      {"text where a number belongs", std::regex_replace(base, std::regex("\"fIncomplete\": 0"), "\"fIncomplete\": \"0\""),
+      {"text where a number belongs",
+       std::regex_replace(base, std::regex("\"fIncomplete\": 0"), "\"fIncomplete\": \"0\""),
        "fIncomplete: expected a whole number"},
-      {"a record where a list belongs", std::regex_replace(base, std::regex("\"lChildList\": \\[\\]"), "\"lChildList\": {}"),
+      {"a record where a list belongs",
+       std::regex_replace(base, std::regex("\"lChildList\": \\[\\]"), "\"lChildList\": {}"),
        "lChildList: expected a list"},
       {"bad hex", std::regex_replace(base, std::regex("\"szLabel\": \"\""), "\"szLabel\": {\"hex\": \"zz\"}"),
        "szLabel: expected 64 hexadecimal digits"},
@@ -222,8 +229,7 @@ TEST_F(WorkbenchCli, ImportRefusesBadTextAndWritesNothing) {
 
 TEST_F(WorkbenchCli, EveryCommandFailsClearlyOnAMissingObjectOrAFileThatIsNoObject) {
   wbtest::writeFile(sample_.folder() / "WORK" / "NOTES.CNR", "just some text\n");
-  const std::vector<std::vector<std::string>> commands = {
-      {"tree"}, {"generate"}, {"refresh"}, {"export"}, {"check"}};
+  const std::vector<std::vector<std::string>> commands = {{"tree"}, {"generate"}, {"refresh"}, {"export"}, {"check"}};
   for (const auto& command : commands) {
     SCOPED_TRACE(command[0]);
     auto args = command;
@@ -252,8 +258,8 @@ TEST_F(WorkbenchCli, CommandLineMistakesAreRefused) {
     EXPECT_NE(o.status, 0);
     EXPECT_THAT(o.err, Not(IsEmpty()));
   }
-  Outcome noWorkbench = wbtest::runProgram(ZT_WORKBENCH_PROGRAM, {"--workbench", sample_.objects().string(), "tree", kMain},
-                                           sample_.folder());
+  Outcome noWorkbench = wbtest::runProgram(
+      ZT_WORKBENCH_PROGRAM, {"--workbench", sample_.objects().string(), "tree", kMain}, sample_.folder());
   EXPECT_NE(noWorkbench.status, 0);
   EXPECT_THAT(noWorkbench.err, HasSubstr("cannot open the workbench"));
   Outcome help = sample_.run({"--help"});
@@ -343,13 +349,14 @@ TEST_F(WorkbenchCli, RegenerateKeepsEditedBlocksOnAMessageBasedTargetAndIsNotOff
 TEST_F(WorkbenchCli, AChangedKnowledgebaseSetIsGeneratedOnlyWhenPlainGenerationWasAskedFor) {
   ASSERT_EQ(sample_.run({"generate", kMain}).status, 0);
   const fs::path ini = sample_.folder() / "VORN.INI";
-  wbtest::writeFile(ini, std::regex_replace(wbtest::readFile(ini), std::regex("KnowledgebaseSet=CPP"),
-                                            "KnowledgebaseSet=DYL"));
+  wbtest::writeFile(
+      ini, std::regex_replace(wbtest::readFile(ini), std::regex("KnowledgebaseSet=CPP"), "KnowledgebaseSet=DYL"));
   const std::string before = wbtest::readFile(sample_.objects() / "MAIN.CPP");
 
   Outcome keep = sample_.run({"generate", kMain, "--answer", "generate-refresh"});
   EXPECT_NE(keep.status, 0);
-  EXPECT_THAT(keep.out, HasSubstr("it offers only Generate (without user code) or Cancel; cancelled to keep the user code"));
+  EXPECT_THAT(keep.out,
+              HasSubstr("it offers only Generate (without user code) or Cancel; cancelled to keep the user code"));
   EXPECT_EQ(wbtest::readFile(sample_.objects() / "MAIN.CPP"), before);
 
   Outcome plain = sample_.run({"generate", kMain, "--answer", "generate"});

@@ -35,7 +35,6 @@ Result compileText(std::string_view text, const std::filesystem::path& fileName,
 // defines the extern "C" symbol the module registry looks up in a library;
 // otherwise a C++ function `std::span<const std::byte> functionName()` for
 // programs and tests that register an in-process module.
-std::string generateSource(std::span<const std::byte> blob, std::string_view origin,
-                           std::string_view functionName);
+std::string generateSource(std::span<const std::byte> blob, std::string_view origin, std::string_view functionName);
 
 }  // namespace zt::rc

@@ -9,12 +9,18 @@ namespace zt::rc {
 
 std::string describe(const Token& t) {
   switch (t.kind) {
-    case Kind::End: return "the end of the file";
-    case Kind::Ident: return "'" + t.text + "'";
-    case Kind::Number: return "the number " + std::to_string(t.value);
-    case Kind::String: return "the string \"" + t.text + "\"";
-    case Kind::Punct: return "'" + t.text + "'";
-    case Kind::Directive: return "a directive";
+    case Kind::End:
+      return "the end of the file";
+    case Kind::Ident:
+      return "'" + t.text + "'";
+    case Kind::Number:
+      return "the number " + std::to_string(t.value);
+    case Kind::String:
+      return "the string \"" + t.text + "\"";
+    case Kind::Punct:
+      return "'" + t.text + "'";
+    case Kind::Directive:
+      return "a directive";
   }
   return "?";
 }
@@ -84,9 +90,7 @@ void Lexer::skipSpaceAndComments() {
   }
 }
 
-char Lexer::peek(std::size_t ahead) const {
-  return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
-}
+char Lexer::peek(std::size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
 
 // The rest of a directive line after '#', continuation lines joined and
 // comments removed.
@@ -152,9 +156,12 @@ Token Lexer::number(Token& t) {
   while (pos_ < text_.size()) {
     const char d = text_[pos_];
     int v;
-    if (std::isdigit(static_cast<unsigned char>(d))) v = d - '0';
-    else if (base == 16 && std::isxdigit(static_cast<unsigned char>(d))) v = std::tolower(d) - 'a' + 10;
-    else break;
+    if (std::isdigit(static_cast<unsigned char>(d)))
+      v = d - '0';
+    else if (base == 16 && std::isxdigit(static_cast<unsigned char>(d)))
+      v = std::tolower(d) - 'a' + 10;
+    else
+      break;
     value = value * base + static_cast<std::uint64_t>(v);
     if (value > 0xFFFFFFFFull) fail(t.at, "number too large: " + text_.substr(start, pos_ + 1 - start));
     ++digits;
@@ -185,14 +192,30 @@ Token Lexer::string(Token& t) {
     if (pos_ >= text_.size()) fail(t.at, "string not closed");
     c = text_[pos_++];
     switch (c) {
-      case 'n': t.text.push_back('\n'); break;
-      case 't': t.text.push_back('\t'); break;
-      case 'r': t.text.push_back('\r'); break;
-      case 'a': t.text.push_back('\a'); break;
-      case '0': t.text.push_back('\0'); break;
-      case '\\': t.text.push_back('\\'); break;
-      case '"': t.text.push_back('"'); break;
-      case '\'': t.text.push_back('\''); break;
+      case 'n':
+        t.text.push_back('\n');
+        break;
+      case 't':
+        t.text.push_back('\t');
+        break;
+      case 'r':
+        t.text.push_back('\r');
+        break;
+      case 'a':
+        t.text.push_back('\a');
+        break;
+      case '0':
+        t.text.push_back('\0');
+        break;
+      case '\\':
+        t.text.push_back('\\');
+        break;
+      case '"':
+        t.text.push_back('"');
+        break;
+      case '\'':
+        t.text.push_back('\'');
+        break;
       case 'x': {
         int v = 0, n = 0;
         while (n < 2 && pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
@@ -204,7 +227,8 @@ Token Lexer::string(Token& t) {
         t.text.push_back(static_cast<char>(v));
         break;
       }
-      default: fail(t.at, std::string("unknown escape '\\") + c + "' in string");
+      default:
+        fail(t.at, std::string("unknown escape '\\") + c + "' in string");
     }
   }
   return t;

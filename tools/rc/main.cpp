@@ -67,8 +67,10 @@ bool parse(int argc, char** argv, CommandLine& cl, std::string& problem) {
       cl.scripts.emplace_back(arg);
     }
   }
-  if (cl.output.empty()) problem = "no output file (-o)";
-  else if (cl.scripts.empty()) problem = "no script";
+  if (cl.output.empty())
+    problem = "no output file (-o)";
+  else if (cl.scripts.empty())
+    problem = "no script";
   return problem.empty();
 }
 

@@ -24,16 +24,26 @@ using pm::res::MenuTemplate;
 
 const char* typeName(ULONG type) {
   switch (type) {
-    case RT_POINTER: return "POINTER";
-    case RT_BITMAP: return "BITMAP";
-    case RT_MENU: return "MENU";
-    case RT_DIALOG: return "DIALOG";
-    case RT_STRING: return "string";
-    case RT_ACCELTABLE: return "ACCELTABLE";
-    case RT_RCDATA: return "RCDATA";
-    case RT_HELPTABLE: return "HELPTABLE";
-    case RT_HELPSUBTABLE: return "HELPSUBTABLE";
-    case RT_ICON: return "ICON";
+    case RT_POINTER:
+      return "POINTER";
+    case RT_BITMAP:
+      return "BITMAP";
+    case RT_MENU:
+      return "MENU";
+    case RT_DIALOG:
+      return "DIALOG";
+    case RT_STRING:
+      return "string";
+    case RT_ACCELTABLE:
+      return "ACCELTABLE";
+    case RT_RCDATA:
+      return "RCDATA";
+    case RT_HELPTABLE:
+      return "HELPTABLE";
+    case RT_HELPSUBTABLE:
+      return "HELPSUBTABLE";
+    case RT_ICON:
+      return "ICON";
   }
   return "resource";
 }
@@ -59,8 +69,8 @@ class Parser {
   }
   void expectPunct(char c, std::string_view after) {
     if (!acceptPunct(c))
-      fail(in_.peek().at, std::string("expected '") + c + "' after " + std::string(after) + ", found " +
-                              describe(in_.peek()));
+      fail(in_.peek().at,
+           std::string("expected '") + c + "' after " + std::string(after) + ", found " + describe(in_.peek()));
   }
   bool acceptWord(std::string_view w) {
     if (!isWord(in_.peek(), w)) return false;
@@ -78,7 +88,8 @@ class Parser {
   // True (and consumed) at END or '}'; fails at the end of the input.
   bool blockClose(std::string_view what, const Location& begun) {
     const Token& t = in_.peek();
-    if (t.kind == Kind::End) fail(t.at, "missing END of " + std::string(what) + " begun at line " + std::to_string(begun.line));
+    if (t.kind == Kind::End)
+      fail(t.at, "missing END of " + std::string(what) + " begun at line " + std::to_string(begun.line));
     if (isWord(t, "END") || isPunct(t, '}')) {
       in_.take();
       return true;
@@ -105,15 +116,19 @@ class Parser {
   std::int64_t sum() {
     std::int64_t v = primary();
     for (;;) {
-      if (acceptPunct('+')) v += primary();
-      else if (acceptPunct('-')) v -= primary();
-      else return v;
+      if (acceptPunct('+'))
+        v += primary();
+      else if (acceptPunct('-'))
+        v -= primary();
+      else
+        return v;
     }
   }
 
   std::int64_t expression() {
     std::int64_t v = sum();
-    while (acceptPunct('|')) v = static_cast<std::int64_t>(static_cast<std::uint32_t>(v) | static_cast<std::uint32_t>(sum()));
+    while (acceptPunct('|'))
+      v = static_cast<std::int64_t>(static_cast<std::uint32_t>(v) | static_cast<std::uint32_t>(sum()));
     return v;
   }
 
@@ -126,9 +141,7 @@ class Parser {
     return v;
   }
 
-  ULONG resourceId(std::string_view what) {
-    return static_cast<ULONG>(ranged(1, 0xFFFF, std::string(what) + " id"));
-  }
+  ULONG resourceId(std::string_view what) { return static_cast<ULONG>(ranged(1, 0xFFFF, std::string(what) + " id")); }
   USHORT itemId(std::string_view what) {
     // -1 is the usual id of items nobody refers to.
     return static_cast<USHORT>(ranged(-1, 0xFFFF, what) & 0xFFFF);
@@ -230,7 +243,8 @@ class Parser {
     const Location begun = blockOpen(owner);
     while (!blockClose(owner, begun)) {
       const Token t = in_.take();
-      if (!isWord(t, "CONTROL")) fail(t.at, "expected CONTROL or END in " + std::string(owner) + ", found " + describe(t));
+      if (!isWord(t, "CONTROL"))
+        fail(t.at, "expected CONTROL or END in " + std::string(owner) + ", found " + describe(t));
       DialogItem item;
       item.windowClass = text("a window class");
       expectPunct(',', "the window class");
@@ -337,8 +351,7 @@ class Parser {
       } else if (k.kind == Kind::Number || isPunct(k, '(')) {
         a.key = std::to_string(word16("key code"));
       } else {
-        fail(k.at, "expected a key (a name such as VK_F1, a character in quotes or a key code), found " +
-                       describe(k));
+        fail(k.at, "expected a key (a name such as VK_F1, a character in quotes or a key code), found " + describe(k));
       }
       expectPunct(',', "the key");
       a.command = word16("command id");
@@ -354,7 +367,8 @@ class Parser {
     if (acceptWord("FILE")) {
       const Token name = in_.peek();
       (void)text("a file name");
-      std::string bytes = in_.readNamedFile(name, name.at.file.empty() ? fs::path() : fs::path(name.at.file).parent_path());
+      std::string bytes =
+          in_.readNamedFile(name, name.at.file.empty() ? fs::path() : fs::path(name.at.file).parent_path());
       add(RT_RCDATA, id, toBytes(bytes), at);
       return;
     }
@@ -363,15 +377,24 @@ class Parser {
     while (!blockClose("RCDATA", begun)) {
       const Token t = in_.take();
       auto values = [&](auto emit) {
-        do emit(); while (acceptPunct(','));
+        do emit();
+        while (acceptPunct(','));
       };
-      if (isWord(t, "BYTE")) values([&] { w.u8(static_cast<std::uint8_t>(ranged(-128, 255, "a BYTE"))); });
-      else if (isWord(t, "WORD")) values([&] { w.u16(static_cast<std::uint16_t>(ranged(-32768, 65535, "a WORD"))); });
+      if (isWord(t, "BYTE"))
+        values([&] { w.u8(static_cast<std::uint8_t>(ranged(-128, 255, "a BYTE"))); });
+      else if (isWord(t, "WORD"))
+        values([&] { w.u16(static_cast<std::uint16_t>(ranged(-32768, 65535, "a WORD"))); });
       else if (isWord(t, "DWORD"))
         values([&] { w.u32(static_cast<std::uint32_t>(ranged(-2147483648LL, 4294967295LL, "a DWORD"))); });
-      else if (isWord(t, "STRING")) values([&] { w.raw(text("a string")); w.u8(0); });
-      else if (isWord(t, "CHARS")) values([&] { w.raw(text("a string")); });
-      else fail(t.at, "expected BYTE, WORD, DWORD, STRING, CHARS or END in RCDATA, found " + describe(t));
+      else if (isWord(t, "STRING"))
+        values([&] {
+          w.raw(text("a string"));
+          w.u8(0);
+        });
+      else if (isWord(t, "CHARS"))
+        values([&] { w.raw(text("a string")); });
+      else
+        fail(t.at, "expected BYTE, WORD, DWORD, STRING, CHARS or END in RCDATA, found " + describe(t));
     }
     add(RT_RCDATA, id, w.take(), at);
   }

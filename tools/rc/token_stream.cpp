@@ -71,7 +71,6 @@ std::string TokenStream::readNamedFile(const Token& nameToken, const fs::path& f
   return *bytes;
 }
 
-
 Token TokenStream::fetch() {
   for (;;) {
     if (!pending_.empty()) {

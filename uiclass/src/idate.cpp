@@ -8,6 +8,4 @@ int IDate::daysInMonth(int month, int year) {
   return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-bool IDate::isValid(int month, int day, int year) {
-  return year >= 1 && day >= 1 && day <= daysInMonth(month, year);
-}
+bool IDate::isValid(int month, int day, int year) { return year >= 1 && day >= 1 && day <= daysInMonth(month, year); }

@@ -5,11 +5,10 @@ namespace wb {
 
 const std::vector<DialogEntry>& dialogEntries() {
   static const std::vector<DialogEntry> entries = {
-      pickerDialog(), profileDialog(), closeDialog(), aboutDialog(), generateDialog(),
-      linkDialog(), componentsDialog(), browserDialog(),
-      bitmapPickerDialog(), iconPickerDialog(), extractBitmapDialog(), extractIconDialog(),
-      fileSelectorDialog(), dirSelectorDialog(), dirFinderDialog(), getFileDialog(), outputFileDialog(),
-      getDirectoryDialog(), logicPageDialog(), customerPanelDialog(),
+      pickerDialog(),        profileDialog(),     closeDialog(),        aboutDialog(),        generateDialog(),
+      linkDialog(),          componentsDialog(),  browserDialog(),      bitmapPickerDialog(), iconPickerDialog(),
+      extractBitmapDialog(), extractIconDialog(), fileSelectorDialog(), dirSelectorDialog(),  dirFinderDialog(),
+      getFileDialog(),       outputFileDialog(),  getDirectoryDialog(), logicPageDialog(),    customerPanelDialog(),
   };
   return entries;
 }

@@ -29,27 +29,21 @@ DialogEntry linkDialog() {
   e.blockSize = sizeof(LinkBlock);
   using FK = FieldKind;
   e.fields = {
-      WB_BLOCK_FIELD(LinkBlock, hwndWorkbench, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, hwndNotify, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, szTitle, FK::Text),
-      WB_BLOCK_FIELD(LinkBlock, szSubtitle, FK::Text),
-      WB_BLOCK_FIELD(LinkBlock, szGroupText, FK::Text),
-      WB_BLOCK_FIELD(LinkBlock, fHasLink, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, fNoneAllowed, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, szPath, FK::Text),
-      WB_BLOCK_FIELD(LinkBlock, szDescription, FK::Text),
-      WB_BLOCK_FIELD(LinkBlock, cContainment, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, usResult, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, hwndHelp, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, ulHelpPanel, FK::Number),
-      WB_BLOCK_FIELD(LinkBlock, fModal, FK::Number),
+      WB_BLOCK_FIELD(LinkBlock, hwndWorkbench, FK::Number), WB_BLOCK_FIELD(LinkBlock, hwndNotify, FK::Number),
+      WB_BLOCK_FIELD(LinkBlock, szTitle, FK::Text),         WB_BLOCK_FIELD(LinkBlock, szSubtitle, FK::Text),
+      WB_BLOCK_FIELD(LinkBlock, szGroupText, FK::Text),     WB_BLOCK_FIELD(LinkBlock, fHasLink, FK::Number),
+      WB_BLOCK_FIELD(LinkBlock, fNoneAllowed, FK::Number),  WB_BLOCK_FIELD(LinkBlock, szPath, FK::Text),
+      WB_BLOCK_FIELD(LinkBlock, szDescription, FK::Text),   WB_BLOCK_FIELD(LinkBlock, cContainment, FK::Number),
+      WB_BLOCK_FIELD(LinkBlock, usResult, FK::Number),      WB_BLOCK_FIELD(LinkBlock, hwndHelp, FK::Number),
+      WB_BLOCK_FIELD(LinkBlock, ulHelpPanel, FK::Number),   WB_BLOCK_FIELD(LinkBlock, fModal, FK::Number),
       WB_BLOCK_FIELD(LinkBlock, ulKindSource, FK::Number),
   };
   for (int i = 0; i < kKindsShown; ++i) {
     const std::string at = "aKinds[" + std::to_string(i) + "].";
     const std::size_t base = offsetof(LinkBlock, aKinds) + i * sizeof(LinkKind);
     e.fields.push_back({at + "szText", FK::Text, base + offsetof(LinkKind, szText), sizeof(LinkKind{}.szText)});
-    e.fields.push_back({at + "szFilters", FK::Text, base + offsetof(LinkKind, szFilters), sizeof(LinkKind{}.szFilters)});
+    e.fields.push_back(
+        {at + "szFilters", FK::Text, base + offsetof(LinkKind, szFilters), sizeof(LinkKind{}.szFilters)});
     e.fields.push_back({at + "usKind", FK::Number, base + offsetof(LinkKind, usKind), sizeof(LinkKind{}.usKind)});
   }
   e.fields.push_back(WB_BLOCK_FIELD(LinkBlock, usKindCount, FK::Number));

@@ -40,7 +40,7 @@ struct InputEvent {
   std::string kind;  // click, double-click, context-menu, key, type, choose, enter, page, menu, popup, box, close
   HWND window = 0;   // the control (or window) acted on
   HWND top = 0;
-  bool local = true;  // the window belongs to the thread that serves the page
+  bool local = true;       // the window belongs to the thread that serves the page
   std::thread::id thread;  // the thread that owns the window, where the input is done
   long x = 0;
   long y = 0;

@@ -23,29 +23,29 @@
 
 struct GenTreeNode;
 
-#define ZT_TYPE_UDCTEXT        50
-#define ZT_TYPE_OBJTEXT        51
-#define ZT_TYPE_DOBSTRUCTURE   52
-#define ZT_TYPE_DOBMEMBER      53
+#define ZT_TYPE_UDCTEXT      50
+#define ZT_TYPE_OBJTEXT      51
+#define ZT_TYPE_DOBSTRUCTURE 52
+#define ZT_TYPE_DOBMEMBER    53
 
 // DobMember.lDataType values (the member picker's type filters).
-#define DOB_MEMBER_TEXT     44
-#define DOB_MEMBER_NUMERIC  62
+#define DOB_MEMBER_TEXT    44
+#define DOB_MEMBER_NUMERIC 62
 
 #define ZT_FIELDS_TEXTPIECE(X, a) \
   ZT_FIELDS_PREFIX(X, a)          \
   X(a, STRING, szText, 22, 490)
 
-#define ZT_FIELDS_DOBSTRUCTURE(X, a)       \
-  ZT_FIELDS_PREFIX(X, a)                   \
-  X(a, STRING, szName, 22, 64)             \
-  X(a, STRING, szDescription, 86, 64)      \
+#define ZT_FIELDS_DOBSTRUCTURE(X, a)  \
+  ZT_FIELDS_PREFIX(X, a)              \
+  X(a, STRING, szName, 22, 64)        \
+  X(a, STRING, szDescription, 86, 64) \
   X(a, LIST, lMemberList, 150, 0)
 
-#define ZT_FIELDS_DOBMEMBER(X, a)  \
-  ZT_FIELDS_PREFIX(X, a)           \
-  X(a, STRING, szName, 22, 64)     \
-  X(a, LONG, lDataType, 86, 0)     \
+#define ZT_FIELDS_DOBMEMBER(X, a) \
+  ZT_FIELDS_PREFIX(X, a)          \
+  X(a, STRING, szName, 22, 64)    \
+  X(a, LONG, lDataType, 86, 0)    \
   X(a, SHORT, nLength, 90, 0)
 
 #pragma pack(push, 1)

@@ -13,9 +13,8 @@ namespace {
 
 const std::vector<std::byte>& schemaBlob() {
   static const std::vector<std::byte> blob = [] {
-    const ztrec::RecordDesc* records[] = {&ztrec::kObjHeadDesc,      &ztrec::kStepDesc,
-                                          &ztrec::kProcessDesc,      &ztrec::kBrowserDesc,
-                                          &objdsn::kObjTextDesc,     &objdsn::kDobStructureDesc,
+    const ztrec::RecordDesc* records[] = {&ztrec::kObjHeadDesc,   &ztrec::kStepDesc,     &ztrec::kProcessDesc,
+                                          &ztrec::kBrowserDesc,   &objdsn::kObjTextDesc, &objdsn::kDobStructureDesc,
                                           &objdsn::kDobMemberDesc};
     return ztrec::buildSchemaBlob(records);
   }();

@@ -49,9 +49,12 @@ std::optional<fs::path> mapPath(PCSZ platformPath, ULONG* error) {
 
 ULONG accessErrorOf(int err) {
   switch (err) {
-    case ENOENT: return DBL_ERR_FILE_NOT_FOUND;
-    case ENOTDIR: return 3;
-    default: return DBL_ERR_ACCESS;
+    case ENOENT:
+      return DBL_ERR_FILE_NOT_FOUND;
+    case ENOTDIR:
+      return 3;
+    default:
+      return DBL_ERR_ACCESS;
   }
 }
 
@@ -66,9 +69,9 @@ bool writeAtomically(const fs::path& target, std::span<const std::byte> bytes) {
   if (!copy) return false;
   const std::string tmpl = copy->path.string();
   const int fd = copy->lock.fd();
-  struct stat old{};
-  const mode_t mode = ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
-                                                                                   : (0666 & ~currentUmask());
+  struct stat old {};
+  const mode_t mode =
+      ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : (0666 & ~currentUmask());
   size_t done = 0;
   bool ok = true;
   while (ok && done < bytes.size()) {

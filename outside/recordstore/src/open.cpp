@@ -44,8 +44,10 @@ bool everyRowReachedFromHeader(const std::vector<std::int64_t>& rows,
   std::multimap<std::int64_t, std::int64_t> children;  // owner -> row
   std::vector<std::int64_t> pending;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (placement[i].first == 0) pending.push_back(rows[i]);
-    else children.emplace(placement[i].first, rows[i]);
+    if (placement[i].first == 0)
+      pending.push_back(rows[i]);
+    else
+      children.emplace(placement[i].first, rows[i]);
   }
   size_t reached = 0;
   std::set<std::int64_t> seen;
@@ -73,9 +75,9 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
   f->host = host;
   f->db = std::move(db);
   bool ok = f->db->exec(kPageSize) && f->db->exec("PRAGMA journal_mode=DELETE") &&
-            f->db->exec("PRAGMA synchronous=FULL") && f->db->exec(kCacheSize) &&
-            f->db->exec("BEGIN IMMEDIATE") && f->db->exec(kCreateMeta) && f->db->exec(kCreateStruct) &&
-            f->db->exec(kCreateRecord) && f->db->exec(kCreateIndex);
+            f->db->exec("PRAGMA synchronous=FULL") && f->db->exec(kCacheSize) && f->db->exec("BEGIN IMMEDIATE") &&
+            f->db->exec(kCreateMeta) && f->db->exec(kCreateStruct) && f->db->exec(kCreateRecord) &&
+            f->db->exec(kCreateIndex);
   if (ok) {
     Statement meta = f->db->prepare("INSERT INTO dbl_meta(key, value) VALUES ('format', ?1)");
     ok = meta.bind(1, std::string_view(kFormat)).run();
@@ -92,11 +94,10 @@ std::unique_ptr<File> Store::createFile(const fs::path& host) {
 
 // The store's own schema objects, "type|name|sql", exactly as they are made.
 static const std::set<std::string>& expectedObjects() {
-  static const std::set<std::string> expected = {std::string("index|dbl_record_list|") + kCreateIndex,
-                                                 "index|sqlite_autoindex_dbl_meta_1|",
-                                                 std::string("table|dbl_meta|") + kCreateMeta,
-                                                 std::string("table|dbl_record|") + kCreateRecord,
-                                                 std::string("table|dbl_struct|") + kCreateStruct};
+  static const std::set<std::string> expected = {
+      std::string("index|dbl_record_list|") + kCreateIndex, "index|sqlite_autoindex_dbl_meta_1|",
+      std::string("table|dbl_meta|") + kCreateMeta, std::string("table|dbl_record|") + kCreateRecord,
+      std::string("table|dbl_struct|") + kCreateStruct};
   return expected;
 }
 
@@ -199,7 +200,7 @@ void Store::dropSnapshots(const FileIdentity& identity) {
 // file. A read-only connection cannot roll it back, so a short read-write
 // connection restores the last committed state first.
 static void recoverInterruptedCommit(const fs::path& host) {
-  struct stat journal{};
+  struct stat journal {};
   if (::stat((host.string() + "-journal").c_str(), &journal) != 0 || journal.st_size == 0 ||
       ::access(host.c_str(), W_OK) != 0)
     return;
@@ -230,8 +231,8 @@ std::unique_ptr<File> Store::openFile(const fs::path& host, bool readOnly, ULONG
   // One read transaction, so that the header read belongs to the state validated.
   const bool inTransaction = f->run(kBegin);
   auto known = stamp ? validated_.find(identityOf(*stamp)) : validated_.end();
-  bool haveHeader = inTransaction && known != validated_.end() && known->second.stamp == *stamp &&
-                    readDatabaseHeader(*f, header);
+  bool haveHeader =
+      inTransaction && known != validated_.end() && known->second.stamp == *stamp && readDatabaseHeader(*f, header);
   if (haveHeader && known->second.header == header) {
     f->schema = known->second.schema;
   } else {
@@ -446,8 +447,11 @@ ULONG Store::mergeSchema(File& f, const Schema& incoming, Schema& added) {
 bool Store::storeSchema(File& f, const Schema& added) {
   for (const auto& [type, layout] : added) {
     Query q = f.query(kInsertStruct);
-    if (!q->bind(1, type).bind(2, std::string_view(layout.name)).bind(3, layout.size)
-             .bind(4, encodeLists(layout.listOffsets)).run())
+    if (!q->bind(1, type)
+             .bind(2, std::string_view(layout.name))
+             .bind(3, layout.size)
+             .bind(4, encodeLists(layout.listOffsets))
+             .run())
       return false;
   }
   return true;

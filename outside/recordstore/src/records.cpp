@@ -14,8 +14,7 @@ namespace {
 constexpr char kSelectRecord[] = "SELECT owner, type, image FROM dbl_record WHERE id = ?1";
 // The first non-empty list of a record at or behind an offset: one step
 // along the (owner, list, pos) index finds every filled list head in turn.
-constexpr char kNextFilledList[] =
-    "SELECT list FROM dbl_record WHERE owner = ?1 AND list >= ?2 ORDER BY list LIMIT 1";
+constexpr char kNextFilledList[] = "SELECT list FROM dbl_record WHERE owner = ?1 AND list >= ?2 ORDER BY list LIMIT 1";
 constexpr char kSelectPlace[] = "SELECT owner, type FROM dbl_record WHERE id = ?1";
 constexpr char kSelectList[] = "SELECT id, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 ORDER BY pos";
 constexpr char kMaxPos[] = "SELECT COALESCE(MAX(pos), 0) FROM dbl_record WHERE owner = ?1 AND list = ?2";

@@ -44,7 +44,7 @@ class Descriptor {
 // Open-file-description locks: owned by this descriptor alone, so closing
 // it never drops a lock that a SQLite connection of this process holds.
 bool lockRange(int fd, short type, off_t start, off_t length) {
-  struct flock lock{};
+  struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
   lock.l_start = start;
@@ -53,7 +53,7 @@ bool lockRange(int fd, short type, off_t start, off_t length) {
 }
 
 bool exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -103,13 +103,35 @@ bool decodeRecord(std::span<const std::byte> payload, std::vector<Value>& values
     Value v;
     std::size_t width = 0;
     switch (serial) {
-      case 0: break;
-      case 1: case 2: case 3: case 4: width = serial; v.kind = Value::Kind::Integer; break;
-      case 5: width = 6; v.kind = Value::Kind::Integer; break;
-      case 6: width = 8; v.kind = Value::Kind::Integer; break;
-      case 7: width = 8; v.kind = Value::Kind::Real; break;
-      case 8: case 9: v.kind = Value::Kind::Integer; v.integer = serial == 9; break;
-      case 10: case 11: return false;
+      case 0:
+        break;
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        width = serial;
+        v.kind = Value::Kind::Integer;
+        break;
+      case 5:
+        width = 6;
+        v.kind = Value::Kind::Integer;
+        break;
+      case 6:
+        width = 8;
+        v.kind = Value::Kind::Integer;
+        break;
+      case 7:
+        width = 8;
+        v.kind = Value::Kind::Real;
+        break;
+      case 8:
+      case 9:
+        v.kind = Value::Kind::Integer;
+        v.integer = serial == 9;
+        break;
+      case 10:
+      case 11:
+        return false;
       default:
         if (serial > payload.size() * 2 + 13) return false;
         width = static_cast<std::size_t>((serial - 12) / 2);
@@ -156,9 +178,7 @@ class Pages {
   using KeyFn = std::function<bool(std::span<const std::byte> payload)>;
 
   // Every row of a table b-tree in row-id order.
-  bool table(std::uint32_t root, const RowFn& onRow) {
-    return walkTable(root, 0, Bound{}, Bound{}, onRow);
-  }
+  bool table(std::uint32_t root, const RowFn& onRow) { return walkTable(root, 0, Bound{}, Bound{}, onRow); }
   // Every key of an index b-tree in key order.
   bool index(std::uint32_t root, const KeyFn& onKey) { return walkIndex(root, 0, onKey); }
 
@@ -172,7 +192,7 @@ class Pages {
 
   struct Page {
     const unsigned char* base = nullptr;  // the page's first byte
-    std::uint32_t header = 0;              // offset of the b-tree header
+    std::uint32_t header = 0;             // offset of the b-tree header
     unsigned char kind = 0;
     std::uint32_t cells = 0;
     std::uint32_t rightChild = 0;
@@ -237,7 +257,9 @@ class Pages {
   bool walkTable(std::uint32_t number, int depth, Bound above, Bound upTo, const RowFn& onRow) {
     Page page;
     if (depth > kMaxDepth || !open(number, page)) return false;
-    auto inRange = [&](std::int64_t key) { return (!above.set || key > above.value) && (!upTo.set || key <= upTo.value); };
+    auto inRange = [&](std::int64_t key) {
+      return (!above.set || key > above.value) && (!upTo.set || key <= upTo.value);
+    };
     Bound last = above;
     if (page.kind == 0x0D) {
       const std::size_t maxLocal = pageSize_ - 35;
@@ -309,7 +331,7 @@ std::unique_ptr<Snapshot> Snapshot::read(const std::filesystem::path& host,
   const std::string path = host.string();
   Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (fd.get() < 0) return nullptr;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
       static_cast<std::uint64_t>(st.st_size) > kMaxFileSize)
     return nullptr;
@@ -415,7 +437,8 @@ bool Snapshot::parse(int fd) {
   if (!ok || recordIndex.size() != rows_.size()) return false;
 
   auto keyOf = [](const SnapshotRow& r) { return IndexKey{r.owner, r.list, r.pos, r.id}; };
-  std::sort(rows_.begin(), rows_.end(), [&](const SnapshotRow& a, const SnapshotRow& b) { return keyOf(a) < keyOf(b); });
+  std::sort(rows_.begin(), rows_.end(),
+            [&](const SnapshotRow& a, const SnapshotRow& b) { return keyOf(a) < keyOf(b); });
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (keyOf(rows_[i]) != recordIndex[i]) return false;
     byId_.emplace_back(rows_[i].id, static_cast<std::uint32_t>(i));

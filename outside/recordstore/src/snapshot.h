@@ -37,7 +37,7 @@ struct StoredTables {
     std::int64_t size = 0;
     std::vector<std::byte> lists;
   };
-  std::set<std::string> objects;  // "type|name|sql" of every schema object
+  std::set<std::string> objects;      // "type|name|sql" of every schema object
   std::optional<std::string> format;  // dbl_meta's 'format' value
   std::vector<StructRow> structs;
 };
@@ -92,7 +92,7 @@ class Snapshot {
   };
   std::vector<Described> master_, meta_, metaIndex_, structs_;
   std::string key_;
-  std::vector<SnapshotRow> rows_;  // by (owner, list, pos, id)
+  std::vector<SnapshotRow> rows_;                             // by (owner, list, pos, id)
   std::vector<std::pair<std::int64_t, std::uint32_t>> byId_;  // row id, index in rows_
   const SnapshotRow* header_ = nullptr;
 

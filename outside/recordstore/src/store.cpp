@@ -64,8 +64,10 @@ Statement* Store::walkOf(ULONG id, Cursor& cursor, File& f) {
   if (cursor.walk) return cursor.walk.get();
   constexpr size_t kMaxWalks = 16;
   if (f.walkHolders.size() >= kMaxWalks) {
-    if (auto it = cursors_.find(f.walkHolders.front()); it != cursors_.end()) releaseWalk(it->first, it->second, f);
-    else f.walkHolders.pop_front();
+    if (auto it = cursors_.find(f.walkHolders.front()); it != cursors_.end())
+      releaseWalk(it->first, it->second, f);
+    else
+      f.walkHolders.pop_front();
   }
   if (!f.idleWalks.empty()) {
     cursor.walk = std::move(f.idleWalks.back());

@@ -87,7 +87,7 @@ struct File {
   std::filesystem::path host;
   FileIdentity identity;
   bool readOnly = false;
-  bool creating = false;  // opened with its transaction begun, to become the handle's
+  bool creating = false;              // opened with its transaction begun, to become the handle's
   std::unordered_set<ULONG> cursors;  // the cursors and references of this file
   std::vector<ULONG> refs;
   std::unique_ptr<Database> db;

@@ -39,7 +39,8 @@ Answer<T> succeed(T result) {
 }
 
 // Statements (fixed text; every value is bound).
-inline constexpr char kSelectHeader[] = "SELECT id, image FROM dbl_record WHERE owner = 0 AND list = 0 ORDER BY id LIMIT 1";
+inline constexpr char kSelectHeader[] =
+    "SELECT id, image FROM dbl_record WHERE owner = 0 AND list = 0 ORDER BY id LIMIT 1";
 inline constexpr char kSelectWalk[] =
     "SELECT id, pos, type, image FROM dbl_record WHERE owner = ?1 AND list = ?2 AND pos > ?3 ORDER BY pos";
 // Transaction control, prepared once per connection like every statement.

@@ -13,8 +13,7 @@ std::string_view trimmed(std::string_view s) { return pm::text::trimLeft(pm::tex
 
 }  // namespace
 
-ZTEXPORT LONG zteCompareKnowledgebase(PCSZ pszObjectFile, PCSZ, PSZ pszPrevious, ULONG cb,
-                                      LONG* pfGenerated) try {
+ZTEXPORT LONG zteCompareKnowledgebase(PCSZ pszObjectFile, PCSZ, PSZ pszPrevious, ULONG cb, LONG* pfGenerated) try {
   if (!pszObjectFile || !pszPrevious || cb == 0 || !pfGenerated) return -1;
   pszPrevious[0] = '\0';
   *pfGenerated = 0;

@@ -22,11 +22,16 @@ ObserverSlot& observerSlot() {
 // The caption follows the edition of the workbench.
 const char* captionForEdition(USHORT edition) {
   switch (edition) {
-    case 1: return "VORN:DYL/COBOL Error";
-    case 2: return "VORN:Lum Error";
-    case 4: return "MO:DYL Error";
-    case 5: return "VORN:C++ Error";
-    default: return "VORN:DYL Error";
+    case 1:
+      return "VORN:DYL/COBOL Error";
+    case 2:
+      return "VORN:Lum Error";
+    case 4:
+      return "MO:DYL Error";
+    case 5:
+      return "VORN:C++ Error";
+    default:
+      return "VORN:DYL Error";
   }
 }
 

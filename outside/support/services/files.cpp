@@ -63,7 +63,7 @@ ULONG randomStart() {
 // used only when it is a regular file (not a device, pipe or folder).
 FileDescriptor openRegular(const std::filesystem::path& file, int flags, mode_t mode = 0600) {
   FileDescriptor fd(::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode));
-  struct stat st{};
+  struct stat st {};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FileDescriptor(-1);
   return fd;
 }
@@ -184,7 +184,7 @@ ZTEXPORT LONG ztsMakeTempFileName(PSZ pszOut, PCSZ pszDotExtension, ULONG, PZTSD
   // The private folder itself, never a link put in its place; the new file
   // is made inside the folder that was checked.
   FileDescriptor folder(::open(place.first.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st{};
+  struct stat st {};
   if (!folder.valid() || ::fstat(folder.get(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
       (st.st_mode & 077) != 0)
     return -1;
@@ -216,8 +216,7 @@ ZTEXPORT void ztsFileNamePart(PSZ pszOut, PCSZ pszPath) try {
   std::string_view part = cut == std::string_view::npos ? path : path.substr(cut + 1);
   std::memmove(pszOut, part.data(), part.size());
   pszOut[part.size()] = '\0';
-} catch (...) {
-}
+} catch (...) {}
 
 ZTEXPORT LONG ztsFindObjectFile(PCSZ pszName, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return 2;
@@ -231,9 +230,8 @@ ZTEXPORT LONG ztsFindObjectFile(PCSZ pszName, PSZ pszOut, ULONG cb) try {
   }
   std::string here = qualify(pszName);
   if (!here.empty() && host::fileExists(here)) return copyOut(pszOut, cb, here) ? 0 : 2;
-  auto objectPath = Workbench::instance().with([](std::optional<WorkbenchState>& state) {
-    return state ? state->config.objectPath : std::string();
-  });
+  auto objectPath = Workbench::instance().with(
+      [](std::optional<WorkbenchState>& state) { return state ? state->config.objectPath : std::string(); });
   if (auto found = searchList(objectPath, pszName)) return copyOut(pszOut, cb, *found) ? 0 : 2;
   return !here.empty() && copyOut(pszOut, cb, here) ? 3 : 2;
 } catch (...) {

@@ -6,8 +6,7 @@
 #include "pm/resources.h"
 #include "zts_images.h"
 
-APIRET ztsReadModuleImages(PCSZ pszModuleFile, ULONG ulType, ULONG ulVariant, IMAGEBLOCK** ppBlocks,
-                           ULONG* pcBlocks) {
+APIRET ztsReadModuleImages(PCSZ pszModuleFile, ULONG ulType, ULONG ulVariant, IMAGEBLOCK** ppBlocks, ULONG* pcBlocks) {
   if (ppBlocks == nullptr || pcBlocks == nullptr) return ERROR_INVALID_PARAMETER;
   *ppBlocks = nullptr;
   *pcBlocks = 0;

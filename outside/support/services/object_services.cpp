@@ -16,9 +16,9 @@ namespace {
 
 using zts::bareExtension;
 using zts::ClassConfig;
+using zts::withoutMnemonic;
 using zts::Workbench;
 using zts::WorkbenchState;
-using zts::withoutMnemonic;
 
 constexpr std::size_t kPathMax = 259;
 

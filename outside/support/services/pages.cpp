@@ -51,14 +51,12 @@ ZTEXPORT void ztsRefreshImageStatic(HWND hwnd, ULONG idControl) try {
   if (control == NULLHANDLE) return;
   WinInvalidateRect(control, nullptr, TRUE);
   WinUpdateWindow(control);
-} catch (...) {
-}
+} catch (...) {}
 
 ZTEXPORT void ztsHelpError(HAB, ULONG ulError) try {
   std::string text = "The help manager reported error " + std::to_string(ulError) + ".";
   WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Help Error", 0, MB_OK | MB_ERROR | MB_MOVEABLE);
-} catch (...) {
-}
+} catch (...) {}
 
 namespace {
 

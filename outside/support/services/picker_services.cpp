@@ -59,8 +59,8 @@ std::vector<std::string> subDirectories() {
   HDIR hdir = HDIR_CREATE;
   FILEFINDBUF3 found{};
   ULONG count = 1;
-  APIRET rc = DosFindFirst("*", &hdir, MUST_HAVE_DIRECTORY | FILE_DIRECTORY, &found, sizeof found, &count,
-                           FIL_STANDARD);
+  APIRET rc =
+      DosFindFirst("*", &hdir, MUST_HAVE_DIRECTORY | FILE_DIRECTORY, &found, sizeof found, &count, FIL_STANDARD);
   while (rc == NO_ERROR && count == 1) {
     std::string name(found.achName, found.cchName);
     if (name != "." && name != "..") names.push_back(std::move(name));
@@ -97,9 +97,7 @@ APIRET changeDirectory(const std::string& fullPath) {
   return DosSetCurrentDir(fullPath.c_str() + 2);
 }
 
-bool isNameCharacterAllowed(unsigned char c) {
-  return c >= 32 && !std::strchr("<>|\"*?:", c);
-}
+bool isNameCharacterAllowed(unsigned char c) { return c >= 32 && !std::strchr("<>|\"*?:", c); }
 
 }  // namespace
 
@@ -234,9 +232,8 @@ LONG checkPathText(std::string_view path, bool directory) {
   while (start <= rest.size()) {
     auto end = rest.find('\\', start);
     std::string_view part = rest.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (part.empty() || !std::all_of(part.begin(), part.end(), [](char c) {
-          return isNameCharacterAllowed(static_cast<unsigned char>(c));
-        }))
+    if (part.empty() || !std::all_of(part.begin(), part.end(),
+                                     [](char c) { return isNameCharacterAllowed(static_cast<unsigned char>(c)); }))
       return ZTS_VALIDATE_BAD_CHARACTER;
     if (end == std::string_view::npos) break;
     start = end + 1;
@@ -305,8 +302,7 @@ ZTEXPORT void ztsPositionDialog(HWND hwndDlg) try {
   x = std::clamp(x, desktop.xLeft, std::max(desktop.xLeft, desktop.xRight - dialog.cx));
   y = std::clamp(y, desktop.yBottom, std::max(desktop.yBottom, desktop.yTop - dialog.cy));
   WinSetWindowPos(hwndDlg, NULLHANDLE, x, y, 0, 0, SWP_MOVE);
-} catch (...) {
-}
+} catch (...) {}
 
 namespace {
 

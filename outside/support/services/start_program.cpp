@@ -13,9 +13,8 @@ namespace {
 std::atomic<int> lastProcess{0};
 
 std::string workbenchFolder() {
-  return zts::Workbench::instance().with([](auto& state) {
-    return state ? state->hostFolder.string() : std::string();
-  });
+  return zts::Workbench::instance().with(
+      [](auto& state) { return state ? state->hostFolder.string() : std::string(); });
 }
 
 std::string loadString(HAB hab, HMODULE hmod, ULONG id) {
@@ -50,8 +49,8 @@ ZTEXPORT LONG ztsStartProgram(HWND hwndOwner, PCSZ pszProgram, PCSZ pszParameter
   pm::dos::StartOptions options;
   std::string folder = workbenchFolder();
   if (!folder.empty()) options.environment.push_back(std::string(ZTS_WORKBENCH_VARIABLE) + "=" + folder);
-  pm::dos::StartResult result = pm::dos::startProgram(pszProgram ? pszProgram : "",
-                                                      pszParameters ? pszParameters : "", options);
+  pm::dos::StartResult result =
+      pm::dos::startProgram(pszProgram ? pszProgram : "", pszParameters ? pszParameters : "", options);
   if (result.rc != NO_ERROR) {
     showFailure(hwndOwner, hab, hmod, idErrorText, idCaption, result.rc);
     return -1;

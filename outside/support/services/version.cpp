@@ -47,8 +47,7 @@ LONG copyRecord(HMODULE hmod, ZtsVersionRecord* pRecord) {
   if (!bytes || bytes->size() != sizeof(ZtsVersionRecord)) return ZTS_VERSION_NONE;
   ZtsVersionRecord record;
   std::memcpy(&record, bytes->data(), sizeof record);
-  if (std::memcmp(record.achSignature, "ZTVR", 4) != 0 || record.usRecordSize != sizeof record)
-    return ZTS_VERSION_NONE;
+  if (std::memcmp(record.achSignature, "ZTVR", 4) != 0 || record.usRecordSize != sizeof record) return ZTS_VERSION_NONE;
   *pRecord = record;
   return ZTS_VERSION_OK;
 }

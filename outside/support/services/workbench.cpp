@@ -71,8 +71,7 @@ void fillClassEntry(ZtsClassEntry& entry, const ClassConfig& c, bool inUse, HMOD
 template <typename T>
 T* allocBlock(std::size_t size) {
   void* block = nullptr;
-  if (DosAllocMem(&block, static_cast<ULONG>(size), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR)
-    return nullptr;
+  if (DosAllocMem(&block, static_cast<ULONG>(size), PAG_READ | PAG_WRITE | PAG_COMMIT) != NO_ERROR) return nullptr;
   std::memset(block, 0, size);
   return static_cast<T*>(block);
 }
@@ -105,8 +104,7 @@ ZtsDllInfo* buildDllInfo(const WorkbenchState& state) {
   std::size_t textBytes = 0;
   for (const auto& e : c.extensions) textBytes += e.extension.size() + 1 + e.directories.size() + 1;
   std::size_t size = sizeof(ZtsDllInfo) + c.knowledgebases.size() * sizeof(ZtsKnowledgebase) +
-                     sizeof(ZtsExtensionTable) + 2 * c.extensions.size() * sizeof(pm::Ptr32<char>) +
-                     textBytes;
+                     sizeof(ZtsExtensionTable) + 2 * c.extensions.size() * sizeof(pm::Ptr32<char>) + textBytes;
   auto* info = allocBlock<ZtsDllInfo>(size);
   if (!info) return nullptr;
   std::string workbenchDir = c.workbenchDrive ? std::string(1, c.workbenchDrive) + ":\\" : "";
@@ -348,8 +346,9 @@ ZTEXPORT LONG ztsOpenWorkbench(PCSZ hostFolder) try {
   // When the drive of the current directory changed, the working directory
   // becomes current.
   const bool currentKept = !state.previousCurrentDir.empty() &&
-      std::none_of(state.previousDrives.begin(), state.previousDrives.end(),
-                   [&](const auto& d) { return d.first == std::toupper(static_cast<unsigned char>(state.previousCurrentDir[0])); });
+                           std::none_of(state.previousDrives.begin(), state.previousDrives.end(), [&](const auto& d) {
+                             return d.first == std::toupper(static_cast<unsigned char>(state.previousCurrentDir[0]));
+                           });
   if (!currentKept) {
     std::string working = state.config.workingDir;
     if (working.empty() && state.config.workbenchDrive) working = std::string(1, state.config.workbenchDrive) + ":\\";
@@ -374,8 +373,7 @@ ZTEXPORT void ztsCloseWorkbench() try {
   });
   for (HMODULE hmod : modules)
     if (hmod) DosFreeModule(hmod);
-} catch (...) {
-}
+} catch (...) {}
 
 ZTEXPORT LONG ztsQueryClassModule(LONG index, HMODULE* phmod) try {
   if (!phmod) return -1;
@@ -400,9 +398,8 @@ ZTEXPORT PCSZ ztsLastConfigError() { return lastConfigError.c_str(); }
 
 ZTEXPORT LONG ztsGetSystemInfo(HWND, PZTSSYSINFO* pp) try {
   if (!pp) return -1;
-  *pp = Workbench::instance().with([](std::optional<WorkbenchState>& state) -> ZtsSystemInfo* {
-    return state ? buildSystemInfo(*state) : nullptr;
-  });
+  *pp = Workbench::instance().with(
+      [](std::optional<WorkbenchState>& state) -> ZtsSystemInfo* { return state ? buildSystemInfo(*state) : nullptr; });
   return *pp ? 0 : -1;
 } catch (...) {
   return -1;
@@ -410,9 +407,8 @@ ZTEXPORT LONG ztsGetSystemInfo(HWND, PZTSSYSINFO* pp) try {
 
 ZTEXPORT LONG ztsGetDllInfo(HWND, PZTSDLLINFO* pp) try {
   if (!pp) return -1;
-  *pp = Workbench::instance().with([](std::optional<WorkbenchState>& state) -> ZtsDllInfo* {
-    return state ? buildDllInfo(*state) : nullptr;
-  });
+  *pp = Workbench::instance().with(
+      [](std::optional<WorkbenchState>& state) -> ZtsDllInfo* { return state ? buildDllInfo(*state) : nullptr; });
   return *pp ? 0 : -1;
 } catch (...) {
   return -1;
@@ -504,6 +500,4 @@ ZTEXPORT LONG ztsQueryTargetKind(SHORT* ps) try {
 ZTEXPORT void ztsHelpLibraryName(PCSZ pszComponent, PSZ pszOut, ULONG cb) try {
   if (!pszOut || cb == 0) return;
   pm::text::copy({pszOut, cb}, std::string("ZT") + (pszComponent ? pszComponent : "") + ".HLP");
-} catch (...) {
-}
-
+} catch (...) {}

@@ -15,13 +15,13 @@
 namespace zts {
 
 struct WorkbenchState {
-  std::filesystem::path hostFolder;   // the workbench folder
-  std::filesystem::path hostTempDir;  // the private temporary folder (mode 0700)
+  std::filesystem::path hostFolder;       // the workbench folder
+  std::filesystem::path hostTempDir;      // the private temporary folder (mode 0700)
   pm::host::CreatorLock hostTempDirLock;  // held while the folder is in use
   WorkbenchConfig config;
-  std::vector<char> inUse;            // one mark per class
-  std::vector<HMODULE> modules;       // the loaded designer module of each class, 0 = none
-  std::vector<char> mappedDrives;     // drives mapped by ztsOpenWorkbench
+  std::vector<char> inUse;         // one mark per class
+  std::vector<HMODULE> modules;    // the loaded designer module of each class, 0 = none
+  std::vector<char> mappedDrives;  // drives mapped by ztsOpenWorkbench
   // What the drives that the workbench maps or drops showed before it was
   // opened, and the current directory then: given back when it closes.
   std::vector<std::pair<char, std::optional<std::filesystem::path>>> previousDrives;

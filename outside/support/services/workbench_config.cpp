@@ -21,12 +21,10 @@ struct Field {
   std::function<void(std::string_view value, int line)> store;
 };
 
-std::function<void(std::string_view, int)> text(std::string& target, std::size_t width,
-                                                const char* key) {
+std::function<void(std::string_view, int)> text(std::string& target, std::size_t width, const char* key) {
   return [&target, width, key](std::string_view value, int line) {
     if (value.size() >= width)
-      throw ConfigError(line, std::string(key) + " is longer than " + std::to_string(width - 1) +
-                                  " characters");
+      throw ConfigError(line, std::string(key) + " is longer than " + std::to_string(width - 1) + " characters");
     target = std::string(value);
   };
 }
@@ -48,8 +46,8 @@ std::function<void(std::string_view, int)> number(int& target, int low, int high
     for (char c : value) ok = ok && std::isdigit(static_cast<unsigned char>(c));
     if (ok) result = std::stoi(std::string(value));
     if (!ok || result < low || result > high)
-      throw ConfigError(line, std::string(key) + " must be a number from " + std::to_string(low) +
-                                  " to " + std::to_string(high));
+      throw ConfigError(
+          line, std::string(key) + " must be a number from " + std::to_string(low) + " to " + std::to_string(high));
     target = result;
   };
 }
@@ -198,7 +196,8 @@ std::string sectionKey(std::string_view header) {
   bool blank = false;
   for (char c : header) {
     const bool isBlank = std::isspace(static_cast<unsigned char>(c)) != 0;
-    if (isBlank && !blank) key += ' ';
+    if (isBlank && !blank)
+      key += ' ';
     else if (!isBlank)
       key += pm::text::upper(c);
     blank = isBlank;
@@ -235,10 +234,17 @@ WorkbenchConfig parseWorkbenchConfig(std::string_view text) {
     std::string_view key = trim(entry.substr(0, equals));
     std::string_view value = trim(entry.substr(equals + 1));
     switch (state.kind) {
-      case Section::None: throw ConfigError(line, "key outside of a section");
-      case Section::Drives: storeDrive(config, key, value, line); break;
-      case Section::Extensions: storeExtension(config, key, value, line); break;
-      default: storeField(state.fields, key, value, line); break;
+      case Section::None:
+        throw ConfigError(line, "key outside of a section");
+      case Section::Drives:
+        storeDrive(config, key, value, line);
+        break;
+      case Section::Extensions:
+        storeExtension(config, key, value, line);
+        break;
+      default:
+        storeField(state.fields, key, value, line);
+        break;
     }
   }
   checkComplete(config, state);

@@ -40,8 +40,8 @@ struct WorkbenchConfig {
   // Drive letter (upper case) -> host folder as written (relative to the
   // workbench folder unless absolute).
   std::map<char, std::string> drives;
-  char workbenchDrive = 0;   // the drive that shows the workbench folder itself
-  char tempDrive = 'T';      // the drive of the private temporary folder
+  char workbenchDrive = 0;  // the drive that shows the workbench folder itself
+  char tempDrive = 'T';     // the drive of the private temporary folder
   // The drive under which the host's whole file system (its root "/"),
   // shown as C: at the program's start, appears while the workbench is open,
   // so that host paths outside the workbench's folders stay usable; 0 = none.
@@ -62,7 +62,7 @@ struct WorkbenchConfig {
   // The system profile's national date values ("PM_National" "sDate" and
   // "iDate"); empty / -1 = the host's date format.
   std::string dateSeparator;
-  int dateOrder = -1;   // 0 month-day-year, 1 day-month-year, 2 year-month-day
+  int dateOrder = -1;  // 0 month-day-year, 1 day-month-year, 2 year-month-day
   std::vector<ClassConfig> classes;
   std::vector<KnowledgebaseConfig> knowledgebases;
   std::vector<ExtensionConfig> extensions;

@@ -34,8 +34,7 @@ class LoadedModule {
   HMODULE handle() const { return hmod_; }
   void* entry(ULONG ordinal) const {
     void* pfn = nullptr;
-    if (!hmod_ || DosQueryProcAddr(hmod_, ordinal, nullptr, reinterpret_cast<PFN*>(&pfn)) != NO_ERROR)
-      return nullptr;
+    if (!hmod_ || DosQueryProcAddr(hmod_, ordinal, nullptr, reinterpret_cast<PFN*>(&pfn)) != NO_ERROR) return nullptr;
     return pfn;
   }
 

@@ -174,14 +174,14 @@ APIRET DosSetCurrentDir(PCSZ pszDir);
 // Directory search. At most pm::dos::kSearchLimit searches are open at once in
 // a process; DosFindFirst with HDIR_CREATE beyond that fails with
 // ERROR_NO_MORE_SEARCH_HANDLES until a search is closed (DosFindClose).
-APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf,
-                    ULONG cbBuf, ULONG* pcFileNames, ULONG ulInfoLevel);
+APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, ULONG* pcFileNames,
+                    ULONG ulInfoLevel);
 APIRET DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, ULONG* pcFilenames);
 APIRET DosFindClose(HDIR hDir);
 
 // Files.
-APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULONG ulAttribute,
-               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULONG ulAttribute, ULONG fsOpenFlags,
+               ULONG fsOpenMode, PVOID peaop2);
 APIRET DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, ULONG* pcbActual);
 APIRET DosWrite(HFILE hFile, const void* pBuffer, ULONG cbWrite, ULONG* pcbActual);
 APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, ULONG* pibActual);
@@ -210,8 +210,7 @@ inline constexpr ULONG EXEC_ASYNC = 1;
 // Starts a program. pArg holds the program name, a NUL, the parameter text and
 // two NULs; pEnv (or null) holds "NAME=value" strings each ended by a NUL, and
 // one NUL more. On failure pObjname receives the program name.
-APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv,
-                  RESULTCODES* pRes, PCSZ pName);
+APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv, RESULTCODES* pRes, PCSZ pName);
 
 // The process information block. pib_pchcmd points to the program's own
 // platform path, a NUL, the parameter text (empty) and a NUL.
@@ -238,8 +237,8 @@ APIRET DosGetInfoBlocks(TIB** pptib, PIB** pppib);
 #pragma pack(push, 1)
 struct STARTDATA {
   USHORT Length;
-  USHORT Related;      // SSF_RELATED_*
-  USHORT FgBg;         // SSF_FGBG_*
+  USHORT Related;  // SSF_RELATED_*
+  USHORT FgBg;     // SSF_FGBG_*
   USHORT TraceOpt;
   pm::Ptr32<CHAR> PgmTitle;
   pm::Ptr32<CHAR> PgmName;
@@ -374,9 +373,9 @@ std::vector<std::string> splitParameters(std::string_view parameterText);
 std::optional<std::filesystem::path> executableFor(std::string_view programPath, APIRET* rc = nullptr);
 
 struct StartOptions {
-  std::string workingDirectory;           // platform path; empty = the current drive and directory
-  bool wait = false;                      // wait for the end and report the exit code
-  std::vector<std::string> environment;   // "NAME=value" added to (or replacing in) the inherited environment
+  std::string workingDirectory;          // platform path; empty = the current drive and directory
+  bool wait = false;                     // wait for the end and report the exit code
+  std::vector<std::string> environment;  // "NAME=value" added to (or replacing in) the inherited environment
 };
 struct StartResult {
   APIRET rc = NO_ERROR;

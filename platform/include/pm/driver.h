@@ -61,28 +61,28 @@ class Window {
  public:
   explicit Window(HWND hwnd);
   HWND hwnd() const { return hwnd_; }
-  HWND item(USHORT id) const;   // a control by id; failure when missing
+  HWND item(USHORT id) const;  // a control by id; failure when missing
 
   // Mouse: focus moves to the control first (unless it answers DLGC_STATIC or
   // DLGC_NOPOINTERFOCUS), then button 1 goes down and up over it.
   void click(USHORT id) const;
   void doubleClick(USHORT id) const;
   void clickWindow(HWND hwndTarget) const;
-  void contextMenu(USHORT id) const;   // button 2 down and up, then WM_CONTEXTMENU
+  void contextMenu(USHORT id) const;  // button 2 down and up, then WM_CONTEXTMENU
   // Moves the focus into a control as a click into it would.
   void focus(USHORT id) const;
 
   // Keyboard: key-down and key-up WM_CHARs to the focus window.
-  void type(std::string_view text) const;            // each character as typed
+  void type(std::string_view text) const;                 // each character as typed
   void typeInto(USHORT id, std::string_view text) const;  // focus, then type
   void press(USHORT vkey, USHORT kcModifiers = 0) const;  // a virtual key
   void pressChar(char ch, USHORT kcModifiers = 0) const;  // e.g. Ctrl+'a'
   void enter() const { press(VK_NEWLINE); }
   void escape() const { press(VK_ESC); }
   void tab() const { press(VK_TAB); }
-  void help() const { press(VK_F1); }               // WM_HELP as F1 sends it
+  void help() const { press(VK_F1); }  // WM_HELP as F1 sends it
 
-  void close() const;   // the system menu's Close: WM_SYSCOMMAND SC_CLOSE -> WM_CLOSE
+  void close() const;  // the system menu's Close: WM_SYSCOMMAND SC_CLOSE -> WM_CLOSE
 
   // Reading back (the focus as the calling thread sees it: read it from a
   // script, which runs on the dialog's thread).
@@ -103,7 +103,7 @@ class Window {
   std::vector<LONG> selections(USHORT id) const;    // all selected indexes
   std::vector<std::string> items(USHORT id) const;  // item texts of a list or combination box
   LONG itemCount(USHORT id) const;
-  ULONG staticHandle(USHORT id) const;              // SM_QUERYHANDLE
+  ULONG staticHandle(USHORT id) const;  // SM_QUERYHANDLE
 
  private:
   HWND hwnd_;
@@ -143,8 +143,7 @@ using IdleAction = std::function<void()>;
 // innermost modal window.
 void onDialog(ULONG templateId, DialogAction action, std::thread::id thread = std::this_thread::get_id());
 // Same, for a modal dialog with this exact title.
-void onDialogTitled(std::string title, DialogAction action,
-                    std::thread::id thread = std::this_thread::get_id());
+void onDialogTitled(std::string title, DialogAction action, std::thread::id thread = std::this_thread::get_id());
 // Answers the next message box with the result of `action` (an MBID_* code).
 void onMessageBox(MessageBoxAction action, std::thread::id thread = std::this_thread::get_id());
 // Answers the next message box with `answer`.
@@ -190,8 +189,8 @@ enum class HelpKind { DisplayPanel, Index, Extended, Contents, Keys, Contextual,
 struct HelpRecord {
   HWND instance;
   HelpKind kind;
-  ULONG panel;       // panel id (Contextual: the panel the table gave; Error: the HMERR_* code)
-  HWND window;       // the window asking (WM_HELP's window, HM_* sender's association)
+  ULONG panel;  // panel id (Contextual: the panel the table gave; Error: the HMERR_* code)
+  HWND window;  // the window asking (WM_HELP's window, HM_* sender's association)
   std::string library;
   std::string title;
 };
@@ -205,9 +204,9 @@ struct TracedMessage {
 
 std::vector<MessageBoxRecord> messageBoxes();
 std::vector<HelpRecord> helpRequests();
-std::vector<ULONG> alarms();                              // WA_* of each WinAlarm
-std::vector<std::pair<ULONG, ULONG>> beeps();             // (frequency, duration) of each DosBeep
-std::vector<HPOINTER> pointerChanges();                   // each WinSetPointer
+std::vector<ULONG> alarms();                   // WA_* of each WinAlarm
+std::vector<std::pair<ULONG, ULONG>> beeps();  // (frequency, duration) of each DosBeep
+std::vector<HPOINTER> pointerChanges();        // each WinSetPointer
 
 // Entries a program adds to the journal itself (programs started, atoms its
 // windows received, lists a script wrote), kept in order with the rest.

@@ -42,28 +42,28 @@ std::string shownText(HWND hwndCnr, PRECORDCORE record, ULONG view);
 std::string shownColumn(HWND hwndCnr, PRECORDCORE record, ULONG column);
 std::vector<std::string> columnTitles(HWND hwndCnr);
 std::string containerTitle(HWND hwndCnr);
-ULONG windowAttributes(HWND hwndCnr);   // CNRINFO.flWindowAttr
+ULONG windowAttributes(HWND hwndCnr);  // CNRINFO.flWindowAttr
 
 // Scrolling as shown: the work area, the extent of the records, and each bar.
 struct ScrollBarView {
   bool shown = false;
-  LONG position = 0;                 // pixels scrolled from the top (vertical) or the left
-  LONG range = 0;                    // the largest position
-  LONG thumbOffset = 0;              // the thumb within the shaft between the arrows
+  LONG position = 0;     // pixels scrolled from the top (vertical) or the left
+  LONG range = 0;        // the largest position
+  LONG thumbOffset = 0;  // the thumb within the shaft between the arrows
   LONG thumbLength = 0;
 };
 struct ContainerScroll {
-  RECTL work{};                      // where records are shown (window coordinates)
-  LONG extentCx = 0, extentCy = 0;   // the records' extent, the first viewport included
-  POINTL origin{};                   // CNRINFO.ptlOrigin: workspace point at the work area's bottom left
+  RECTL work{};                     // where records are shown (window coordinates)
+  LONG extentCx = 0, extentCy = 0;  // the records' extent, the first viewport included
+  POINTL origin{};                  // CNRINFO.ptlOrigin: workspace point at the work area's bottom left
   ScrollBarView vertical, horizontal;
 };
 ContainerScroll containerScroll(HWND hwndCnr);
 
 // Containers: what a person does. `record` 0 means white space.
-void selectRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);        // a click
-void openRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);          // a double click: CN_ENTER
-void recordContextMenu(HWND hwndDlg, USHORT id, PRECORDCORE record);   // button 2: CN_CONTEXTMENU
+void selectRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);                // a click
+void openRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);                  // a double click: CN_ENTER
+void recordContextMenu(HWND hwndDlg, USHORT id, PRECORDCORE record);           // button 2: CN_CONTEXTMENU
 void pressOnRecord(HWND hwndDlg, USHORT id, PRECORDCORE record, USHORT vkey);  // cursor there, then the key
 // A click (or double click) at a point of the container, wherever it is:
 // a record, white space or a scroll bar.
@@ -85,17 +85,17 @@ struct DragStep {
   enum class Kind { Over, Help, Drop, Cancel };
   Kind kind;
   HWND target = 0;
-  POINTL point{};           // window coordinates of the target
+  POINTL point{};  // window coordinates of the target
 };
 
 class DragPlan {
  public:
   DragPlan& over(HWND target, LONG x, LONG y);
-  DragPlan& overRecord(HWND hwndCnr, PRECORDCORE record);   // 0: white space of the container
+  DragPlan& overRecord(HWND hwndCnr, PRECORDCORE record);  // 0: white space of the container
   DragPlan& overItem(HWND hwndValueSet, USHORT row, USHORT column);
-  DragPlan& help();      // F1: DM_DROPHELP, the drag ends
-  DragPlan& drop();      // button 2 released
-  DragPlan& cancel();    // Esc
+  DragPlan& help();    // F1: DM_DROPHELP, the drag ends
+  DragPlan& drop();    // button 2 released
+  DragPlan& cancel();  // Esc
   // The operation the modifier keys choose (DO_COPY with Ctrl, DO_MOVE with Shift ...).
   DragPlan& operation(USHORT op);
 
@@ -108,10 +108,10 @@ class DragPlan {
 };
 
 struct DragResult {
-  bool started = false;               // the owner answered the gesture with DrgDrag
-  HWND droppedOn = 0;                 // DrgDrag's result
-  std::vector<ULONG> answers;         // each DM_DRAGOVER answer, in order
-  HPOINTER image = 0;                 // the first drag image
+  bool started = false;        // the owner answered the gesture with DrgDrag
+  HWND droppedOn = 0;          // DrgDrag's result
+  std::vector<ULONG> answers;  // each DM_DRAGOVER answer, in order
+  HPOINTER image = 0;          // the first drag image
   ULONG itemCount = 0;
 };
 
@@ -123,8 +123,8 @@ DragResult dragFrom(HWND hwndSource, LONG x, LONG y, const DragPlan& plan);
 
 // ---------------------------------------------------------------------------
 // Value sets.
-void chooseValueSetItem(HWND hwndDlg, USHORT id, USHORT row, USHORT column);   // a click: VN_SELECT
-void openValueSetItem(HWND hwndDlg, USHORT id, USHORT row, USHORT column);     // a double click: VN_ENTER
+void chooseValueSetItem(HWND hwndDlg, USHORT id, USHORT row, USHORT column);  // a click: VN_SELECT
+void openValueSetItem(HWND hwndDlg, USHORT id, USHORT row, USHORT column);    // a double click: VN_ENTER
 
 // Spin buttons: `steps` clicks on the up arrow (negative: the down arrow),
 // each SPBN_UPARROW / SPBN_DOWNARROW, then SPBN_ENDSPIN.

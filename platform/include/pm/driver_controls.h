@@ -19,7 +19,7 @@ namespace pm::driver {
 // the list, LN_SELECT follows); a combination box item is picked from the
 // open list (CBN_LBSELECT when the selection changes, then CBN_ENTER).
 void chooseItem(HWND hwndDlg, USHORT id, LONG index);
-void chooseItem(HWND hwndDlg, USHORT id, std::string_view text);   // the first item with exactly this text
+void chooseItem(HWND hwndDlg, USHORT id, std::string_view text);  // the first item with exactly this text
 // A double click on a list item: it is selected and LN_ENTER follows.
 void enterItem(HWND hwndDlg, USHORT id, LONG index);
 inline void chooseItem(const Window& dlg, USHORT id, LONG index) { chooseItem(dlg.hwnd(), id, index); }
@@ -33,7 +33,7 @@ struct MenuItemView {
   bool checked;
   bool disabled;
   bool separator;
-  USHORT parentId;   // the submenu item holding it, 0 at the top of the menu
+  USHORT parentId;  // the submenu item holding it, 0 at the top of the menu
 };
 // Every item of a menu window and its submenus, depth first.
 std::vector<MenuItemView> menuItems(HWND hwndMenu);

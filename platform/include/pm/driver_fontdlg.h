@@ -13,9 +13,9 @@
 namespace pm::driver {
 
 struct FontChoice {
-  std::string face;          // typed into the name field
-  LONG pointSize = 0;        // typed into the size field
-  USHORT selection = 0;      // FATTR_SEL_* wanted: the check boxes that differ are clicked
+  std::string face;      // typed into the name field
+  LONG pointSize = 0;    // typed into the size field
+  USHORT selection = 0;  // FATTR_SEL_* wanted: the check boxes that differ are clicked
 };
 
 // Inside a script: makes the choice in the open font dialog and presses OK.

@@ -45,7 +45,7 @@ inline constexpr LONG DRO_OUTLINEFILL = 3;
 inline constexpr ULONG DBM_NORMAL = 0x0000;
 inline constexpr ULONG DBM_INVERT = 0x0001;
 inline constexpr ULONG DBM_HALFTONE = 0x0002;
-inline constexpr ULONG DBM_STRETCH = 0x0004;   // pptlDst is a RECTL to fill
+inline constexpr ULONG DBM_STRETCH = 0x0004;  // pptlDst is a RECTL to fill
 inline constexpr ULONG DBM_IMAGEATTRS = 0x0008;
 
 // GpiCreateBitmap: initialise the bits from pbInitData.
@@ -56,12 +56,12 @@ inline constexpr LONG GPI_OK = 1;
 
 inline constexpr ERRORID PMERR_INV_HPS = 0x1020;
 inline constexpr ERRORID PMERR_INV_HBITMAP = 0x1021;
-inline constexpr ERRORID PMERR_INV_BITMAP_DATA = 0x1022;   // an image that does not parse
+inline constexpr ERRORID PMERR_INV_BITMAP_DATA = 0x1022;  // an image that does not parse
 inline constexpr ERRORID PMERR_INV_COLOR_DATA = 0x1023;
 
 // Presentation spaces. hwnd HWND_DESKTOP gives the desktop's space.
 HPS WinGetPS(HWND hwnd);
-BOOL WinReleasePS(HPS hps);          // not for a space from DrgGetPS
+BOOL WinReleasePS(HPS hps);  // not for a space from DrgGetPS
 // A space for drawing target emphasis during a drag (it draws into the
 // window's log like any other); released with DrgReleasePS only.
 HPS DrgGetPS(HWND hwnd);
@@ -75,14 +75,14 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
 // LCOLF_RGB in RGB mode, LCOLF_DEFAULT in index mode, -1 for a bad space.
 LONG GpiQueryColorMode(HPS hps);
 BOOL GpiSetColor(HPS hps, LONG lColor);
-LONG GpiQueryColor(HPS hps);       // -1 for a bad space
+LONG GpiQueryColor(HPS hps);  // -1 for a bad space
 BOOL GpiMove(HPS hps, const POINTL* pptl);
 // A box from the current position to the corner pptl. -> GPI_OK / GPI_ERROR.
 LONG GpiBox(HPS hps, LONG lControl, const POINTL* pptl, LONG lHRound, LONG lVRound);
 BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
 // pptlDst: a POINTL, or with DBM_STRETCH the RECTL to fill.
-BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const void* pptlDst, LONG clrFore,
-                   LONG clrBack, ULONG fl);
+BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL* pwrcSrc, const void* pptlDst, LONG clrFore, LONG clrBack,
+                   ULONG fl);
 
 // Bitmaps. GpiCreateBitmap: a bitmap of the header's size and bit count, its
 // bits copied from pbInitData with CBM_INIT. GpiLoadBitmap: BITMAP resource
@@ -110,13 +110,13 @@ enum class DrawOp { FillRect, Box, Bitmap };
 
 struct DrawRecord {
   DrawOp op;
-  RECTL rect;        // FillRect: the rectangle; Box: current position to corner; Bitmap: the target
-  LONG color;        // FillRect: the colour given; Box: the space's colour
-  bool rgb;          // the space was in RGB mode
-  LONG control = 0;  // Box: DRO_*
-  HBITMAP hbm = 0;   // Bitmap
-  ULONG flags = 0;   // Bitmap: DBM_*
-  bool painting = false;   // drawn between WinBeginPaint and WinEndPaint
+  RECTL rect;             // FillRect: the rectangle; Box: current position to corner; Bitmap: the target
+  LONG color;             // FillRect: the colour given; Box: the space's colour
+  bool rgb;               // the space was in RGB mode
+  LONG control = 0;       // Box: DRO_*
+  HBITMAP hbm = 0;        // Bitmap
+  ULONG flags = 0;        // Bitmap: DBM_*
+  bool painting = false;  // drawn between WinBeginPaint and WinEndPaint
 };
 
 // What was drawn into the window's spaces, in order, since the last clear.

@@ -140,24 +140,24 @@ inline constexpr ULONG BCA_UNCOMP = 0;
 
 namespace pm::img {
 
-inline constexpr std::size_t kFileHeaderSize = 14;    // up to the info header
-inline constexpr std::size_t kArrayHeaderSize = 14;   // in front of each array element's file header
-inline constexpr ULONG kMaxDimension = 0x8000;        // larger widths or heights are refused
+inline constexpr std::size_t kFileHeaderSize = 14;   // up to the info header
+inline constexpr std::size_t kArrayHeaderSize = 14;  // in front of each array element's file header
+inline constexpr ULONG kMaxDimension = 0x8000;       // larger widths or heights are refused
 inline constexpr std::size_t kMaxArrayElements = 256;
 
 // One bitmap file header with its info header, colour table and bits.
 struct Bitmap {
-  USHORT type = 0;            // BFT_* of its file header
+  USHORT type = 0;  // BFT_* of its file header
   SHORT xHotspot = 0;
   SHORT yHotspot = 0;
-  bool version2 = false;      // BITMAPINFOHEADER2 rather than BITMAPINFOHEADER
+  bool version2 = false;  // BITMAPINFOHEADER2 rather than BITMAPINFOHEADER
   ULONG cbFix = 0;
   ULONG cx = 0;
   ULONG cy = 0;
   USHORT bitCount = 0;
   ULONG compression = 0;
-  std::size_t headerOffset = 0;        // of its file header in the data
-  std::span<const std::byte> colors;   // the colour table as stored
+  std::size_t headerOffset = 0;       // of its file header in the data
+  std::span<const std::byte> colors;  // the colour table as stored
   ULONG colorCount = 0;
   std::span<const std::byte> bits;
 };
@@ -167,8 +167,8 @@ enum class Kind { Bitmap, Icon, Pointer };
 // One image: a bitmap, or an icon or pointer (mask and, in colour, the colour bitmap).
 struct Image {
   Kind kind = Kind::Bitmap;
-  bool color = false;         // a colour icon or pointer
-  USHORT cxDisplay = 0;       // the array header's display size, 0 outside an array
+  bool color = false;    // a colour icon or pointer
+  USHORT cxDisplay = 0;  // the array header's display size, 0 outside an array
   USHORT cyDisplay = 0;
   std::vector<Bitmap> parts;  // bitmap: 1; icon/pointer: the mask, then the colour bitmap
   ULONG width() const;        // of what is shown (an icon's mask holds two planes)
@@ -176,13 +176,13 @@ struct Image {
 };
 
 struct ImageFile {
-  bool array = false;          // the data starts with a bitmap array header
-  std::vector<Image> images;   // one outside an array
+  bool array = false;         // the data starts with a bitmap array header
+  std::vector<Image> images;  // one outside an array
 };
 
 struct ParseResult {
   std::optional<ImageFile> file;
-  std::string error;           // why the data is no valid image (empty when it is)
+  std::string error;  // why the data is no valid image (empty when it is)
   bool ok() const { return file.has_value(); }
 };
 

@@ -30,8 +30,8 @@ namespace pm {
 // Any address inside a live arena block has a reference.
 using SharedRef = std::uint32_t;
 
-SharedRef refOf(const void* p);   // 0 for nullptr; aborts for an address outside the arena
-void* addressOf(SharedRef ref);   // nullptr for 0
+SharedRef refOf(const void* p);  // 0 for nullptr; aborts for an address outside the arena
+void* addressOf(SharedRef ref);  // nullptr for 0
 bool inArena(const void* p);
 
 // Counters for tests and benchmarks.
@@ -39,7 +39,7 @@ struct ArenaStats {
   std::uint64_t liveBlocks;
   std::uint64_t liveBytes;
   std::uint64_t totalAllocations;
-  std::uint64_t highWaterBytes;   // end of the part of the arena ever handed out
+  std::uint64_t highWaterBytes;  // end of the part of the arena ever handed out
 };
 ArenaStats arenaStats();
 

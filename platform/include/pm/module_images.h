@@ -38,21 +38,21 @@ struct IMAGEBLOCK {
 
 namespace pm::modimg {
 
-inline constexpr std::uint64_t kMaxModuleFileSize = 64ull << 20;   // larger files are refused
+inline constexpr std::uint64_t kMaxModuleFileSize = 64ull << 20;  // larger files are refused
 inline constexpr std::uint32_t kMaxResourceSize = 16u << 20;
-inline constexpr std::uint64_t kMaxTotalImageBytes = 64ull << 20;   // of all resources of the kind read
+inline constexpr std::uint64_t kMaxTotalImageBytes = 64ull << 20;  // of all resources of the kind read
 
 struct ModuleImage {
-  ULONG type = 0;   // the resource type it was stored under
+  ULONG type = 0;  // the resource type it was stored under
   ULONG id = 0;
   std::vector<std::byte> data;
 };
 
 struct ReadResult {
-  APIRET rc = 0;                     // NO_ERROR, or why the file could not be read
-  std::string error;                 // the reason in words when rc != 0
+  APIRET rc = 0;      // NO_ERROR, or why the file could not be read
+  std::string error;  // the reason in words when rc != 0
   std::vector<ModuleImage> images;
-  std::size_t skipped = 0;           // resources of the type that held no valid image of the kind
+  std::size_t skipped = 0;  // resources of the type that held no valid image of the kind
 };
 
 // A module file by its platform path. rc: ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND,

@@ -128,16 +128,15 @@ std::optional<std::span<const std::byte>> resourceBlob(HMODULE hmod);
 
 // Entries of an export table: ZT_ENTRY(InvokeCNR, 1).
 #define ZT_ENTRY(fn, ordinal) \
-  ::pm::modules::ExportEntry { #fn, (ordinal), reinterpret_cast<void*>(&(fn)) }
+  ::pm::modules::ExportEntry { #fn, (ordinal), reinterpret_cast < void*>(&(fn)) }
 
 // Publishes a library's export table; write it once in one source file of the
 // library, after the declarations of the functions it names:
 //   ZT_MODULE_EXPORTS(ZT_ENTRY(InvokeCNR, 1), ZT_ENTRY(AnimateCNR, 2))
-#define ZT_MODULE_EXPORTS(...)                                                      \
-  extern "C" __attribute__((visibility("default"))) const ::pm::modules::ExportTable* \
-  ztModuleExportTable_v1() {                                                        \
-    static const ::pm::modules::ExportEntry entries[] = {__VA_ARGS__};             \
-    static const ::pm::modules::ExportTable table{                                 \
-        ::pm::modules::kAbiVersion, entries, sizeof entries / sizeof entries[0]};  \
-    return &table;                                                                  \
+#define ZT_MODULE_EXPORTS(...)                                                                                   \
+  extern "C" __attribute__((visibility("default"))) const ::pm::modules::ExportTable* ztModuleExportTable_v1() { \
+    static const ::pm::modules::ExportEntry entries[] = {__VA_ARGS__};                                           \
+    static const ::pm::modules::ExportTable table{::pm::modules::kAbiVersion, entries,                           \
+                                                  sizeof entries / sizeof entries[0]};                           \
+    return &table;                                                                                               \
   }

@@ -24,7 +24,7 @@
 
 #include "pm/base.h"
 
-inline constexpr HINI HINI_PROFILE = 0xFFFF0000u;      // the user profile, then the system profile
+inline constexpr HINI HINI_PROFILE = 0xFFFF0000u;  // the user profile, then the system profile
 inline constexpr HINI HINI_USERPROFILE = 0xFFFF0001u;
 inline constexpr HINI HINI_SYSTEMPROFILE = 0xFFFF0002u;
 
@@ -41,8 +41,7 @@ LONG PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG sDefault);
 // returns the bytes copied including the NUL. With a null key the names of
 // the application's keys are copied, each ended by a NUL, and one NUL more;
 // with a null application the names of the applications the same way.
-ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
-                            ULONG cchBufferMax);
+ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer, ULONG cchBufferMax);
 // Writes a value; a null value deletes the key, a null key the application.
 BOOL PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
 // Binary values.

@@ -179,9 +179,8 @@ struct BlobEntry {
 
 // The blob of a set of resources; the caller makes sure no (type, id) repeats.
 inline std::vector<std::byte> buildBlob(std::vector<BlobEntry> entries) {
-  std::sort(entries.begin(), entries.end(), [](const BlobEntry& a, const BlobEntry& b) {
-    return a.type != b.type ? a.type < b.type : a.id < b.id;
-  });
+  std::sort(entries.begin(), entries.end(),
+            [](const BlobEntry& a, const BlobEntry& b) { return a.type != b.type ? a.type < b.type : a.id < b.id; });
   Writer w;
   w.raw(std::string_view(kBlobMagic, 4));
   w.u16(kBlobVersion);

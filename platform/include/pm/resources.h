@@ -25,7 +25,7 @@ inline constexpr ULONG RT_ACCELTABLE = 8;
 inline constexpr ULONG RT_RCDATA = 9;
 inline constexpr ULONG RT_HELPTABLE = 13;
 inline constexpr ULONG RT_HELPSUBTABLE = 14;
-inline constexpr ULONG RT_ICON = 20;   // the stand-in's own type number for icons
+inline constexpr ULONG RT_ICON = 20;  // the stand-in's own type number for icons
 
 inline constexpr APIRET ERROR_INVALID_MODULETYPE = 190;
 inline constexpr APIRET ERROR_RESOURCE_NOT_FOUND = 1814;
@@ -48,14 +48,14 @@ struct PresParam {
 };
 
 struct DialogItem {
-  std::string windowClass;             // "STATIC", "BUTTON", "ENTRYFIELD", "LISTBOX", a custom class ...
+  std::string windowClass;  // "STATIC", "BUTTON", "ENTRYFIELD", "LISTBOX", a custom class ...
   std::string text;
   USHORT id = 0;
-  SHORT x = 0, y = 0, cx = 0, cy = 0;  // dialog units, origin bottom left
-  std::vector<std::string> styleNames; // e.g. "WS_VISIBLE", "BS_DEFAULT", "ES_MARGIN"
-  ULONG styleBits = 0;                 // numeric style written in the script
+  SHORT x = 0, y = 0, cx = 0, cy = 0;   // dialog units, origin bottom left
+  std::vector<std::string> styleNames;  // e.g. "WS_VISIBLE", "BS_DEFAULT", "ES_MARGIN"
+  ULONG styleBits = 0;                  // numeric style written in the script
   std::vector<PresParam> presParams;
-  std::vector<DialogItem> children;    // e.g. the controls of a group or a frame's client
+  std::vector<DialogItem> children;  // e.g. the controls of a group or a frame's client
 };
 
 struct DialogTemplate {
@@ -64,7 +64,7 @@ struct DialogTemplate {
 };
 
 struct MenuItem {
-  std::string text;     // "~File", "" for a separator
+  std::string text;  // "~File", "" for a separator
   USHORT id = 0;
   std::vector<std::string> styleNames;  // e.g. "MIS_SEPARATOR", "MIS_SUBMENU"
   std::vector<std::string> attrNames;   // e.g. "MIA_CHECKED", "MIA_DISABLED"
@@ -77,13 +77,13 @@ struct MenuTemplate {
 };
 
 struct AccelEntry {
-  std::string key;      // e.g. "VK_INSERT", "a"
+  std::string key;  // e.g. "VK_INSERT", "a"
   USHORT command = 0;
-  std::vector<std::string> flagNames;   // e.g. "AF_VIRTUALKEY", "AF_CONTROL"
+  std::vector<std::string> flagNames;  // e.g. "AF_VIRTUALKEY", "AF_CONTROL"
 };
 
 struct HelpTableEntry {
-  USHORT windowId = 0;     // the dialog or frame the subtable belongs to
+  USHORT windowId = 0;  // the dialog or frame the subtable belongs to
   USHORT subtableId = 0;
   USHORT extHelpPanel = 0;
 };

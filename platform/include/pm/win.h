@@ -116,8 +116,8 @@ inline constexpr ULONG WS_SYNCPAINT = 0x02000000;
 inline constexpr ULONG WS_MINIMIZED = 0x01000000;
 inline constexpr ULONG WS_MAXIMIZED = 0x00800000;
 inline constexpr ULONG WS_ANIMATE = 0x00400000;
-inline constexpr ULONG WS_GROUP = 0x00010000;      // first control of a group (arrow keys stay inside)
-inline constexpr ULONG WS_TABSTOP = 0x00020000;    // Tab stops here
+inline constexpr ULONG WS_GROUP = 0x00010000;    // first control of a group (arrow keys stay inside)
+inline constexpr ULONG WS_TABSTOP = 0x00020000;  // Tab stops here
 inline constexpr ULONG WS_MULTISELECT = 0x00040000;
 
 // Class styles (WinRegisterClass).
@@ -146,7 +146,7 @@ inline constexpr ULONG FS_SCREENALIGN = 0x0200;
 inline constexpr ULONG FS_MOUSEALIGN = 0x0400;
 inline constexpr ULONG FS_SIZEBORDER = 0x0800;
 inline constexpr ULONG FS_AUTOICON = 0x1000;
-inline constexpr ULONG FS_NOSCALE = 0x4000;   // template coordinates are pixels, not dialog units
+inline constexpr ULONG FS_NOSCALE = 0x4000;  // template coordinates are pixels, not dialog units
 
 // Frame creation flags (WinCreateStdWindow) and WM_UPDATEFRAME's mp1.
 inline constexpr ULONG FCF_TITLEBAR = 0x00000001;
@@ -168,9 +168,8 @@ inline constexpr ULONG FCF_ICON = 0x00004000;
 inline constexpr ULONG FCF_ACCELTABLE = 0x00008000;
 inline constexpr ULONG FCF_SYSMODAL = 0x00010000;
 inline constexpr ULONG FCF_AUTOICON = 0x00040000;
-inline constexpr ULONG FCF_STANDARD = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER |
-                                      FCF_MINMAX | FCF_ICON | FCF_ACCELTABLE |
-                                      FCF_SHELLPOSITION | FCF_TASKLIST;
+inline constexpr ULONG FCF_STANDARD = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINMAX | FCF_ICON |
+                                      FCF_ACCELTABLE | FCF_SHELLPOSITION | FCF_TASKLIST;
 
 // Frame control ids.
 inline constexpr USHORT FID_SYSMENU = 0x8002;
@@ -184,12 +183,12 @@ inline constexpr USHORT FID_CLIENT = 0x8008;  // 32776
 // Standard dialog command ids.
 inline constexpr USHORT DID_OK = 1;
 inline constexpr USHORT DID_CANCEL = 2;
-inline constexpr USHORT DID_ERROR = 0xFFFF;   // WinDlgBox/WinProcessDlg failed or were aborted
+inline constexpr USHORT DID_ERROR = 0xFFFF;  // WinDlgBox/WinProcessDlg failed or were aborted
 
 // Window class names of the core (controls name theirs in pm/win_controls.h).
-inline constexpr PCSZ WC_FRAME = "FRAME";        // frame windows and dialogs
+inline constexpr PCSZ WC_FRAME = "FRAME";  // frame windows and dialogs
 inline constexpr PCSZ WC_TITLEBAR = "TITLEBAR";
-inline constexpr PCSZ WC_MSGBOX = "MSGBOX";      // the window of a message box
+inline constexpr PCSZ WC_MSGBOX = "MSGBOX";  // the window of a message box
 
 // ---------------------------------------------------------------------------
 // Messages of the core: 0x0000-0x00FF, and the gesture messages 0x0411-0x0428.
@@ -290,7 +289,7 @@ inline constexpr ULONG WM_TEXTEDIT = 0x0426;     // declared
 inline constexpr ULONG WM_BEGINSELECT = 0x0427;  // declared
 inline constexpr ULONG WM_ENDSELECT = 0x0428;    // declared
 
-inline constexpr ULONG WM_USER = 0x1000;            // first number for private messages
+inline constexpr ULONG WM_USER = 0x1000;  // first number for private messages
 
 // WM_COMMAND / WM_HELP sources (SHORT1FROMMP(mp2)).
 inline constexpr USHORT CMDSRC_PUSHBUTTON = 1;
@@ -309,21 +308,21 @@ inline constexpr USHORT SC_CLOSE = 0x8004;
 inline constexpr USHORT SC_RESTORE = 0x8008;
 
 // WM_QUERYDLGCODE answers: how the dialog manager treats a control.
-inline constexpr ULONG DLGC_ENTRYFIELD = 0x0001;     // an entry field: selects all text on Tab focus
-inline constexpr ULONG DLGC_BUTTON = 0x0002;         // a button of any kind
+inline constexpr ULONG DLGC_ENTRYFIELD = 0x0001;  // an entry field: selects all text on Tab focus
+inline constexpr ULONG DLGC_BUTTON = 0x0002;      // a button of any kind
 inline constexpr ULONG DLGC_RADIOBUTTON = 0x0004;
-inline constexpr ULONG DLGC_STATIC = 0x0008;         // never takes the focus
-inline constexpr ULONG DLGC_DEFAULT = 0x0010;        // the default push button
-inline constexpr ULONG DLGC_PUSHBUTTON = 0x0020;     // a push button that may become the default
+inline constexpr ULONG DLGC_STATIC = 0x0008;      // never takes the focus
+inline constexpr ULONG DLGC_DEFAULT = 0x0010;     // the default push button
+inline constexpr ULONG DLGC_PUSHBUTTON = 0x0020;  // a push button that may become the default
 inline constexpr ULONG DLGC_CHECKBOX = 0x0040;
 inline constexpr ULONG DLGC_SCROLLBAR = 0x0080;
 inline constexpr ULONG DLGC_MENU = 0x0100;
 inline constexpr ULONG DLGC_TABONCLICK = 0x0200;
-inline constexpr ULONG DLGC_MLE = 0x0400;            // wants Tab and Enter itself
-inline constexpr ULONG DLGC_WANTARROWS = 0x0800;     // arrow keys do not move the focus
-inline constexpr ULONG DLGC_WANTENTER = 0x1000;      // Enter does not press the default button
-inline constexpr ULONG DLGC_WANTTAB = 0x2000;        // Tab does not move the focus
-inline constexpr ULONG DLGC_NOPOINTERFOCUS = 0x4000; // a click does not move the focus to it
+inline constexpr ULONG DLGC_MLE = 0x0400;             // wants Tab and Enter itself
+inline constexpr ULONG DLGC_WANTARROWS = 0x0800;      // arrow keys do not move the focus
+inline constexpr ULONG DLGC_WANTENTER = 0x1000;       // Enter does not press the default button
+inline constexpr ULONG DLGC_WANTTAB = 0x2000;         // Tab does not move the focus
+inline constexpr ULONG DLGC_NOPOINTERFOCUS = 0x4000;  // a click does not move the focus to it
 
 // WM_CHAR flags.
 inline constexpr USHORT KC_NONE = 0x0000;
@@ -350,7 +349,7 @@ inline constexpr USHORT VK_BREAK = 0x04;
 inline constexpr USHORT VK_BACKSPACE = 0x05;
 inline constexpr USHORT VK_TAB = 0x06;
 inline constexpr USHORT VK_BACKTAB = 0x07;
-inline constexpr USHORT VK_NEWLINE = 0x08;   // the main Enter key
+inline constexpr USHORT VK_NEWLINE = 0x08;  // the main Enter key
 inline constexpr USHORT VK_SHIFT = 0x09;
 inline constexpr USHORT VK_CTRL = 0x0A;
 inline constexpr USHORT VK_ALT = 0x0B;
@@ -372,7 +371,7 @@ inline constexpr USHORT VK_INSERT = 0x1A;
 inline constexpr USHORT VK_DELETE = 0x1B;
 inline constexpr USHORT VK_SCRLLOCK = 0x1C;
 inline constexpr USHORT VK_NUMLOCK = 0x1D;
-inline constexpr USHORT VK_ENTER = 0x1E;     // the numeric-pad Enter key
+inline constexpr USHORT VK_ENTER = 0x1E;  // the numeric-pad Enter key
 inline constexpr USHORT VK_SYSRQ = 0x1F;
 inline constexpr USHORT VK_F1 = 0x20;
 inline constexpr USHORT VK_F2 = 0x21;
@@ -395,19 +394,19 @@ inline constexpr ERRORID PMERR_INVALID_HAB = 0x1002;
 inline constexpr ERRORID PMERR_INVALID_PARAMETER = 0x1003;
 inline constexpr ERRORID PMERR_NO_MSG_QUEUE = 0x1004;
 inline constexpr ERRORID PMERR_MSG_QUEUE_ALREADY_EXISTS = 0x1005;
-inline constexpr ERRORID PMERR_INVALID_CLASS = 0x1006;      // class not registered
-inline constexpr ERRORID PMERR_RESOURCE_NOT_FOUND = 0x1007; // dialog template, menu, string, pointer ...
-inline constexpr ERRORID PMERR_INVALID_TEMPLATE = 0x1008;   // a template item names an unknown class or style
-inline constexpr ERRORID PMERR_WINDOW_CREATE_FAILED = 0x1009; // WM_CREATE refused
+inline constexpr ERRORID PMERR_INVALID_CLASS = 0x1006;         // class not registered
+inline constexpr ERRORID PMERR_RESOURCE_NOT_FOUND = 0x1007;    // dialog template, menu, string, pointer ...
+inline constexpr ERRORID PMERR_INVALID_TEMPLATE = 0x1008;      // a template item names an unknown class or style
+inline constexpr ERRORID PMERR_WINDOW_CREATE_FAILED = 0x1009;  // WM_CREATE refused
 inline constexpr ERRORID PMERR_NOT_A_DIALOG = 0x100A;
 inline constexpr ERRORID PMERR_INVALID_ATOM = 0x100B;
 inline constexpr ERRORID PMERR_INVALID_ATOM_NAME = 0x100C;
 inline constexpr ERRORID PMERR_INVALID_HPTR = 0x100D;
 inline constexpr ERRORID PMERR_INVALID_HELP_INSTANCE = 0x100E;
 inline constexpr ERRORID PMERR_HELP_LIBRARY_NOT_FOUND = 0x100F;
-inline constexpr ERRORID PMERR_WINDOW_NOT_OWNED = 0x1010;   // the call must come from the window's thread
-inline constexpr ERRORID PMERR_SEND_TIMED_OUT = 0x1011;     // driver sessions only: a cross-thread send got no answer
-inline constexpr ERRORID PMERR_DRIVER_ABORT = 0x1012;       // driver sessions only: a modal loop was ended by a failure
+inline constexpr ERRORID PMERR_WINDOW_NOT_OWNED = 0x1010;  // the call must come from the window's thread
+inline constexpr ERRORID PMERR_SEND_TIMED_OUT = 0x1011;    // driver sessions only: a cross-thread send got no answer
+inline constexpr ERRORID PMERR_DRIVER_ABORT = 0x1012;      // driver sessions only: a modal loop was ended by a failure
 
 // ---------------------------------------------------------------------------
 // Anchor blocks and message queues.
@@ -415,20 +414,19 @@ HAB WinInitialize(ULONG flOptions);
 BOOL WinTerminate(HAB hab);
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg);
 BOOL WinDestroyMsgQueue(HMQ hmq);
-HAB WinQueryAnchorBlock(HWND hwnd);   // 0 for a handle that is no window
-ERRORID WinGetLastError(HAB hab);     // the calling thread's last error; reading clears it
+HAB WinQueryAnchorBlock(HWND hwnd);  // 0 for a handle that is no window
+ERRORID WinGetLastError(HAB hab);    // the calling thread's last error; reading clears it
 
 BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast);
-BOOL WinPeekMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
-                ULONG fl);
+BOOL WinPeekMsg(HAB hab, QMSG* pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast, ULONG fl);
 inline constexpr ULONG PM_REMOVE = 0x0001;
 inline constexpr ULONG PM_NOREMOVE = 0x0000;
 MRESULT WinDispatchMsg(HAB hab, const QMSG* pqmsg);
 MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);  // hwnd 0: to the calling thread's queue
 BOOL WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2);
-BOOL WinInSendMsg(HAB hab);           // TRUE while handling a message sent from another thread
-HMQ WinQueryWindowQueue(HWND hwnd);   // hmq of the window's thread
+BOOL WinInSendMsg(HAB hab);          // TRUE while handling a message sent from another thread
+HMQ WinQueryWindowQueue(HWND hwnd);  // hmq of the window's thread
 
 // Timers: WM_TIMER is posted to the window when the period elapses.
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout);
@@ -466,33 +464,31 @@ typedef struct _PARAM {
   BYTE ab[1];
 } PARAM;
 typedef struct _PRESPARAMS {
-  ULONG cb;          // bytes of aparam
+  ULONG cb;  // bytes of aparam
   PARAM aparam[1];
 } PRESPARAMS;
 #pragma pack(pop)
-inline constexpr ULONG kMaxPresParamsBytes = 64u << 10;   // larger blocks are refused
+inline constexpr ULONG kMaxPresParamsBytes = 64u << 10;  // larger blocks are refused
 
 // WM_CREATE returning TRUE refuses the creation (the window is destroyed, 0
 // returned). pPresParams (a PRESPARAMS block, or null) gives the window its
 // presentation parameters before WM_CREATE; a block whose entries do not fit
 // its cb, or larger than kMaxPresParamsBytes, fails with
 // PMERR_INVALID_PARAMETER.
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
-                     LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                     PVOID pCtlData, PVOID pPresParams);
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
+                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams);
 // A frame with the frame controls of flCreateFlags (title bar, menu from idResources
 // of hmod when FCF_MENU) and a client window of pszClientClass (id FID_CLIENT).
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass,
-                        PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources,
-                        HWND* phwndClient);
-BOOL WinDestroyWindow(HWND hwnd);     // WM_DESTROY to the window, then to its children
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG flClientStyle, HMODULE hmod, ULONG idResources, HWND* phwndClient);
+BOOL WinDestroyWindow(HWND hwnd);  // WM_DESTROY to the window, then to its children
 BOOL WinIsWindow(HAB hab, HWND hwnd);
 BOOL WinIsChild(HWND hwnd, HWND hwndParent);
 HWND WinQueryDesktopWindow(HAB hab, ULONG hdc);
 HWND WinQueryObjectWindow(HWND hwndDesktop);
 
-PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);   // -> the previous procedure, 0 on failure
-PFNWP WinQueryWindowProcedure(HWND hwnd);   // the current procedure
+PFNWP WinSubclassWindow(HWND hwnd, PFNWP pfnwp);  // -> the previous procedure, 0 on failure
+PFNWP WinQueryWindowProcedure(HWND hwnd);         // the current procedure
 
 // Relatives.
 inline constexpr LONG QW_NEXT = 0;
@@ -509,7 +505,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);
 BOOL WinSetOwner(HWND hwnd, HWND hwndNewOwner);
 HWND WinWindowFromID(HWND hwndParent, ULONG id);  // a direct child with that id (hidden ones too)
 
-HENUM WinBeginEnumWindows(HWND hwnd);   // the children of hwnd, top first
+HENUM WinBeginEnumWindows(HWND hwnd);  // the children of hwnd, top first
 HWND WinGetNextWindow(HENUM henum);
 BOOL WinEndEnumWindows(HENUM henum);
 
@@ -523,10 +519,10 @@ inline constexpr LONG QWL_STYLE = -2;
 inline constexpr LONG QWP_PFNWP = -3;
 inline constexpr LONG QWL_HMQ = -4;
 inline constexpr LONG QWL_RESERVED = -5;
-inline constexpr LONG QWL_DEFBUTTON = -6;   // dialogs: the default push button
-inline constexpr LONG QWL_HWNDFOCUSSAVE = -7; // frames and dialogs: where the focus returns
+inline constexpr LONG QWL_DEFBUTTON = -6;      // dialogs: the default push button
+inline constexpr LONG QWL_HWNDFOCUSSAVE = -7;  // frames and dialogs: where the focus returns
 inline constexpr LONG QWS_FLAGS = -8;
-inline constexpr LONG QWS_RESULT = -9;      // dialogs: the dismissal code
+inline constexpr LONG QWS_RESULT = -9;  // dialogs: the dismissal code
 inline constexpr LONG QWL_HELPINSTANCE = -10;
 BOOL WinSetWindowULong(HWND hwnd, LONG index, ULONG ul);
 ULONG WinQueryWindowULong(HWND hwnd, LONG index);
@@ -560,7 +556,7 @@ inline constexpr ULONG SWP_MAXIMIZE = 0x0800;
 inline constexpr ULONG SWP_RESTORE = 0x1000;
 BOOL WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 BOOL WinQueryWindowPos(HWND hwnd, SWP* pswp);
-BOOL WinQueryWindowRect(HWND hwnd, RECTL* prcl);   // (0, 0, cx, cy)
+BOOL WinQueryWindowRect(HWND hwnd, RECTL* prcl);  // (0, 0, cx, cy)
 BOOL WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, POINTL* pptl, LONG cwpt);
 BOOL WinMapDlgPoints(HWND hwndDlg, POINTL* prgwptl, ULONG cwpt, BOOL fCalcWindowCoords);
 BOOL WinQueryPointerPos(HWND hwndDesktop, POINTL* pptl);
@@ -571,12 +567,12 @@ inline constexpr LONG SV_CXPOINTER = 22;
 inline constexpr LONG SV_CYPOINTER = 23;
 inline constexpr LONG SV_CXICON = 24;
 inline constexpr LONG SV_CYICON = 25;
-LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);   // 0 for an unknown value
+LONG WinQuerySysValue(HWND hwndDesktop, LONG iSysValue);  // 0 for an unknown value
 BOOL WinSetPointerPos(HWND hwndDesktop, LONG x, LONG y);
 
 // Visibility and enabled state. A window is visible when it and all its
 // parents have WS_VISIBLE; enabled likewise for WS_DISABLED.
-BOOL WinShowWindow(HWND hwnd, BOOL fShow);   // WM_SHOW when the bit changes
+BOOL WinShowWindow(HWND hwnd, BOOL fShow);  // WM_SHOW when the bit changes
 BOOL WinIsWindowVisible(HWND hwnd);
 BOOL WinEnableWindow(HWND hwnd, BOOL fEnable);  // WM_ENABLE when the bit changes
 BOOL WinIsWindowEnabled(HWND hwnd);
@@ -592,17 +588,16 @@ inline constexpr ULONG PP_HILITEFOREGROUNDCOLOR = 5;
 inline constexpr ULONG PP_HILITEBACKGROUNDCOLOR = 7;
 inline constexpr ULONG PP_DISABLEDFOREGROUNDCOLOR = 9;
 inline constexpr ULONG PP_BORDERCOLOR = 13;
-inline constexpr ULONG PP_FONTNAMESIZE = 15;     // "10.Helv": a zero-terminated text
+inline constexpr ULONG PP_FONTNAMESIZE = 15;  // "10.Helv": a zero-terminated text
 inline constexpr ULONG PP_ACTIVECOLOR = 19;
 inline constexpr ULONG PP_INACTIVECOLOR = 21;
 inline constexpr ULONG PP_USER = 0x8000;
-inline constexpr ULONG QPF_NOINHERIT = 0x0001;   // look at the window only, not its owners
+inline constexpr ULONG QPF_NOINHERIT = 0x0001;  // look at the window only, not its owners
 inline constexpr ULONG QPF_ID1COLORINDEX = 0x0002;
 inline constexpr ULONG QPF_ID2COLORINDEX = 0x0004;
 BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID pbParam);
 // -> bytes copied (0 when neither id is set); *pulId = which id was found.
-ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* pulId, ULONG cbBuf, PVOID pbBuf,
-                        ULONG fs);
+ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, ULONG* pulId, ULONG cbBuf, PVOID pbBuf, ULONG fs);
 BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 
 // ---------------------------------------------------------------------------
@@ -619,13 +614,11 @@ BOOL WinSetActiveWindow(HWND hwndDesktop, HWND hwnd);
 MRESULT WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
 // Creates the dialog and its controls, sends WM_INITDLG (mp2 = pCreateParams)
 // and returns it without a modal loop. 0 and a last error on failure.
-HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
-                PVOID pCreateParams);
+HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams);
 // Runs the modal loop of a loaded dialog until WinDismissDlg; -> the code.
 ULONG WinProcessDlg(HWND hwndDlg);
 // WinLoadDlg + WinProcessDlg + WinDestroyWindow; DID_ERROR on failure.
-ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
-                PVOID pCreateParams);
+ULONG WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams);
 BOOL WinDismissDlg(HWND hwndDlg, ULONG usResult);
 HWND WinWindowFromDlgId(HWND hwndDlg, ULONG id);  // same as WinWindowFromID
 MRESULT WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -692,8 +685,7 @@ inline constexpr ULONG MBID_ENTER = 9;
 inline constexpr ULONG MBID_ERROR = 0xFFFF;
 
 // Runs a modal loop (sent messages are served) until the driver answers.
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
-                    ULONG flStyle);
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle);
 
 // ---------------------------------------------------------------------------
 // Alarms and beeps (recorded by the journal). The warning alarm is type 2,
@@ -735,14 +727,14 @@ inline constexpr LONG SPTR_HANDICON = SPTR_ICONERROR;
 inline constexpr LONG SPTR_QUESICON = SPTR_ICONQUESTION;
 inline constexpr LONG SPTR_BANGICON = SPTR_ICONWARNING;
 inline constexpr LONG SPTR_NOTEICON = SPTR_ICONINFORMATION;
-inline constexpr LONG SPTR_CPTR = 45;   // highest system pointer id
+inline constexpr LONG SPTR_CPTR = 45;  // highest system pointer id
 
 // fCopy FALSE: the shared system pointer (destroying it does nothing);
 // TRUE: a private copy that the caller destroys.
 HPOINTER WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
 HPOINTER WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idPointer);  // RT_POINTER, then RT_ICON
 BOOL WinDestroyPointer(HPOINTER hptr);
-BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptr);   // recorded by the journal
+BOOL WinSetPointer(HWND hwndDesktop, HPOINTER hptr);  // recorded by the journal
 HPOINTER WinQueryPointer(HWND hwndDesktop);
 
 // System bitmaps: every call returns a fresh bitmap of its own, so that
@@ -755,10 +747,10 @@ HBITMAP WinGetSysBitmap(HWND hwndDesktop, ULONG idBitmap);
 // the integer atom 123 (never counted, never deleted).
 HATOMTBL WinQuerySystemAtomTable();
 HATOMTBL WinCreateAtomTable(ULONG cbInitial, ULONG cBuckets);
-HATOMTBL WinDestroyAtomTable(HATOMTBL hatomtbl);   // -> 0 on success
+HATOMTBL WinDestroyAtomTable(HATOMTBL hatomtbl);  // -> 0 on success
 ATOM WinAddAtom(HATOMTBL hatomtbl, PCSZ pszAtomName);
 ATOM WinFindAtom(HATOMTBL hatomtbl, PCSZ pszAtomName);
-ATOM WinDeleteAtom(HATOMTBL hatomtbl, ATOM atom);   // -> 0 on success, else the atom
+ATOM WinDeleteAtom(HATOMTBL hatomtbl, ATOM atom);  // -> 0 on success, else the atom
 ULONG WinQueryAtomUsage(HATOMTBL hatomtbl, ATOM atom);
 ULONG WinQueryAtomLength(HATOMTBL hatomtbl, ATOM atom);
 ULONG WinQueryAtomName(HATOMTBL hatomtbl, ATOM atom, PSZ pchBuffer, ULONG cchBufferMax);
@@ -769,31 +761,31 @@ ULONG WinQueryAtomName(HATOMTBL hatomtbl, ATOM atom, PSZ pchBuffer, ULONG cchBuf
 // help path (pm::win::setHelpPath); otherwise 0, with ulReturnCode set.
 struct HELPINIT {
   ULONG cb;
-  ULONG ulReturnCode;              // out: 0 or an HMERR_* code
+  ULONG ulReturnCode;  // out: 0 or an HMERR_* code
   PSZ pszTutorialName;
-  ULONG idHelpTable;               // help table resource id in hmodHelpTableModule
+  ULONG idHelpTable;  // help table resource id in hmodHelpTableModule
   HMODULE hmodHelpTableModule;
   HMODULE hmodAccelActionBarModule;
   ULONG idAccelTable;
   ULONG idActionBar;
   PSZ pszHelpWindowTitle;
   ULONG fShowPanelId;
-  PSZ pszHelpLibraryName;          // e.g. "ZTCMN.HLP"; several names separated by blanks
+  PSZ pszHelpLibraryName;  // e.g. "ZTCMN.HLP"; several names separated by blanks
 };
 
-inline constexpr ULONG HM_DISPLAY_HELP = 0x0700;     // mp1 = panel id (or name), mp2 = HM_RESOURCEID / HM_PANELNAME
+inline constexpr ULONG HM_DISPLAY_HELP = 0x0700;  // mp1 = panel id (or name), mp2 = HM_RESOURCEID / HM_PANELNAME
 inline constexpr ULONG HM_HELP_INDEX = 0x0701;
-inline constexpr ULONG HM_EXT_HELP = 0x0702;         // extended help of the active window
+inline constexpr ULONG HM_EXT_HELP = 0x0702;  // extended help of the active window
 inline constexpr ULONG HM_HELP_CONTENTS = 0x0703;
 inline constexpr ULONG HM_KEYS_HELP = 0x0704;
-inline constexpr ULONG HM_ERROR = 0x0705;            // help manager -> window: mp1 = HMERR_* code
+inline constexpr ULONG HM_ERROR = 0x0705;  // help manager -> window: mp1 = HMERR_* code
 inline constexpr ULONG HM_SET_ACTIVE_WINDOW = 0x0706;
 inline constexpr ULONG HM_DISMISS_WINDOW = 0x0707;
 inline constexpr ULONG HM_QUERY = 0x0708;
 inline constexpr ULONG HM_SET_HELP_LIBRARY_NAME = 0x0709;  // mp1 = library names
-inline constexpr ULONG HM_LOAD_HELP_TABLE = 0x070A;  // mp1 = MPFROMSHORT(id), mp2 = hmod
+inline constexpr ULONG HM_LOAD_HELP_TABLE = 0x070A;        // mp1 = MPFROMSHORT(id), mp2 = hmod
 inline constexpr ULONG HM_SET_HELP_WINDOW_TITLE = 0x070B;
-inline constexpr ULONG HM_HELPSUBITEM_NOT_FOUND = 0x070C; // help manager -> window, before falling back
+inline constexpr ULONG HM_HELPSUBITEM_NOT_FOUND = 0x070C;  // help manager -> window, before falling back
 inline constexpr ULONG HM_QUERY_KEYS_HELP = 0x070D;
 inline constexpr ULONG HM_INFORM = 0x070E;
 inline constexpr ULONG HM_ACTIONBAR_COMMAND = 0x070F;
@@ -807,11 +799,11 @@ inline constexpr ULONG HMERR_INVALID_QUERY_APP_WND = 0x00001004;
 inline constexpr ULONG HMERR_NO_HELP_INST_IN_CHAIN = 0x00001005;
 inline constexpr ULONG HMERR_INVALID_HELP_INSTANCE_HDL = 0x00001006;
 inline constexpr ULONG HMERR_INVALID_DESTROY_HELP_INST = 0x00001007;
-inline constexpr ULONG HMERR_HELPTABLE_UNDEFINE = 0x00002001;   // help table resource missing
+inline constexpr ULONG HMERR_HELPTABLE_UNDEFINE = 0x00002001;  // help table resource missing
 inline constexpr ULONG HMERR_HELPSUBTABLE_UNDEFINE = 0x00002003;
-inline constexpr ULONG HMERR_HELPITEM_NOT_FOUND = 0x00002004;   // no entry for the window
+inline constexpr ULONG HMERR_HELPITEM_NOT_FOUND = 0x00002004;  // no entry for the window
 inline constexpr ULONG HMERR_INVALID_HELP_LIBRARY = 0x00003001;
-inline constexpr ULONG HMERR_OPEN_LIB_FILE = 0x00003002;        // library not found on the help path
+inline constexpr ULONG HMERR_OPEN_LIB_FILE = 0x00003002;  // library not found on the help path
 inline constexpr ULONG HMERR_NO_MEMORY = 0x00003003;
 
 HWND WinCreateHelpInstance(HAB hab, HELPINIT* phinitHMInitStructure);
@@ -883,7 +875,7 @@ void failHelpInstances(std::uint32_t count, ULONG ulReturnCode, bool withHandle 
 // cut, copy and paste through it (Shift+Del, Ctrl+Ins, Shift+Ins, EM_CUT,
 // EM_COPY, EM_PASTE); a test puts text on it as another program would.
 void setClipboardText(std::string_view text);
-std::optional<std::string> clipboardText();   // nullopt when it holds no text
+std::optional<std::string> clipboardText();  // nullopt when it holds no text
 void emptyClipboard();
 
 }  // namespace pm::win

@@ -53,9 +53,9 @@ inline constexpr LONG CNR_CHAR_WIDTH = 8;
 // Styles (low half of the window style).
 inline constexpr ULONG CCS_EXTENDSEL = 0x0001;
 inline constexpr ULONG CCS_MULTIPLESEL = 0x0002;
-inline constexpr ULONG CCS_SINGLESEL = 0x0004;   // also when none of the three is given
+inline constexpr ULONG CCS_SINGLESEL = 0x0004;  // also when none of the three is given
 inline constexpr ULONG CCS_AUTOPOSITION = 0x0008;
-inline constexpr ULONG CCS_VERIFYPOINTERS = 0x0010;   // records are always checked
+inline constexpr ULONG CCS_VERIFYPOINTERS = 0x0010;  // records are always checked
 inline constexpr ULONG CCS_READONLY = 0x0020;
 inline constexpr ULONG CCS_MINIRECORDCORE = 0x0040;
 inline constexpr ULONG CCS_MINIICONS = 0x0800;
@@ -83,7 +83,7 @@ inline constexpr ULONG CA_DRAWICON = 0x00040000;
 inline constexpr ULONG CA_DRAWBITMAP = 0x00080000;
 inline constexpr ULONG CA_TREELINE = 0x00100000;
 inline constexpr ULONG CA_OWNERDRAW = 0x00200000;
-inline constexpr ULONG CA_OWNERPAINTBACKGROUND = 0x00400000;   // WM_PAINT sends CM_PAINTBACKGROUND to the control
+inline constexpr ULONG CA_OWNERPAINTBACKGROUND = 0x00400000;  // WM_PAINT sends CM_PAINTBACKGROUND to the control
 
 // Record attributes and emphasis (RECORDCORE.flRecordAttr).
 inline constexpr ULONG CRA_SELECTED = 0x00000001;
@@ -100,19 +100,19 @@ inline constexpr ULONG CRA_EMPHASISMASK = CRA_SELECTED | CRA_TARGET | CRA_CURSOR
 
 // Record header: 56 bytes with 32-bit pointer slots.
 struct __attribute__((packed)) RECORDCORE {
-  ULONG cb;                              // 0  size of the header (56)
-  ULONG flRecordAttr;                    // 4  CRA_*
-  POINTL ptlIcon;                        // 8  icon-view position
-  pm::Ptr32<RECORDCORE> preccNextRecord; // 16 next record of one allocation
-  pm::Ptr32<char> pszIcon;               // 20 icon-view text
-  HPOINTER hptrIcon;                     // 24
-  HPOINTER hptrMiniIcon;                 // 28
-  HBITMAP hbmBitmap;                     // 32 shown instead of the icon with CA_DRAWBITMAP
-  HBITMAP hbmMiniBitmap;                 // 36
-  pm::Ptr32<void> pTreeItemDesc;         // 40
-  pm::Ptr32<char> pszText;               // 44 text-view text
-  pm::Ptr32<char> pszName;               // 48 name-view text
-  pm::Ptr32<char> pszTree;               // 52 tree-view text
+  ULONG cb;                               // 0  size of the header (56)
+  ULONG flRecordAttr;                     // 4  CRA_*
+  POINTL ptlIcon;                         // 8  icon-view position
+  pm::Ptr32<RECORDCORE> preccNextRecord;  // 16 next record of one allocation
+  pm::Ptr32<char> pszIcon;                // 20 icon-view text
+  HPOINTER hptrIcon;                      // 24
+  HPOINTER hptrMiniIcon;                  // 28
+  HBITMAP hbmBitmap;                      // 32 shown instead of the icon with CA_DRAWBITMAP
+  HBITMAP hbmMiniBitmap;                  // 36
+  pm::Ptr32<void> pTreeItemDesc;          // 40
+  pm::Ptr32<char> pszText;                // 44 text-view text
+  pm::Ptr32<char> pszName;                // 48 name-view text
+  pm::Ptr32<char> pszTree;                // 52 tree-view text
 };
 ZT_LAYOUT(RECORDCORE, 56);
 ZT_OFFSET(RECORDCORE, pszText, 44);
@@ -166,14 +166,14 @@ using PFIELDINFO = FIELDINFO*;
 
 struct CNRINFO {
   ULONG cb;
-  PFNCNRSORT pSortRecord;        // inserted records take their place by it
-  PFIELDINFO pFieldInfoLast;     // the last column left of the split bar
+  PFNCNRSORT pSortRecord;     // inserted records take their place by it
+  PFIELDINFO pFieldInfoLast;  // the last column left of the split bar
   PFIELDINFO pFieldInfoObject;
-  PCSZ pszCnrTitle;              // copied by CM_SETCNRINFO; a query gives the control's copy
+  PCSZ pszCnrTitle;  // copied by CM_SETCNRINFO; a query gives the control's copy
   ULONG flWindowAttr;
-  POINTL ptlOrigin;              // workspace point at the work area's bottom left (the scroll position)
+  POINTL ptlOrigin;  // workspace point at the work area's bottom left (the scroll position)
   ULONG cDelta;
-  ULONG cRecords;                // records in the container (all levels)
+  ULONG cRecords;  // records in the container (all levels)
   SHORT slBitmapOrIconX, slBitmapOrIconY;
   SHORT slTreeBitmapOrIconX, slTreeBitmapOrIconY;
   HBITMAP hbmExpanded;
@@ -183,18 +183,18 @@ struct CNRINFO {
   LONG cyLineSpacing;
   LONG cxTreeIndent;
   LONG cxTreeLine;
-  ULONG cFields;                 // details-view columns
-  LONG xVertSplitbar;            // split bar position, -1 when none
+  ULONG cFields;       // details-view columns
+  LONG xVertSplitbar;  // split bar position, -1 when none
 };
 using PCNRINFO = CNRINFO*;
 
 struct RECORDINSERT {
   ULONG cb;
-  PRECORDCORE pRecordOrder;      // CMA_FIRST_RECORD, CMA_END_RECORD, or the record to insert after
-  PRECORDCORE pRecordParent;     // 0: at the top; else as children of that record
+  PRECORDCORE pRecordOrder;   // CMA_FIRST_RECORD, CMA_END_RECORD, or the record to insert after
+  PRECORDCORE pRecordParent;  // 0: at the top; else as children of that record
   ULONG fInvalidateRecord;
-  ULONG zOrder;                  // CMA_TOP / CMA_BOTTOM
-  ULONG cRecordsInsert;          // records of the chain (preccNextRecord) to insert
+  ULONG zOrder;          // CMA_TOP / CMA_BOTTOM
+  ULONG cRecordsInsert;  // records of the chain (preccNextRecord) to insert
 };
 using PRECORDINSERT = RECORDINSERT*;
 
@@ -211,11 +211,11 @@ inline constexpr ULONG CFA_SEPARATOR = 0x00000200;      // vertical separator ri
 inline constexpr ULONG CFA_HORZSEPARATOR = 0x00000400;  // heading separated from the data
 inline constexpr ULONG CFA_STRING = 0x00000800;         // data: a 32-bit text pointer slot
 inline constexpr ULONG CFA_OWNER = 0x00001000;
-inline constexpr ULONG CFA_DATE = 0x00002000;           // data: CDATE
-inline constexpr ULONG CFA_TIME = 0x00004000;           // data: CTIME
+inline constexpr ULONG CFA_DATE = 0x00002000;  // data: CDATE
+inline constexpr ULONG CFA_TIME = 0x00004000;  // data: CTIME
 inline constexpr ULONG CFA_FIREADONLY = 0x00008000;
 inline constexpr ULONG CFA_FITITLEREADONLY = 0x00010000;
-inline constexpr ULONG CFA_ULONG = 0x00020000;          // data: a ULONG
+inline constexpr ULONG CFA_ULONG = 0x00020000;  // data: a ULONG
 inline constexpr ULONG CFA_DATAKINDMASK = CFA_BITMAPORICON | CFA_STRING | CFA_DATE | CFA_TIME | CFA_ULONG;
 
 struct __attribute__((packed)) CDATE {
@@ -234,16 +234,16 @@ struct FIELDINFO {
   ULONG cb;
   ULONG flData;
   ULONG flTitle;
-  PVOID pTitleData;              // the heading text (or a handle with CFA_BITMAPORICON in flTitle)
-  ULONG offStruct;               // offset of the field in the record, from the record's start
+  PVOID pTitleData;  // the heading text (or a handle with CFA_BITMAPORICON in flTitle)
+  ULONG offStruct;   // offset of the field in the record, from the record's start
   PVOID pUserData;
-  PFIELDINFO pNextFieldInfo;     // next column of one allocation
-  ULONG cxWidth;                 // 0: as wide as the data
+  PFIELDINFO pNextFieldInfo;  // next column of one allocation
+  ULONG cxWidth;              // 0: as wide as the data
 };
 
 struct FIELDINFOINSERT {
   ULONG cb;
-  PFIELDINFO pFieldInfoOrder;    // CMA_FIRST / CMA_END (cast), or the column to insert after
+  PFIELDINFO pFieldInfoOrder;  // CMA_FIRST / CMA_END (cast), or the column to insert after
   ULONG fInvalidateFieldInfo;
   ULONG cFieldInfoInsert;
 };
@@ -254,9 +254,9 @@ inline PFIELDINFO const CMA_END_FIELD = reinterpret_cast<PFIELDINFO>(std::uintpt
 struct SEARCHSTRING {
   ULONG cb;
   PCSZ pszSearch;
-  ULONG fsPrefix;                // TRUE: the text begins with pszSearch; FALSE: equals it
+  ULONG fsPrefix;  // TRUE: the text begins with pszSearch; FALSE: equals it
   ULONG fsCaseSensitive;
-  ULONG usView;                  // CV_*: which text is searched (details: the first string column)
+  ULONG usView;  // CV_*: which text is searched (details: the first string column)
 };
 using PSEARCHSTRING = SEARCHSTRING*;
 
@@ -264,7 +264,7 @@ struct QUERYRECORDRECT {
   ULONG cb;
   PRECORDCORE pRecord;
   ULONG fRightSplitWindow;
-  ULONG fsExtent;                // icon view: CMA_ICON, CMA_TEXT or both; other views: the whole line
+  ULONG fsExtent;  // icon view: CMA_ICON, CMA_TEXT or both; other views: the whole line
 };
 inline constexpr ULONG CMA_ICON = 0x0001;
 inline constexpr ULONG CMA_TEXT = 0x0002;
@@ -273,7 +273,7 @@ inline constexpr ULONG CMA_TREEICONEXTENT = 0x0004;
 struct QUERYRECFROMRECT {
   ULONG cb;
   RECTL rect;
-  ULONG fsSearch;                // CMA_PARTIAL / CMA_COMPLETE
+  ULONG fsSearch;  // CMA_PARTIAL / CMA_COMPLETE
 };
 inline constexpr ULONG CMA_PARTIAL = 0x0001;
 inline constexpr ULONG CMA_COMPLETE = 0x0002;
@@ -284,9 +284,9 @@ struct CNREDITDATA {
   HWND hwndCnr;
   PRECORDCORE pRecord;
   PFIELDINFO pFieldInfo;
-  char* pszText;                 // the new text (CN_REALLOCPSZ, CN_ENDEDIT)
-  ULONG cbText;                  // its length with the zero
-  ULONG id;                      // CID_* of the part edited
+  char* pszText;  // the new text (CN_REALLOCPSZ, CN_ENDEDIT)
+  ULONG cbText;   // its length with the zero
+  ULONG id;       // CID_* of the part edited
 };
 inline constexpr ULONG CID_CNRTITLEWND = 0x7FF0;
 inline constexpr ULONG CID_LEFTDVWND = 0x7FF1;
@@ -300,8 +300,8 @@ inline constexpr USHORT CMA_WORKSPACE = 0x0002;
 
 struct NOTIFYSCROLL {
   HWND hwndCnr;
-  LONG lScrollInc;               // pixels: positive scrolls down or right
-  ULONG fScroll;                 // CMA_VERTICAL or CMA_HORIZONTAL
+  LONG lScrollInc;  // pixels: positive scrolls down or right
+  ULONG fScroll;    // CMA_VERTICAL or CMA_HORIZONTAL
 };
 
 struct OWNERBACKGROUND {
@@ -313,38 +313,41 @@ struct OWNERBACKGROUND {
 
 // ---------------------------------------------------------------------------
 // Messages (0x0430-0x047F, clear of the core's gesture messages 0x0411-0x0428).
-inline constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0430;   // mp1 = count -> first PFIELDINFO (chained), 0 for 0
-inline constexpr ULONG CM_ALLOCRECORD = 0x0431;            // mp1 = extra bytes, mp2 = count -> first record (chained), 0 for 0
-inline constexpr ULONG CM_ARRANGE = 0x0432;                // icon view positions on the grid, from the top left
+inline constexpr ULONG CM_ALLOCDETAILFIELDINFO = 0x0430;  // mp1 = count -> first PFIELDINFO (chained), 0 for 0
+inline constexpr ULONG CM_ALLOCRECORD = 0x0431;  // mp1 = extra bytes, mp2 = count -> first record (chained), 0 for 0
+inline constexpr ULONG CM_ARRANGE = 0x0432;      // icon view positions on the grid, from the top left
 inline constexpr ULONG CM_ERASERECORD = 0x0433;
 inline constexpr ULONG CM_FILTER = 0x0434;
-inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0435;    // mp1 = PFIELDINFO array, mp2 = count
-inline constexpr ULONG CM_FREERECORD = 0x0436;             // mp1 = PRECORDCORE array, mp2 = count (not inserted ones)
+inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0435;  // mp1 = PFIELDINFO array, mp2 = count
+inline constexpr ULONG CM_FREERECORD = 0x0436;           // mp1 = PRECORDCORE array, mp2 = count (not inserted ones)
 inline constexpr ULONG CM_HORZSCROLLSPLITWINDOW = 0x0437;
-inline constexpr ULONG CM_INSERTDETAILFIELDINFO = 0x0438;  // mp1 = first PFIELDINFO, mp2 = PFIELDINFOINSERT -> columns, 0 on error
-inline constexpr ULONG CM_INSERTRECORD = 0x0439;           // mp1 = first record, mp2 = PRECORDINSERT -> records, 0 on error
+inline constexpr ULONG CM_INSERTDETAILFIELDINFO =
+    0x0438;  // mp1 = first PFIELDINFO, mp2 = PFIELDINFOINSERT -> columns, 0 on error
+inline constexpr ULONG CM_INSERTRECORD = 0x0439;  // mp1 = first record, mp2 = PRECORDINSERT -> records, 0 on error
 inline constexpr ULONG CM_INVALIDATEDETAILFIELDINFO = 0x043A;
-inline constexpr ULONG CM_INVALIDATERECORD = 0x043B;       // mp1 = array (0: all), mp2 = MPFROM2SHORT(count, CMA_*)
-inline constexpr ULONG CM_PAINTBACKGROUND = 0x043C;        // mp1 = OWNERBACKGROUND*; -> TRUE when painted
-inline constexpr ULONG CM_QUERYCNRINFO = 0x043D;           // mp1 = PCNRINFO, mp2 = cb -> bytes copied
-inline constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x043E;   // mp1 = column, mp2 = CMA_FIRST/LAST/NEXT/PREV
+inline constexpr ULONG CM_INVALIDATERECORD = 0x043B;      // mp1 = array (0: all), mp2 = MPFROM2SHORT(count, CMA_*)
+inline constexpr ULONG CM_PAINTBACKGROUND = 0x043C;       // mp1 = OWNERBACKGROUND*; -> TRUE when painted
+inline constexpr ULONG CM_QUERYCNRINFO = 0x043D;          // mp1 = PCNRINFO, mp2 = cb -> bytes copied
+inline constexpr ULONG CM_QUERYDETAILFIELDINFO = 0x043E;  // mp1 = column, mp2 = CMA_FIRST/LAST/NEXT/PREV
 inline constexpr ULONG CM_QUERYDRAGIMAGE = 0x043F;
-inline constexpr ULONG CM_QUERYRECORD = 0x0440;            // mp1 = record, mp2 = MPFROM2SHORT(CMA_*, CMA_ITEMORDER)
-inline constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0441;    // mp1 = record after which (CMA_FIRST_RECORD), mp2 = CRA_*
-inline constexpr ULONG CM_QUERYRECORDFROMRECT = 0x0442;    // mp1 = record after which, mp2 = QUERYRECFROMRECT*
-inline constexpr ULONG CM_QUERYRECORDRECT = 0x0443;        // mp1 = RECTL* (window coordinates), mp2 = QUERYRECORDRECT*
-inline constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0444;      // mp1 = RECTL*, mp2 = MPFROM2SHORT(CMA_WINDOW/CMA_WORKSPACE, 0)
-inline constexpr ULONG CM_REMOVEDETAILFIELDINFO = 0x0445;  // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE)
-inline constexpr ULONG CM_REMOVERECORD = 0x0446;           // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE) -> records left, -1 on error
-inline constexpr ULONG CM_SCROLLWINDOW = 0x0447;           // mp1 = CMA_VERTICAL/CMA_HORIZONTAL, mp2 = pixels (LONG)
-inline constexpr ULONG CM_SEARCHSTRING = 0x0448;           // mp1 = PSEARCHSTRING, mp2 = record after which (CMA_FIRST_RECORD)
-inline constexpr ULONG CM_SETCNRINFO = 0x0449;             // mp1 = PCNRINFO, mp2 = CMA_* fields
-inline constexpr ULONG CM_SETRECORDEMPHASIS = 0x044A;      // mp1 = record, mp2 = MPFROM2SHORT(fOn, CRA_*)
-inline constexpr ULONG CM_SORTRECORD = 0x044B;             // mp1 = PFNCNRSORT, mp2 = storage
-inline constexpr ULONG CM_OPENEDIT = 0x044C;               // mp1 = CNREDITDATA*
+inline constexpr ULONG CM_QUERYRECORD = 0x0440;          // mp1 = record, mp2 = MPFROM2SHORT(CMA_*, CMA_ITEMORDER)
+inline constexpr ULONG CM_QUERYRECORDEMPHASIS = 0x0441;  // mp1 = record after which (CMA_FIRST_RECORD), mp2 = CRA_*
+inline constexpr ULONG CM_QUERYRECORDFROMRECT = 0x0442;  // mp1 = record after which, mp2 = QUERYRECFROMRECT*
+inline constexpr ULONG CM_QUERYRECORDRECT = 0x0443;      // mp1 = RECTL* (window coordinates), mp2 = QUERYRECORDRECT*
+inline constexpr ULONG CM_QUERYVIEWPORTRECT = 0x0444;  // mp1 = RECTL*, mp2 = MPFROM2SHORT(CMA_WINDOW/CMA_WORKSPACE, 0)
+inline constexpr ULONG CM_REMOVEDETAILFIELDINFO =
+    0x0445;  // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE)
+inline constexpr ULONG CM_REMOVERECORD =
+    0x0446;  // mp1 = array, mp2 = MPFROM2SHORT(count (0: all), CMA_FREE|CMA_INVALIDATE) -> records left, -1 on error
+inline constexpr ULONG CM_SCROLLWINDOW = 0x0447;  // mp1 = CMA_VERTICAL/CMA_HORIZONTAL, mp2 = pixels (LONG)
+inline constexpr ULONG CM_SEARCHSTRING = 0x0448;  // mp1 = PSEARCHSTRING, mp2 = record after which (CMA_FIRST_RECORD)
+inline constexpr ULONG CM_SETCNRINFO = 0x0449;    // mp1 = PCNRINFO, mp2 = CMA_* fields
+inline constexpr ULONG CM_SETRECORDEMPHASIS = 0x044A;  // mp1 = record, mp2 = MPFROM2SHORT(fOn, CRA_*)
+inline constexpr ULONG CM_SORTRECORD = 0x044B;         // mp1 = PFNCNRSORT, mp2 = storage
+inline constexpr ULONG CM_OPENEDIT = 0x044C;           // mp1 = CNREDITDATA*
 inline constexpr ULONG CM_CLOSEEDIT = 0x044D;
-inline constexpr ULONG CM_COLLAPSETREE = 0x044E;           // mp1 = record
-inline constexpr ULONG CM_EXPANDTREE = 0x044F;             // mp1 = record
+inline constexpr ULONG CM_COLLAPSETREE = 0x044E;  // mp1 = record
+inline constexpr ULONG CM_EXPANDTREE = 0x044F;    // mp1 = record
 // The messages below are numbered for completeness; the stand-in answers
 // them with 0 (as is CM_FILTER and CM_QUERYDRAGIMAGE).
 inline constexpr ULONG CM_QUERYRECORDINFO = 0x0450;
@@ -358,47 +361,47 @@ inline constexpr ULONG CM_SNAPTOGRID = 0x0456;
 // ---------------------------------------------------------------------------
 // Notifications (WM_CONTROL codes).
 inline constexpr USHORT CN_DRAGAFTER = 101;
-inline constexpr USHORT CN_DRAGLEAVE = 102;    // mp2 = CNRDRAGINFO*
-inline constexpr USHORT CN_DRAGOVER = 103;     // mp2 = CNRDRAGINFO*; the answer goes back to the drag
-inline constexpr USHORT CN_DROP = 104;         // mp2 = CNRDRAGINFO*
-inline constexpr USHORT CN_DROPHELP = 105;     // mp2 = CNRDRAGINFO*
-inline constexpr USHORT CN_ENTER = 106;        // mp2 = NOTIFYRECORDENTER*
-inline constexpr USHORT CN_INITDRAG = 107;     // mp2 = CNRDRAGINIT*
-inline constexpr USHORT CN_EMPHASIS = 108;     // mp2 = NOTIFYRECORDEMPHASIS*
+inline constexpr USHORT CN_DRAGLEAVE = 102;  // mp2 = CNRDRAGINFO*
+inline constexpr USHORT CN_DRAGOVER = 103;   // mp2 = CNRDRAGINFO*; the answer goes back to the drag
+inline constexpr USHORT CN_DROP = 104;       // mp2 = CNRDRAGINFO*
+inline constexpr USHORT CN_DROPHELP = 105;   // mp2 = CNRDRAGINFO*
+inline constexpr USHORT CN_ENTER = 106;      // mp2 = NOTIFYRECORDENTER*
+inline constexpr USHORT CN_INITDRAG = 107;   // mp2 = CNRDRAGINIT*
+inline constexpr USHORT CN_EMPHASIS = 108;   // mp2 = NOTIFYRECORDEMPHASIS*
 inline constexpr USHORT CN_KILLFOCUS = 109;
 inline constexpr USHORT CN_SETFOCUS = 110;
-inline constexpr USHORT CN_CONTEXTMENU = 111;  // mp2 = the record under the pointer, 0 for white space
-inline constexpr USHORT CN_HELP = 112;         // mp2 = the cursored record or 0
-inline constexpr USHORT CN_BEGINEDIT = 113;    // mp2 = CNREDITDATA*
-inline constexpr USHORT CN_ENDEDIT = 114;      // mp2 = CNREDITDATA*
-inline constexpr USHORT CN_REALLOCPSZ = 115;   // mp2 = CNREDITDATA*; -> TRUE: store the new text
-inline constexpr USHORT CN_COLLAPSETREE = 116; // mp2 = the record
-inline constexpr USHORT CN_EXPANDTREE = 117;   // mp2 = the record
-inline constexpr USHORT CN_SCROLL = 118;       // mp2 = NOTIFYSCROLL*
+inline constexpr USHORT CN_CONTEXTMENU = 111;   // mp2 = the record under the pointer, 0 for white space
+inline constexpr USHORT CN_HELP = 112;          // mp2 = the cursored record or 0
+inline constexpr USHORT CN_BEGINEDIT = 113;     // mp2 = CNREDITDATA*
+inline constexpr USHORT CN_ENDEDIT = 114;       // mp2 = CNREDITDATA*
+inline constexpr USHORT CN_REALLOCPSZ = 115;    // mp2 = CNREDITDATA*; -> TRUE: store the new text
+inline constexpr USHORT CN_COLLAPSETREE = 116;  // mp2 = the record
+inline constexpr USHORT CN_EXPANDTREE = 117;    // mp2 = the record
+inline constexpr USHORT CN_SCROLL = 118;        // mp2 = NOTIFYSCROLL*
 inline constexpr USHORT CN_QUERYDELTA = 119;
 
 struct NOTIFYRECORDENTER {
   HWND hwndCnr;
-  ULONG fKey;                    // TRUE: Enter, FALSE: a double click
-  PRECORDCORE pRecord;           // 0 for white space
+  ULONG fKey;           // TRUE: Enter, FALSE: a double click
+  PRECORDCORE pRecord;  // 0 for white space
 };
 struct NOTIFYRECORDEMPHASIS {
   HWND hwndCnr;
   PRECORDCORE pRecord;
-  ULONG fEmphasisMask;           // the CRA_* bits that changed
+  ULONG fEmphasisMask;  // the CRA_* bits that changed
 };
 struct CNRDRAGINIT {
   HWND hwndCnr;
-  PRECORDCORE pRecord;           // the record under the pointer, 0 for white space
-  LONG x;                        // pointer position (window coordinates)
+  PRECORDCORE pRecord;  // the record under the pointer, 0 for white space
+  LONG x;               // pointer position (window coordinates)
   LONG y;
-  LONG cx;                       // offset of the pointer from the record's origin
+  LONG cx;  // offset of the pointer from the record's origin
   LONG cy;
 };
 struct DRAGINFO;
 struct CNRDRAGINFO {
   DRAGINFO* pDragInfo;
-  PRECORDCORE pRecord;           // the record under the pointer, 0 for white space
+  PRECORDCORE pRecord;  // the record under the pointer, 0 for white space
 };
 
 namespace pm::win::container {

@@ -62,21 +62,21 @@ inline constexpr ULONG BS_3STATE = 0x0005;
 inline constexpr ULONG BS_AUTO3STATE = 0x0006;
 inline constexpr ULONG BS_USERBUTTON = 0x0007;
 inline constexpr ULONG BS_KINDMASK = 0x000F;
-inline constexpr ULONG BS_HELP = 0x0100;          // a press sends WM_HELP, not WM_COMMAND
+inline constexpr ULONG BS_HELP = 0x0100;  // a press sends WM_HELP, not WM_COMMAND
 inline constexpr ULONG BS_SYSCOMMAND = 0x0200;
-inline constexpr ULONG BS_DEFAULT = 0x0400;       // the dialog's default push button
+inline constexpr ULONG BS_DEFAULT = 0x0400;  // the dialog's default push button
 inline constexpr ULONG BS_NOPOINTERFOCUS = 0x0800;
 inline constexpr ULONG BS_NOBORDER = 0x1000;
 inline constexpr ULONG BS_NOCURSORSELECT = 0x2000;
 inline constexpr ULONG BS_AUTOSIZE = 0x4000;
 
-inline constexpr ULONG BM_CLICK = 0x0200;          // press the button as a person does
+inline constexpr ULONG BM_CLICK = 0x0200;            // press the button as a person does
 inline constexpr ULONG BM_QUERYCHECKINDEX = 0x0201;  // -> index of the checked radio of the group, or -1
 inline constexpr ULONG BM_QUERYHILITE = 0x0202;
 inline constexpr ULONG BM_SETHILITE = 0x0203;
-inline constexpr ULONG BM_QUERYCHECK = 0x0204;     // -> 0, 1 or 2
-inline constexpr ULONG BM_SETCHECK = 0x0205;       // mp1 = 0, 1 or 2; -> the previous state
-inline constexpr ULONG BM_SETDEFAULT = 0x0206;     // mp1 = TRUE/FALSE
+inline constexpr ULONG BM_QUERYCHECK = 0x0204;  // -> 0, 1 or 2
+inline constexpr ULONG BM_SETCHECK = 0x0205;    // mp1 = 0, 1 or 2; -> the previous state
+inline constexpr ULONG BM_SETDEFAULT = 0x0206;  // mp1 = TRUE/FALSE
 inline constexpr ULONG BM_QUERYDEFAULT = 0x0207;
 
 inline constexpr USHORT BN_CLICKED = 1;
@@ -98,30 +98,30 @@ inline constexpr ULONG ES_ANY = 0x0000;
 
 inline constexpr USHORT ENTRYFIELD_DEFAULT_LIMIT = 32;
 
-inline constexpr ULONG EM_QUERYCHANGED = 0x0220;   // -> TRUE once since the last query
-inline constexpr ULONG EM_QUERYSEL = 0x0221;       // -> MRFROM2SHORT(first, last) (last exclusive)
-inline constexpr ULONG EM_SETSEL = 0x0222;         // mp1 = MPFROM2SHORT(anchor, cursor)
-inline constexpr ULONG EM_SETTEXTLIMIT = 0x0223;   // mp1 = limit; a longer text is cut
+inline constexpr ULONG EM_QUERYCHANGED = 0x0220;  // -> TRUE once since the last query
+inline constexpr ULONG EM_QUERYSEL = 0x0221;      // -> MRFROM2SHORT(first, last) (last exclusive)
+inline constexpr ULONG EM_SETSEL = 0x0222;        // mp1 = MPFROM2SHORT(anchor, cursor)
+inline constexpr ULONG EM_SETTEXTLIMIT = 0x0223;  // mp1 = limit; a longer text is cut
 inline constexpr ULONG EM_QUERYTEXTLIMIT = 0x0224;
-inline constexpr ULONG EM_CLEAR = 0x0225;          // delete the selection
+inline constexpr ULONG EM_CLEAR = 0x0225;  // delete the selection
 inline constexpr ULONG EM_QUERYFIRSTCHAR = 0x0226;
 inline constexpr ULONG EM_SETFIRSTCHAR = 0x0227;
 inline constexpr ULONG EM_QUERYREADONLY = 0x0228;
 inline constexpr ULONG EM_SETREADONLY = 0x0229;    // mp1 = TRUE/FALSE; -> previous
 inline constexpr ULONG EM_SETINSERTMODE = 0x022A;  // mp1 = TRUE insert / FALSE overwrite; -> previous
 inline constexpr ULONG EM_QUERYINSERTMODE = 0x022B;
-inline constexpr ULONG EM_QUERYCURSOR = 0x022C;    // -> cursor position
-inline constexpr ULONG EM_CUT = 0x022D;            // the selection to the clipboard, then deleted; -> TRUE
-inline constexpr ULONG EM_COPY = 0x022E;           // the selection to the clipboard; -> TRUE
-inline constexpr ULONG EM_PASTE = 0x022F;          // the clipboard's text replaces the selection; -> TRUE
+inline constexpr ULONG EM_QUERYCURSOR = 0x022C;  // -> cursor position
+inline constexpr ULONG EM_CUT = 0x022D;          // the selection to the clipboard, then deleted; -> TRUE
+inline constexpr ULONG EM_COPY = 0x022E;         // the selection to the clipboard; -> TRUE
+inline constexpr ULONG EM_PASTE = 0x022F;        // the clipboard's text replaces the selection; -> TRUE
 
 inline constexpr USHORT EN_SETFOCUS = 0x0001;
 inline constexpr USHORT EN_KILLFOCUS = 0x0002;
 inline constexpr USHORT EN_CHANGE = 0x0004;
 inline constexpr USHORT EN_SCROLL = 0x0008;
 inline constexpr USHORT EN_MEMERROR = 0x0010;
-inline constexpr USHORT EN_OVERFLOW = 0x0020;      // a typed or pasted text did not fit the limit
-inline constexpr USHORT EN_INSERTMODE = 0x0040;    // Insert toggled the mode
+inline constexpr USHORT EN_OVERFLOW = 0x0020;    // a typed or pasted text did not fit the limit
+inline constexpr USHORT EN_INSERTMODE = 0x0040;  // Insert toggled the mode
 
 // ---------------------------------------------------------------------------
 // List boxes (and the list of a combination box).
@@ -145,24 +145,24 @@ inline constexpr USHORT LSS_PREFIX = 0x0002;
 inline constexpr USHORT LSS_CASESENSITIVE = 0x0004;
 
 inline constexpr ULONG LM_QUERYITEMCOUNT = 0x0240;
-inline constexpr ULONG LM_INSERTITEM = 0x0241;        // mp1 = index or LIT_*, mp2 = text; -> index or LIT_ERROR
+inline constexpr ULONG LM_INSERTITEM = 0x0241;  // mp1 = index or LIT_*, mp2 = text; -> index or LIT_ERROR
 inline constexpr ULONG LM_SETTOPINDEX = 0x0242;
-inline constexpr ULONG LM_DELETEITEM = 0x0243;        // mp1 = index; -> items left
-inline constexpr ULONG LM_SELECTITEM = 0x0244;        // mp1 = index or LIT_NONE, mp2 = TRUE/FALSE
-inline constexpr ULONG LM_QUERYSELECTION = 0x0245;    // mp1 = LIT_FIRST or the index to continue after
-inline constexpr ULONG LM_SETITEMTEXT = 0x0246;       // mp1 = index, mp2 = text
+inline constexpr ULONG LM_DELETEITEM = 0x0243;      // mp1 = index; -> items left
+inline constexpr ULONG LM_SELECTITEM = 0x0244;      // mp1 = index or LIT_NONE, mp2 = TRUE/FALSE
+inline constexpr ULONG LM_QUERYSELECTION = 0x0245;  // mp1 = LIT_FIRST or the index to continue after
+inline constexpr ULONG LM_SETITEMTEXT = 0x0246;     // mp1 = index, mp2 = text
 inline constexpr ULONG LM_QUERYITEMTEXTLENGTH = 0x0247;
-inline constexpr ULONG LM_QUERYITEMTEXT = 0x0248;     // mp1 = MPFROM2SHORT(index, cchMax), mp2 = buffer; -> length
-inline constexpr ULONG LM_SETITEMHANDLE = 0x0249;     // mp1 = index, mp2 = handle
+inline constexpr ULONG LM_QUERYITEMTEXT = 0x0248;  // mp1 = MPFROM2SHORT(index, cchMax), mp2 = buffer; -> length
+inline constexpr ULONG LM_SETITEMHANDLE = 0x0249;  // mp1 = index, mp2 = handle
 inline constexpr ULONG LM_QUERYITEMHANDLE = 0x024A;
-inline constexpr ULONG LM_SEARCHSTRING = 0x024B;      // mp1 = MPFROM2SHORT(LSS_*, start or LIT_FIRST), mp2 = text
+inline constexpr ULONG LM_SEARCHSTRING = 0x024B;  // mp1 = MPFROM2SHORT(LSS_*, start or LIT_FIRST), mp2 = text
 inline constexpr ULONG LM_SETITEMHEIGHT = 0x024C;
 inline constexpr ULONG LM_QUERYTOPINDEX = 0x024D;
 inline constexpr ULONG LM_DELETEALL = 0x024E;
-inline constexpr ULONG LM_INSERTMULTITEMS = 0x024F;   // mp1 = LBOXINFO*, mp2 = PSZ array; -> items inserted
+inline constexpr ULONG LM_INSERTMULTITEMS = 0x024F;  // mp1 = LBOXINFO*, mp2 = PSZ array; -> items inserted
 
 struct LBOXINFO {
-  LONG lItemIndex;   // where the first goes (an index or LIT_*)
+  LONG lItemIndex;  // where the first goes (an index or LIT_*)
   ULONG ulItemCount;
   ULONG reserved;
   ULONG reserved2;
@@ -181,17 +181,17 @@ inline constexpr ULONG CBS_SIMPLE = 0x0001;
 inline constexpr ULONG CBS_DROPDOWN = 0x0002;
 inline constexpr ULONG CBS_DROPDOWNLIST = 0x0004;
 
-inline constexpr ULONG CBM_SHOWLIST = 0x0270;     // mp1 = TRUE/FALSE
+inline constexpr ULONG CBM_SHOWLIST = 0x0270;  // mp1 = TRUE/FALSE
 inline constexpr ULONG CBM_HILITE = 0x0271;
 inline constexpr ULONG CBM_ISLISTSHOWING = 0x0272;
 
 inline constexpr USHORT CBN_EFCHANGE = 1;
 inline constexpr USHORT CBN_EFSCROLL = 2;
 inline constexpr USHORT CBN_MEMERROR = 3;
-inline constexpr USHORT CBN_LBSELECT = 4;   // the selection changed (by code or by a person)
+inline constexpr USHORT CBN_LBSELECT = 4;  // the selection changed (by code or by a person)
 inline constexpr USHORT CBN_LBSCROLL = 5;
 inline constexpr USHORT CBN_SHOWLIST = 6;
-inline constexpr USHORT CBN_ENTER = 7;      // a person chose an entry
+inline constexpr USHORT CBN_ENTER = 7;  // a person chose an entry
 
 // ---------------------------------------------------------------------------
 // Multi-line entry fields. Text is kept with LF line ends; the import/export
@@ -210,7 +210,7 @@ inline constexpr ULONG MLFIE_CFTEXT = 0;   // CR LF outside, LF inside
 inline constexpr ULONG MLFIE_NOTRANS = 1;  // bytes as they are
 inline constexpr ULONG MLFIE_WINFMT = 2;   // as MLFIE_CFTEXT
 
-inline constexpr ULONG MLM_SETTEXTLIMIT = 0x0280;       // mp1 = limit (-1 = none)
+inline constexpr ULONG MLM_SETTEXTLIMIT = 0x0280;  // mp1 = limit (-1 = none)
 inline constexpr ULONG MLM_QUERYTEXTLIMIT = 0x0281;
 inline constexpr ULONG MLM_SETFORMATRECT = 0x0282;
 inline constexpr ULONG MLM_QUERYFORMATRECT = 0x0283;
@@ -218,7 +218,7 @@ inline constexpr ULONG MLM_SETWRAP = 0x0284;
 inline constexpr ULONG MLM_QUERYWRAP = 0x0285;
 inline constexpr ULONG MLM_SETTABSTOP = 0x0286;
 inline constexpr ULONG MLM_QUERYTABSTOP = 0x0287;
-inline constexpr ULONG MLM_SETREADONLY = 0x0288;        // mp1 = TRUE/FALSE; -> previous
+inline constexpr ULONG MLM_SETREADONLY = 0x0288;  // mp1 = TRUE/FALSE; -> previous
 inline constexpr ULONG MLM_QUERYREADONLY = 0x0289;
 inline constexpr ULONG MLM_QUERYCHANGED = 0x028A;
 inline constexpr ULONG MLM_SETCHANGED = 0x028B;
@@ -226,19 +226,19 @@ inline constexpr ULONG MLM_QUERYLINECOUNT = 0x028C;
 inline constexpr ULONG MLM_CHARFROMLINE = 0x028D;
 inline constexpr ULONG MLM_LINEFROMCHAR = 0x028E;
 inline constexpr ULONG MLM_QUERYLINELENGTH = 0x028F;
-inline constexpr ULONG MLM_QUERYTEXTLENGTH = 0x0290;    // characters held (LF counts one)
-inline constexpr ULONG MLM_FORMAT = 0x0291;             // mp1 = MLFIE_*
-inline constexpr ULONG MLM_SETIMPORTEXPORT = 0x0292;    // mp1 = buffer, mp2 = its size
-inline constexpr ULONG MLM_IMPORT = 0x0293;             // mp1 = IPT* (in/out), mp2 = bytes; -> characters inserted
-inline constexpr ULONG MLM_EXPORT = 0x0294;             // mp1 = IPT* (in/out), mp2 = ULONG* bytes (in/out); -> bytes written
-inline constexpr ULONG MLM_DELETE = 0x0295;             // mp1 = first, mp2 = count; -> deleted
+inline constexpr ULONG MLM_QUERYTEXTLENGTH = 0x0290;  // characters held (LF counts one)
+inline constexpr ULONG MLM_FORMAT = 0x0291;           // mp1 = MLFIE_*
+inline constexpr ULONG MLM_SETIMPORTEXPORT = 0x0292;  // mp1 = buffer, mp2 = its size
+inline constexpr ULONG MLM_IMPORT = 0x0293;           // mp1 = IPT* (in/out), mp2 = bytes; -> characters inserted
+inline constexpr ULONG MLM_EXPORT = 0x0294;  // mp1 = IPT* (in/out), mp2 = ULONG* bytes (in/out); -> bytes written
+inline constexpr ULONG MLM_DELETE = 0x0295;  // mp1 = first, mp2 = count; -> deleted
 inline constexpr ULONG MLM_QUERYFORMATLINELENGTH = 0x0296;
 inline constexpr ULONG MLM_QUERYFORMATTEXTLENGTH = 0x0297;  // mp1 = first, mp2 = count; -> bytes in the export format
-inline constexpr ULONG MLM_INSERT = 0x0298;             // mp1 = text at the cursor
-inline constexpr ULONG MLM_SETSEL = 0x0299;             // mp1 = anchor, mp2 = cursor
-inline constexpr ULONG MLM_QUERYSEL = 0x029A;           // mp1 = MLFQS_*
+inline constexpr ULONG MLM_INSERT = 0x0298;                 // mp1 = text at the cursor
+inline constexpr ULONG MLM_SETSEL = 0x0299;                 // mp1 = anchor, mp2 = cursor
+inline constexpr ULONG MLM_QUERYSEL = 0x029A;               // mp1 = MLFQS_*
 inline constexpr ULONG MLM_QUERYSELTEXT = 0x029B;
-inline constexpr ULONG MLM_SETBACKCOLOR = 0x029C;       // mp1 = colour; -> previous
+inline constexpr ULONG MLM_SETBACKCOLOR = 0x029C;  // mp1 = colour; -> previous
 inline constexpr ULONG MLM_QUERYBACKCOLOR = 0x029D;
 inline constexpr ULONG MLM_SETTEXTCOLOR = 0x029E;
 inline constexpr ULONG MLM_QUERYTEXTCOLOR = 0x029F;
@@ -344,34 +344,37 @@ inline constexpr ULONG BKA_FOREGROUNDMINORCOLORINDEX = 9;
 inline constexpr ULONG BKA_FOREGROUNDMINORCOLOR = 10;
 
 inline constexpr ULONG BKM_CALCPAGERECT = 0x0300;
-inline constexpr ULONG BKM_DELETEPAGE = 0x0301;         // mp1 = page id, mp2 = BKA_SINGLE/TAB/ALL; -> TRUE
-inline constexpr ULONG BKM_INSERTPAGE = 0x0302;         // mp1 = reference page id, mp2 = MPFROM2SHORT(style, order); -> page id or 0
+inline constexpr ULONG BKM_DELETEPAGE = 0x0301;  // mp1 = page id, mp2 = BKA_SINGLE/TAB/ALL; -> TRUE
+inline constexpr ULONG BKM_INSERTPAGE =
+    0x0302;  // mp1 = reference page id, mp2 = MPFROM2SHORT(style, order); -> page id or 0
 inline constexpr ULONG BKM_INVALIDATETABS = 0x0303;
-inline constexpr ULONG BKM_TURNTOPAGE = 0x0304;         // mp1 = page id; -> TRUE
-inline constexpr ULONG BKM_QUERYPAGECOUNT = 0x0305;     // mp1 = 0 (all), mp2 = 0
-inline constexpr ULONG BKM_QUERYPAGEID = 0x0306;        // mp1 = reference, mp2 = MPFROM2SHORT(BKA_FIRST/LAST/NEXT/PREV/TOP, BKA_MAJOR/MINOR filter)
+inline constexpr ULONG BKM_TURNTOPAGE = 0x0304;      // mp1 = page id; -> TRUE
+inline constexpr ULONG BKM_QUERYPAGECOUNT = 0x0305;  // mp1 = 0 (all), mp2 = 0
+inline constexpr ULONG BKM_QUERYPAGEID =
+    0x0306;  // mp1 = reference, mp2 = MPFROM2SHORT(BKA_FIRST/LAST/NEXT/PREV/TOP, BKA_MAJOR/MINOR filter)
 inline constexpr ULONG BKM_QUERYPAGEDATA = 0x0307;
 inline constexpr ULONG BKM_QUERYPAGEWINDOWHWND = 0x0308;
 inline constexpr ULONG BKM_QUERYTABBITMAP = 0x0309;
-inline constexpr ULONG BKM_QUERYTABTEXT = 0x030A;       // mp1 = page id, mp2 = BOOKTEXT*; -> length
-inline constexpr ULONG BKM_SETDIMENSIONS = 0x030B;      // mp1 = MPFROM2SHORT(cx, cy), mp2 = BKA_MAJORTAB/MINORTAB/PAGEBUTTON
+inline constexpr ULONG BKM_QUERYTABTEXT = 0x030A;  // mp1 = page id, mp2 = BOOKTEXT*; -> length
+inline constexpr ULONG BKM_SETDIMENSIONS =
+    0x030B;  // mp1 = MPFROM2SHORT(cx, cy), mp2 = BKA_MAJORTAB/MINORTAB/PAGEBUTTON
 inline constexpr ULONG BKM_SETPAGEDATA = 0x030C;
 inline constexpr ULONG BKM_SETPAGEWINDOWHWND = 0x030D;  // mp1 = page id, mp2 = window
 inline constexpr ULONG BKM_SETSTATUSLINETEXT = 0x030E;  // mp1 = page id, mp2 = text
 inline constexpr ULONG BKM_SETTABBITMAP = 0x030F;
-inline constexpr ULONG BKM_SETTABTEXT = 0x0310;         // mp1 = page id, mp2 = text
+inline constexpr ULONG BKM_SETTABTEXT = 0x0310;           // mp1 = page id, mp2 = text
 inline constexpr ULONG BKM_QUERYSTATUSLINETEXT = 0x0311;  // mp1 = page id, mp2 = BOOKTEXT*; -> length
-inline constexpr ULONG BKM_QUERYDIMENSIONS = 0x0312;    // mp2 = BKA_MAJORTAB/...; -> MRFROM2SHORT(cx, cy)
-inline constexpr ULONG BKM_QUERYPAGESTYLE = 0x0313;     // mp1 = page id; -> page style
+inline constexpr ULONG BKM_QUERYDIMENSIONS = 0x0312;      // mp2 = BKA_MAJORTAB/...; -> MRFROM2SHORT(cx, cy)
+inline constexpr ULONG BKM_QUERYPAGESTYLE = 0x0313;       // mp1 = page id; -> page style
 inline constexpr ULONG BKM_QUERYNOTEBOOKCOLORS = 0x0314;  // mp2 = attribute; -> colour
-inline constexpr ULONG BKM_SETNOTEBOOKCOLORS = 868;     // mp1 = colour, mp2 = attribute (number fixed by the designers)
+inline constexpr ULONG BKM_SETNOTEBOOKCOLORS = 868;  // mp1 = colour, mp2 = attribute (number fixed by the designers)
 
 struct BOOKTEXT {
   PSZ pString;
   ULONG textLen;  // size of the buffer
 };
 
-inline constexpr USHORT BKN_PAGESELECTED = 130;   // only when the top page changes
+inline constexpr USHORT BKN_PAGESELECTED = 130;  // only when the top page changes
 
 struct PAGESELECTNOTIFY {
   HWND hwndBook;
@@ -389,7 +392,7 @@ inline constexpr USHORT MIS_OWNERDRAW = 0x0008;
 inline constexpr USHORT MIS_SUBMENU = 0x0010;
 inline constexpr USHORT MIS_BREAK = 0x0020;
 inline constexpr USHORT MIS_STATIC = 0x0040;
-inline constexpr USHORT MIS_HELP = 0x0080;      // choosing it sends WM_HELP
+inline constexpr USHORT MIS_HELP = 0x0080;  // choosing it sends WM_HELP
 
 inline constexpr USHORT MIA_CHECKED = 0x0001;
 inline constexpr USHORT MIA_DISABLED = 0x0002;
@@ -418,24 +421,26 @@ struct MENUITEM {
   ULONG hItem;
 };
 
-inline constexpr ULONG MM_INSERTITEM = 0x02D0;       // mp1 = MENUITEM*, mp2 = text; -> position or MIT_ERROR
-inline constexpr ULONG MM_DELETEITEM = 0x02D1;       // mp1 = MPFROM2SHORT(id, fIncludeSubmenus); -> items left
-inline constexpr ULONG MM_QUERYITEM = 0x02D2;        // mp1 = MPFROM2SHORT(id, fIncludeSubmenus), mp2 = MENUITEM*
+inline constexpr ULONG MM_INSERTITEM = 0x02D0;  // mp1 = MENUITEM*, mp2 = text; -> position or MIT_ERROR
+inline constexpr ULONG MM_DELETEITEM = 0x02D1;  // mp1 = MPFROM2SHORT(id, fIncludeSubmenus); -> items left
+inline constexpr ULONG MM_QUERYITEM = 0x02D2;   // mp1 = MPFROM2SHORT(id, fIncludeSubmenus), mp2 = MENUITEM*
 inline constexpr ULONG MM_SETITEM = 0x02D3;
 inline constexpr ULONG MM_QUERYITEMCOUNT = 0x02D4;
 inline constexpr ULONG MM_STARTMENUMODE = 0x02D5;
 inline constexpr ULONG MM_ENDMENUMODE = 0x02D6;
-inline constexpr ULONG MM_REMOVEITEM = 0x02D7;       // as MM_DELETEITEM, but a submenu window survives
+inline constexpr ULONG MM_REMOVEITEM = 0x02D7;  // as MM_DELETEITEM, but a submenu window survives
 inline constexpr ULONG MM_SELECTITEM = 0x02D8;
 inline constexpr ULONG MM_QUERYSELITEMID = 0x02D9;
-inline constexpr ULONG MM_QUERYITEMTEXT = 0x02DA;    // mp1 = MPFROM2SHORT(id, cchMax), mp2 = buffer; -> length
+inline constexpr ULONG MM_QUERYITEMTEXT = 0x02DA;  // mp1 = MPFROM2SHORT(id, cchMax), mp2 = buffer; -> length
 inline constexpr ULONG MM_QUERYITEMTEXTLENGTH = 0x02DB;
 inline constexpr ULONG MM_SETITEMHANDLE = 0x02DC;
-inline constexpr ULONG MM_SETITEMTEXT = 0x02DD;      // mp1 = id, mp2 = text
+inline constexpr ULONG MM_SETITEMTEXT = 0x02DD;  // mp1 = id, mp2 = text
 inline constexpr ULONG MM_ITEMPOSITIONFROMID = 0x02DE;
 inline constexpr ULONG MM_ITEMIDFROMPOSITION = 0x02DF;
-inline constexpr ULONG MM_QUERYITEMATTR = 0x02E0;    // mp1 = MPFROM2SHORT(id, fIncludeSubmenus), mp2 = mask; -> attrs & mask
-inline constexpr ULONG MM_SETITEMATTR = 0x02E1;      // mp1 = MPFROM2SHORT(id, fIncludeSubmenus), mp2 = MPFROM2SHORT(mask, data)
+inline constexpr ULONG MM_QUERYITEMATTR =
+    0x02E0;  // mp1 = MPFROM2SHORT(id, fIncludeSubmenus), mp2 = mask; -> attrs & mask
+inline constexpr ULONG MM_SETITEMATTR =
+    0x02E1;  // mp1 = MPFROM2SHORT(id, fIncludeSubmenus), mp2 = MPFROM2SHORT(mask, data)
 inline constexpr ULONG MM_ISITEMVALID = 0x02E2;
 inline constexpr ULONG MM_QUERYITEMRECT = 0x02E3;
 inline constexpr ULONG MM_QUERYDEFAULTITEMID = 0x02E4;
@@ -461,8 +466,7 @@ HWND WinLoadMenu(HWND hwndFrame, HMODULE hmod, ULONG idMenu);
 // Shows a popup menu: sends WM_INITMENU to the owner and keeps a picture of
 // the items as they were when shown; the user driver then picks one, and the
 // choice reaches the owner as WM_COMMAND (source menu).
-BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem,
-                  ULONG fs);
+BOOL WinPopupMenu(HWND hwndParent, HWND hwndOwner, HWND hwndMenu, LONG x, LONG y, LONG idItem, ULONG fs);
 
 // ---------------------------------------------------------------------------
 // Accelerator tables.

@@ -30,7 +30,7 @@ using HSTR = ULONG;
 // rendering conversation (DM_RENDER ...) is declared for programs only.
 inline constexpr ULONG DM_DISCARDOBJECT = 799;
 inline constexpr ULONG DM_PRINTOBJECT = 800;
-inline constexpr ULONG DM_DRAGOVERNOTIFY = 801;   // to the source after each DM_DRAGOVER: mp2 = the answer
+inline constexpr ULONG DM_DRAGOVERNOTIFY = 801;  // to the source after each DM_DRAGOVER: mp2 = the answer
 inline constexpr ULONG DM_RENDERFILE = 802;
 inline constexpr ULONG DM_FILERENDERED = 803;
 inline constexpr ULONG DM_DRAGERROR = 804;
@@ -40,16 +40,16 @@ inline constexpr ULONG DM_RENDERPREPARE = 807;
 inline constexpr ULONG DM_RENDERCOMPLETE = 808;
 inline constexpr ULONG DM_RENDER = 809;
 inline constexpr ULONG DM_ENDCONVERSATION = 811;
-inline constexpr ULONG DM_DROPHELP = 812;         // F1 over the window: the drag ends without a drop
-inline constexpr ULONG DM_DRAGLEAVE = 813;        // the pointer left the window (or the drag was cancelled over it)
-inline constexpr ULONG DM_DRAGOVER = 814;         // -> MRFROM2SHORT(DOR_*, DO_* operation)
-inline constexpr ULONG DM_DROP = 815;             // the items were dropped on the window
+inline constexpr ULONG DM_DROPHELP = 812;   // F1 over the window: the drag ends without a drop
+inline constexpr ULONG DM_DRAGLEAVE = 813;  // the pointer left the window (or the drag was cancelled over it)
+inline constexpr ULONG DM_DRAGOVER = 814;   // -> MRFROM2SHORT(DOR_*, DO_* operation)
+inline constexpr ULONG DM_DROP = 815;       // the items were dropped on the window
 
 // DM_DRAGOVER answers (low word) ...
-inline constexpr USHORT DOR_NODROP = 0;      // not here (the pointer may move on)
-inline constexpr USHORT DOR_DROP = 1;        // the drop is allowed
-inline constexpr USHORT DOR_NODROPOP = 2;    // not with this operation
-inline constexpr USHORT DOR_NEVERDROP = 3;   // never on this window
+inline constexpr USHORT DOR_NODROP = 0;     // not here (the pointer may move on)
+inline constexpr USHORT DOR_DROP = 1;       // the drop is allowed
+inline constexpr USHORT DOR_NODROPOP = 2;   // not with this operation
+inline constexpr USHORT DOR_NEVERDROP = 3;  // never on this window
 // ... and operations (high word of the answer, DRAGINFO.usOperation).
 inline constexpr USHORT DO_DEFAULT = 0xBFFE;
 inline constexpr USHORT DO_UNKNOWN = 0xBFFF;
@@ -70,10 +70,10 @@ inline constexpr USHORT DC_PREPARE = 0x0010;
 inline constexpr USHORT DC_REMOVEABLEMEDIA = 0x0020;
 
 struct DRAGITEM {
-  HWND hwndItem;           // the window that renders the item (usually the source)
-  ULONG ulItemID;          // the source's own id of the item
-  HSTR hstrType;           // types, separated by ","; the first is the true type
-  HSTR hstrRMF;            // rendering mechanisms and formats: "<DRM_X,DRF_Y>,(DRM_A,DRM_B)x(DRF_C)"
+  HWND hwndItem;   // the window that renders the item (usually the source)
+  ULONG ulItemID;  // the source's own id of the item
+  HSTR hstrType;   // types, separated by ","; the first is the true type
+  HSTR hstrRMF;    // rendering mechanisms and formats: "<DRM_X,DRF_Y>,(DRM_A,DRM_B)x(DRF_C)"
   HSTR hstrContainerName;
   HSTR hstrSourceName;
   HSTR hstrTargetName;
@@ -88,9 +88,9 @@ using PDRAGITEM = DRAGITEM*;
 struct DRAGINFO {
   ULONG cbDraginfo;
   USHORT cbDragitem;
-  USHORT usOperation;      // DO_DEFAULT unless the driver's drag names another
+  USHORT usOperation;  // DO_DEFAULT unless the driver's drag names another
   HWND hwndSource;
-  SHORT xDrop;             // last pointer position (desktop coordinates)
+  SHORT xDrop;  // last pointer position (desktop coordinates)
   SHORT yDrop;
   USHORT cditem;
   USHORT usReserved;
@@ -107,7 +107,7 @@ inline constexpr ULONG DRG_CLOSED = 0x0020;
 struct DRAGIMAGE {
   USHORT cb;
   USHORT cptl;
-  LHANDLE hImage;          // a pointer (DRG_ICON) or a bitmap (DRG_BITMAP)
+  LHANDLE hImage;  // a pointer (DRG_ICON) or a bitmap (DRG_BITMAP)
   LONG cxStretch;
   LONG cyStretch;
   ULONG fl;
@@ -118,18 +118,18 @@ using PDRAGIMAGE = DRAGIMAGE*;
 
 // Drag information blocks. -> 0 for a count of 0.
 PDRAGINFO DrgAllocDraginfo(ULONG cditem);
-BOOL DrgFreeDraginfo(PDRAGINFO pdinfo);           // FALSE for a block that is not (or no longer) allocated
-BOOL DrgAccessDraginfo(PDRAGINFO pdinfo);         // a target's right to read the block
+BOOL DrgFreeDraginfo(PDRAGINFO pdinfo);    // FALSE for a block that is not (or no longer) allocated
+BOOL DrgAccessDraginfo(PDRAGINFO pdinfo);  // a target's right to read the block
 ULONG DrgQueryDragitemCount(PDRAGINFO pdinfo);
-PDRAGITEM DrgQueryDragitemPtr(PDRAGINFO pdinfo, ULONG i);   // 0 outside the items
+PDRAGITEM DrgQueryDragitemPtr(PDRAGINFO pdinfo, ULONG i);  // 0 outside the items
 BOOL DrgSetDragitem(PDRAGINFO pdinfo, const DRAGITEM* pditem, ULONG cbBuffer, ULONG iItem);
 BOOL DrgQueryDragitem(PDRAGINFO pdinfo, ULONG cbBuffer, DRAGITEM* pditem, ULONG iItem);
 BOOL DrgDeleteDraginfoStrHandles(PDRAGINFO pdinfo);
 
 // String handles: texts kept by the stand-in until deleted.
-HSTR DrgAddStrHandle(PCSZ psz);                   // 0 for a null text
+HSTR DrgAddStrHandle(PCSZ psz);  // 0 for a null text
 BOOL DrgDeleteStrHandle(HSTR hstr);
-ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer);   // -> characters copied
+ULONG DrgQueryStrName(HSTR hstr, ULONG cbBuffer, PSZ pBuffer);  // -> characters copied
 ULONG DrgQueryStrNameLen(HSTR hstr);
 
 // Type and rendering checks of an item. Types and rendering names compare
@@ -137,12 +137,11 @@ ULONG DrgQueryStrNameLen(HSTR hstr);
 BOOL DrgVerifyType(const DRAGITEM* pditem, PCSZ pszType);
 BOOL DrgVerifyTrueType(const DRAGITEM* pditem, PCSZ pszType);
 BOOL DrgVerifyRMF(const DRAGITEM* pditem, PCSZ pszMech, PCSZ pszFmt);
-BOOL DrgVerifyNativeRMF(const DRAGITEM* pditem, PCSZ pszRMF);   // the first pair of the item's RMF
+BOOL DrgVerifyNativeRMF(const DRAGITEM* pditem, PCSZ pszRMF);  // the first pair of the item's RMF
 
 // The modal drag. vkTerminate (VK_BUTTON2 ...) and the images are recorded
 // for the driver. -> the window the items were dropped on, 0 when none.
-HWND DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE pdimg, ULONG cdimg, LONG vkTerminate,
-             PVOID pRsvd);
+HWND DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE pdimg, ULONG cdimg, LONG vkTerminate, PVOID pRsvd);
 
 namespace pm::win::drag {
 

@@ -62,45 +62,45 @@ inline constexpr ULONG FNTS_OWNERDRAWPREVIEW = 0x0004;
 inline constexpr ULONG FNTS_HELPBUTTON = 0x0008;
 inline constexpr ULONG FNTS_APPLYBUTTON = 0x0010;
 inline constexpr ULONG FNTS_RESETBUTTON = 0x0020;
-inline constexpr ULONG FNTS_MODELESS = 0x0040;          // not supported: refused
-inline constexpr ULONG FNTS_INITFROMFATTRS = 0x0080;    // face and selection from fAttrs
+inline constexpr ULONG FNTS_MODELESS = 0x0040;        // not supported: refused
+inline constexpr ULONG FNTS_INITFROMFATTRS = 0x0080;  // face and selection from fAttrs
 
 // FONTDLG.flStyle (without FNTS_INITFROMFATTRS: the selection to start with).
 inline constexpr ULONG FNTS_NONE = 0;
 
 struct FONTDLG {
-  ULONG cbSize;                 // sizeof(FONTDLG)
+  ULONG cbSize;  // sizeof(FONTDLG)
   HPS hpsScreen;
   HPS hpsPrinter;
-  PCSZ pszTitle;                // null: "Font"
-  PCSZ pszPreview;              // null: "abcdABCD"
+  PCSZ pszTitle;    // null: "Font"
+  PCSZ pszPreview;  // null: "abcdABCD"
   PCSZ pszPtSizeList;
-  PFNWP pfnDlgProc;             // the hook procedure, or null
-  PSZ pszFamilyname;            // in: the face (without FNTS_INITFROMFATTRS); out: the chosen face
-  FIXED fxPointSize;            // in/out
-  ULONG fl;                     // FNTS_*
+  PFNWP pfnDlgProc;   // the hook procedure, or null
+  PSZ pszFamilyname;  // in: the face (without FNTS_INITFROMFATTRS); out: the chosen face
+  FIXED fxPointSize;  // in/out
+  ULONG fl;           // FNTS_*
   ULONG flFlags;
   ULONG flType;
   ULONG flTypeMask;
-  ULONG flStyle;                // in: selection flags (without FNTS_INITFROMFATTRS)
+  ULONG flStyle;  // in: selection flags (without FNTS_INITFROMFATTRS)
   ULONG flStyleMask;
   LONG clrFore;
   LONG clrBack;
   ULONG ulUser;
-  LONG lReturn;                 // out: DID_OK or DID_CANCEL
+  LONG lReturn;  // out: DID_OK or DID_CANCEL
   LONG lSRC;
   LONG lEmHeight;
   LONG lXHeight;
   LONG lExternalLeading;
   HMODULE hMod;
-  FATTRS fAttrs;                // in (FNTS_INITFROMFATTRS) / out: face, selection
-  SHORT sNominalPointSize;      // out: decipoints
-  USHORT usWeight;              // 5 = normal
-  USHORT usWidth;               // 5 = normal
+  FATTRS fAttrs;            // in (FNTS_INITFROMFATTRS) / out: face, selection
+  SHORT sNominalPointSize;  // out: decipoints
+  USHORT usWeight;          // 5 = normal
+  USHORT usWidth;           // 5 = normal
   SHORT x;
   SHORT y;
   USHORT usDlgId;
-  USHORT usFamilyBufLen;        // bytes of pszFamilyname
+  USHORT usFamilyBufLen;  // bytes of pszFamilyname
   USHORT usReserved;
 };
 
@@ -135,7 +135,7 @@ struct FontDialogRecord {
   HWND owner = 0;
   std::string title;
   std::string preview;
-  std::string face;             // as the dialog started
+  std::string face;  // as the dialog started
   LONG pointSize = 0;
   USHORT selection = 0;
   ULONG fl = 0;
@@ -145,9 +145,9 @@ struct FontDialogRecord {
   USHORT width = 0;
   USHORT familyBufLen = 0;
   bool hook = false;
-  bool presentationSpace = false;   // hpsScreen named a live presentation space
-  LONG result = 0;              // lReturn
-  std::string chosenFace;       // DID_OK only
+  bool presentationSpace = false;  // hpsScreen named a live presentation space
+  LONG result = 0;                 // lReturn
+  std::string chosenFace;          // DID_OK only
   LONG chosenSize = 0;
   USHORT chosenSelection = 0;
 };

@@ -16,10 +16,10 @@ enum class PointerKind { System, SystemCopy, Loaded, Created };
 
 struct PointerInfo {
   PointerKind kind;
-  LONG systemId;              // SPTR_* for System and SystemCopy, else 0
-  HMODULE hmod;               // Loaded: the module and resource id
+  LONG systemId;  // SPTR_* for System and SystemCopy, else 0
+  HMODULE hmod;   // Loaded: the module and resource id
   ULONG resourceId;
-  bool icon;                  // created or loaded from an icon image rather than a pointer image
+  bool icon;                     // created or loaded from an icon image rather than a pointer image
   std::vector<std::byte> image;  // the image file bytes (empty for system pointers)
 };
 

@@ -41,16 +41,16 @@ struct SLDCDATA {
 };
 
 // Messages (0x0500-0x051F).
-inline constexpr ULONG SLM_ADDDETENT = 0x0500;        // mp1 = increment -> detent id
+inline constexpr ULONG SLM_ADDDETENT = 0x0500;  // mp1 = increment -> detent id
 inline constexpr ULONG SLM_QUERYDETENTPOS = 0x0501;
 inline constexpr ULONG SLM_QUERYSCALETEXT = 0x0502;   // mp1 = MPFROM2SHORT(increment, cb), mp2 = buffer -> length
 inline constexpr ULONG SLM_QUERYSLIDERINFO = 0x0503;  // mp1 = MPFROM2SHORT(SMA_*, SMA_*) -> value
 inline constexpr ULONG SLM_QUERYTICKPOS = 0x0504;
-inline constexpr ULONG SLM_QUERYTICKSIZE = 0x0505;    // mp1 = increment -> size
+inline constexpr ULONG SLM_QUERYTICKSIZE = 0x0505;  // mp1 = increment -> size
 inline constexpr ULONG SLM_REMOVEDETENT = 0x0506;
-inline constexpr ULONG SLM_SETSCALETEXT = 0x0507;     // mp1 = increment, mp2 = text -> TRUE
-inline constexpr ULONG SLM_SETSLIDERINFO = 0x0508;    // mp1 = MPFROM2SHORT(SMA_*, SMA_*), mp2 = value -> TRUE
-inline constexpr ULONG SLM_SETTICKSIZE = 0x0509;      // mp1 = MPFROM2SHORT(increment or SMA_ALLINCREMENTS, size)
+inline constexpr ULONG SLM_SETSCALETEXT = 0x0507;   // mp1 = increment, mp2 = text -> TRUE
+inline constexpr ULONG SLM_SETSLIDERINFO = 0x0508;  // mp1 = MPFROM2SHORT(SMA_*, SMA_*), mp2 = value -> TRUE
+inline constexpr ULONG SLM_SETTICKSIZE = 0x0509;    // mp1 = MPFROM2SHORT(increment or SMA_ALLINCREMENTS, size)
 
 inline constexpr USHORT SMA_SCALE1 = 0x0001;
 inline constexpr USHORT SMA_SCALE2 = 0x0002;
@@ -63,7 +63,7 @@ inline constexpr USHORT SMA_INCREMENTVALUE = 0x0001;
 inline constexpr USHORT SMA_ALLINCREMENTS = 0xFFFF;
 
 // Notifications (mp2 = the arm's increment).
-inline constexpr USHORT SLN_CHANGE = 1;         // the arm came to rest at a new increment
-inline constexpr USHORT SLN_SLIDERTRACK = 2;    // the arm is being dragged
+inline constexpr USHORT SLN_CHANGE = 1;       // the arm came to rest at a new increment
+inline constexpr USHORT SLN_SLIDERTRACK = 2;  // the arm is being dragged
 inline constexpr USHORT SLN_SETFOCUS = 3;
 inline constexpr USHORT SLN_KILLFOCUS = 4;

@@ -43,14 +43,15 @@ inline constexpr ULONG SPBM_QUERYLIMITS = 0x04C1;        // mp1 = LONG* upper, m
 inline constexpr ULONG SPBM_SETTEXTLIMIT = 0x04C2;       // mp1 = characters a person may type -> TRUE
 inline constexpr ULONG SPBM_SPINUP = 0x04C3;             // mp1 = steps -> TRUE
 inline constexpr ULONG SPBM_SPINDOWN = 0x04C4;           // mp1 = steps -> TRUE
-inline constexpr ULONG SPBM_QUERYVALUE = 0x04C5;         // mp1 = LONG* (numeric) or char* buffer, mp2 = MPFROM2SHORT(cb, SPBQ_*)
-inline constexpr ULONG SPBM_SETARRAY = 0x04C6;           // mp1 = PSZ array (copied), mp2 = count -> TRUE
-inline constexpr ULONG SPBM_SETLIMITS = 0x04C7;          // mp1 = upper, mp2 = lower (numeric) -> TRUE
-inline constexpr ULONG SPBM_SETCURRENTVALUE = 0x04C8;    // mp1 = value (numeric) or index (array) -> TRUE
-inline constexpr ULONG SPBM_SETMASTER = 0x04C9;          // mp1 = master window (0: none) -> TRUE
+inline constexpr ULONG SPBM_QUERYVALUE =
+    0x04C5;                                     // mp1 = LONG* (numeric) or char* buffer, mp2 = MPFROM2SHORT(cb, SPBQ_*)
+inline constexpr ULONG SPBM_SETARRAY = 0x04C6;  // mp1 = PSZ array (copied), mp2 = count -> TRUE
+inline constexpr ULONG SPBM_SETLIMITS = 0x04C7;        // mp1 = upper, mp2 = lower (numeric) -> TRUE
+inline constexpr ULONG SPBM_SETCURRENTVALUE = 0x04C8;  // mp1 = value (numeric) or index (array) -> TRUE
+inline constexpr ULONG SPBM_SETMASTER = 0x04C9;        // mp1 = master window (0: none) -> TRUE
 
-inline constexpr USHORT SPBQ_UPDATEIFVALID = 0;   // a valid text becomes the current value
-inline constexpr USHORT SPBQ_ALWAYSUPDATE = 1;    // an invalid one is replaced by the current value
+inline constexpr USHORT SPBQ_UPDATEIFVALID = 0;  // a valid text becomes the current value
+inline constexpr USHORT SPBQ_ALWAYSUPDATE = 1;   // an invalid one is replaced by the current value
 inline constexpr USHORT SPBQ_DONOTUPDATE = 3;
 
 // Notifications (mp2 = the spin button).

@@ -53,7 +53,7 @@ inline constexpr USHORT VIA_DRAGGABLE = 0x0080;
 inline constexpr USHORT VIA_DROPONABLE = 0x0100;
 
 struct VSCDATA {
-  ULONG cbSize;                  // 8
+  ULONG cbSize;  // 8
   USHORT usRowCount;
   USHORT usColumnCount;
 };
@@ -64,36 +64,36 @@ struct VSTEXT {
 };
 
 // Messages. The four the class library sends keep their numbers.
-inline constexpr ULONG VM_QUERYSELECTEDITEM = 888;   // -> MRFROM2SHORT(row, column), 0 when none
-inline constexpr ULONG VM_SELECTITEM = 889;          // mp1 = item -> TRUE; VN_SELECT follows
-inline constexpr ULONG VM_SETITEM = 890;             // mp1 = item, mp2 = handle, colour, index or text -> TRUE
-inline constexpr ULONG VM_SETITEMATTR = 891;         // mp1 = item, mp2 = MPFROM2SHORT(VIA_*, fOn) -> TRUE
-inline constexpr ULONG VM_QUERYITEM = 0x0480;        // mp1 = item, mp2 = VSTEXT* for text -> value, or text length
-inline constexpr ULONG VM_QUERYITEMATTR = 0x0481;    // mp1 = item -> VIA_*
-inline constexpr ULONG VM_QUERYMETRICS = 0x0482;     // mp1 = VMA_* -> MRFROM2SHORT(cx, cy) (VMA_GRID: rows, columns)
-inline constexpr ULONG VM_SETMETRICS = 0x0483;       // mp1 = VMA_*, mp2 = MPFROM2SHORT(cx, cy)
+inline constexpr ULONG VM_QUERYSELECTEDITEM = 888;  // -> MRFROM2SHORT(row, column), 0 when none
+inline constexpr ULONG VM_SELECTITEM = 889;         // mp1 = item -> TRUE; VN_SELECT follows
+inline constexpr ULONG VM_SETITEM = 890;            // mp1 = item, mp2 = handle, colour, index or text -> TRUE
+inline constexpr ULONG VM_SETITEMATTR = 891;        // mp1 = item, mp2 = MPFROM2SHORT(VIA_*, fOn) -> TRUE
+inline constexpr ULONG VM_QUERYITEM = 0x0480;       // mp1 = item, mp2 = VSTEXT* for text -> value, or text length
+inline constexpr ULONG VM_QUERYITEMATTR = 0x0481;   // mp1 = item -> VIA_*
+inline constexpr ULONG VM_QUERYMETRICS = 0x0482;    // mp1 = VMA_* -> MRFROM2SHORT(cx, cy) (VMA_GRID: rows, columns)
+inline constexpr ULONG VM_SETMETRICS = 0x0483;      // mp1 = VMA_*, mp2 = MPFROM2SHORT(cx, cy)
 
 inline constexpr USHORT VMA_ITEMSIZE = 1;
 inline constexpr USHORT VMA_ITEMSPACING = 2;
 inline constexpr USHORT VMA_GRID = 3;
 
 // Notifications.
-inline constexpr USHORT VN_SELECT = 120;      // mp2 = MPFROM2SHORT(row, column)
-inline constexpr USHORT VN_ENTER = 121;       // mp2 = MPFROM2SHORT(row, column)
-inline constexpr USHORT VN_DRAGLEAVE = 122;   // mp2 = VSDRAGINFO*
-inline constexpr USHORT VN_DRAGOVER = 123;    // mp2 = VSDRAGINFO*; the answer goes back to the drag
-inline constexpr USHORT VN_DROP = 124;        // mp2 = VSDRAGINFO*
-inline constexpr USHORT VN_DROPHELP = 125;    // mp2 = VSDRAGINFO*
-inline constexpr USHORT VN_INITDRAG = 126;    // mp2 = VSDRAGINIT*
+inline constexpr USHORT VN_SELECT = 120;     // mp2 = MPFROM2SHORT(row, column)
+inline constexpr USHORT VN_ENTER = 121;      // mp2 = MPFROM2SHORT(row, column)
+inline constexpr USHORT VN_DRAGLEAVE = 122;  // mp2 = VSDRAGINFO*
+inline constexpr USHORT VN_DRAGOVER = 123;   // mp2 = VSDRAGINFO*; the answer goes back to the drag
+inline constexpr USHORT VN_DROP = 124;       // mp2 = VSDRAGINFO*
+inline constexpr USHORT VN_DROPHELP = 125;   // mp2 = VSDRAGINFO*
+inline constexpr USHORT VN_INITDRAG = 126;   // mp2 = VSDRAGINIT*
 inline constexpr USHORT VN_SETFOCUS = 127;
 inline constexpr USHORT VN_KILLFOCUS = 128;
 inline constexpr USHORT VN_HELP = 129;
 
 struct VSDRAGINIT {
   HWND hwnd;
-  LONG x;                        // pointer position (window coordinates)
+  LONG x;  // pointer position (window coordinates)
   LONG y;
-  LONG cx;                       // offset from the item's origin
+  LONG cx;  // offset from the item's origin
   LONG cy;
   USHORT usRow;
   USHORT usColumn;

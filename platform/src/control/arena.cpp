@@ -20,19 +20,19 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
-#define ZT_POISON(addr, size) ASAN_POISON_MEMORY_REGION((addr), (size))
+#define ZT_POISON(addr, size)   ASAN_POISON_MEMORY_REGION((addr), (size))
 #define ZT_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION((addr), (size))
 #else
-#define ZT_POISON(addr, size) ((void)(addr), (void)(size))
+#define ZT_POISON(addr, size)   ((void)(addr), (void)(size))
 #define ZT_UNPOISON(addr, size) ((void)(addr), (void)(size))
 #endif
 
 namespace {
 
 constexpr std::uint64_t kReserveBytes = std::uint64_t{1} << 30;  // 1 GiB of address space
-constexpr std::uint32_t kFirstOffset = 64;       // keeps reference 0 out of every block
-constexpr std::uint32_t kRedZone = 32;           // poisoned bytes behind each block
-constexpr std::uint32_t kSmallLimit = 64 * 1024; // up to here classes are powers of two
+constexpr std::uint32_t kFirstOffset = 64;                       // keeps reference 0 out of every block
+constexpr std::uint32_t kRedZone = 32;                           // poisoned bytes behind each block
+constexpr std::uint32_t kSmallLimit = 64 * 1024;                 // up to here classes are powers of two
 constexpr std::uint32_t kPage = 4096;
 constexpr std::size_t kQuarantineBlocks = 64;
 constexpr std::uint64_t kQuarantineBytes = 8u << 20;
@@ -129,8 +129,7 @@ class Arena {
 
  private:
   Arena() {
-    void* p = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p = mmap(nullptr, kReserveBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
       std::fputs("pmplatform: cannot reserve the shared arena\n", stderr);
       std::abort();
@@ -189,8 +188,6 @@ void* addressOf(SharedRef ref) {
 
 ArenaStats arenaStats() { return Arena::instance().stats(); }
 
-void failAllocations(std::uint32_t skip, std::uint32_t count) {
-  Arena::instance().setFailures(skip, count);
-}
+void failAllocations(std::uint32_t skip, std::uint32_t count) { Arena::instance().setFailures(skip, count); }
 
 }  // namespace pm

@@ -16,11 +16,11 @@ namespace pm::dos::detail {
 
 // A platform path taken apart and looked up on the host.
 struct Resolved {
-  int drive = 0;                    // 0 = A:
-  std::vector<std::string> parts;   // components below the root; existing ones spelled as on the host
-  std::filesystem::path host;       // the host path
-  bool exists = false;              // the whole path exists on the host
-  bool parentExists = false;        // every component but the last exists and is a directory
+  int drive = 0;                   // 0 = A:
+  std::vector<std::string> parts;  // components below the root; existing ones spelled as on the host
+  std::filesystem::path host;      // the host path
+  bool exists = false;             // the whole path exists on the host
+  bool parentExists = false;       // every component but the last exists and is a directory
 };
 
 enum class Wildcards { rejected, allowedInLast };
@@ -34,9 +34,7 @@ std::string platformText(int drive, const std::vector<std::string>& parts);
 
 // The error for a path that does not exist: 2 when only its last component
 // is missing, 3 when a folder on the way is.
-inline APIRET missingError(const Resolved& r) {
-  return r.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-}
+inline APIRET missingError(const Resolved& r) { return r.parentExists ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND; }
 
 // Whether this resolved directory is the current directory of its drive.
 bool isCurrentDirectory(const Resolved& r);

@@ -18,7 +18,7 @@ constexpr int kDrives = 26;
 constexpr int kNoDrive = -1;
 
 struct DriveState {
-  std::array<std::optional<fs::path>, kDrives> roots;   // canonical host folders
+  std::array<std::optional<fs::path>, kDrives> roots;  // canonical host folders
   std::array<std::vector<std::string>, kDrives> currentDirs;
   std::array<bool, kDrives> notReady{};
   int currentDrive = kNoDrive;
@@ -135,9 +135,14 @@ bool invalidNameChar(char c, detail::Wildcards wildcards, bool last) {
   const auto u = static_cast<unsigned char>(c);
   if (u < 32) return true;
   switch (c) {
-    case '<': case '>': case '|': case '"': case ':':
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+    case ':':
       return true;
-    case '*': case '?':
+    case '*':
+    case '?':
       return !(last && wildcards == detail::Wildcards::allowedInLast);
     default:
       return false;
@@ -243,8 +248,8 @@ APIRET resolve(std::string_view input, Resolved& out, Wildcards wildcards) {
   out.parts = std::move(parts);
   out.host = host;
   out.exists = !missing;
-  out.parentExists = missingAt + 1 >= out.parts.size() &&
-                     (out.parts.empty() || fs::is_directory(host.parent_path(), ec));
+  out.parentExists =
+      missingAt + 1 >= out.parts.size() && (out.parts.empty() || fs::is_directory(host.parent_path(), ec));
   if (out.parts.empty()) out.parentExists = true;
   return NO_ERROR;
 }

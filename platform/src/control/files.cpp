@@ -58,15 +58,30 @@ class FileTable {
 
 APIRET fromErrno(int e) {
   switch (e) {
-    case ENOENT: return ERROR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ENOTEMPTY: case EEXIST: case EINVAL:
+    case ENOENT:
+      return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+    case EINVAL:
       return ERROR_ACCESS_DENIED;
-    case EMFILE: case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOSPC: case EDQUOT: return ERROR_DISK_FULL;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    default: return ERROR_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE:
+      return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case ENAMETOOLONG:
+      return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV:
+      return ERROR_NOT_SAME_DEVICE;
+    case ENOTDIR:
+      return ERROR_PATH_NOT_FOUND;
+    default:
+      return ERROR_ACCESS_DENIED;
   }
 }
 
@@ -154,8 +169,10 @@ APIRET copyFileAtomically(const fs::path& from, const fs::path& to) {
 
 ULONG attributesOf(const std::string& name, const struct stat& st) {
   ULONG attr = FILE_NORMAL;
-  if (S_ISDIR(st.st_mode)) attr |= FILE_DIRECTORY;
-  else if (!S_ISREG(st.st_mode)) attr |= FILE_SYSTEM;
+  if (S_ISDIR(st.st_mode))
+    attr |= FILE_DIRECTORY;
+  else if (!S_ISREG(st.st_mode))
+    attr |= FILE_SYSTEM;
   if ((st.st_mode & S_IWUSR) == 0) attr |= FILE_READONLY;
   if (name.size() > 1 && name[0] == '.' && name != "..") attr |= FILE_HIDDEN;
   return attr;
@@ -225,8 +242,8 @@ FaultPlan& writeFaults() {
 void pm::dos::failFileOpens(std::uint32_t skip, std::uint32_t count) { openFaults().set(skip, count); }
 void pm::dos::shortenFileWrites(std::uint32_t skip, std::uint32_t count) { writeFaults().set(skip, count); }
 
-APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULONG ulAttribute,
-               ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2) {
+APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULONG ulAttribute, ULONG fsOpenFlags,
+               ULONG fsOpenMode, PVOID peaop2) {
   (void)peaop2;
   if (pszFileName == nullptr || pHf == nullptr || pulAction == nullptr) return ERROR_INVALID_PARAMETER;
   if (openFaults().next()) return ERROR_ACCESS_DENIED;
@@ -248,7 +265,7 @@ APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULO
   int fd = -1;
   ULONG action = 0;
   if (r.exists) {
-    struct stat st{};
+    struct stat st {};
     if (!hostStat(r.host, st)) return ERROR_FILE_NOT_FOUND;
     // Folders, and devices or pipes (which could block the caller), are no files.
     if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
@@ -256,8 +273,9 @@ APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULO
     const bool replace = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS;
     if ((writes(access) || replace) && (st.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
     if (table.conflicts(st, replace ? OPEN_ACCESS_READWRITE : access, share)) return ERROR_SHARING_VIOLATION;
-    const int flags = (access == OPEN_ACCESS_READONLY && !replace) ? O_RDONLY
-                      : access == OPEN_ACCESS_WRITEONLY && !replace ? O_WRONLY : O_RDWR;
+    const int flags = (access == OPEN_ACCESS_READONLY && !replace)  ? O_RDONLY
+                      : access == OPEN_ACCESS_WRITEONLY && !replace ? O_WRONLY
+                                                                    : O_RDWR;
     fd = ::open(r.host.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return fromErrno(errno);
     if (replace) {
@@ -283,12 +301,12 @@ APIRET DosOpen(PCSZ pszFileName, HFILE* pHf, ULONG* pulAction, ULONG cbFile, ULO
       return fromErrno(e);
     }
     if (ulAttribute & FILE_READONLY) {
-      struct stat st{};
+      struct stat st {};
       if (::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH));
     }
     action = FILE_CREATED;
   }
-  struct stat st{};
+  struct stat st {};
   ::fstat(fd, &st);
   const HFILE h = table.next++;
   table.files[h] = OpenFile{fd, access, share, st.st_dev, st.st_ino, r.parts.back()};
@@ -345,7 +363,7 @@ APIRET DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, ULONG* pibActual) {
   if (method == FILE_CURRENT) {
     from = ::lseek(f->fd, 0, SEEK_CUR);
   } else if (method == FILE_END) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(f->fd, &st) != 0) return ERROR_INVALID_HANDLE;
     from = st.st_size;
   }
@@ -386,7 +404,7 @@ APIRET DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULO
     return NO_ERROR;
   }
   if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
-  struct stat st{};
+  struct stat st {};
   if (!r.exists || !hostStat(r.host, st)) return missingError(r);
   FILESTATUS3 status;
   fillStatus(st, attributesOf(r.parts.empty() ? std::string{} : r.parts.back(), st), status);
@@ -401,7 +419,7 @@ APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBu
   std::lock_guard lock(FileTable::instance().mutex);
   OpenFile* f = findFile(hf);
   if (f == nullptr) return ERROR_INVALID_HANDLE;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(f->fd, &st) != 0) return ERROR_INVALID_HANDLE;
   FILESTATUS3 status;
   fillStatus(st, attributesOf(f->name, st), status);
@@ -411,12 +429,12 @@ APIRET DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBu
 
 APIRET DosCopy(PCSZ pszOld, PCSZ pszNew, ULONG ulOptions) {
   Resolved from, to;
-  struct stat src{};
+  struct stat src {};
   if (APIRET rc = resolveTransfer(pszOld, pszNew, from, to, src)) return rc;
   if (!to.parentExists) return ERROR_PATH_NOT_FOUND;
   if (to.parts.empty()) return ERROR_ACCESS_DENIED;
   const bool replace = (ulOptions & DCPY_EXISTING) != 0;
-  struct stat dst{};
+  struct stat dst {};
   const bool targetExists = to.exists && hostStat(to.host, dst);
   if (targetExists && !replace) return ERROR_FILE_EXISTS;
 
@@ -450,7 +468,7 @@ APIRET DosDelete(PCSZ pszFile) {
   if (pszFile == nullptr) return ERROR_INVALID_PARAMETER;
   Resolved r;
   if (APIRET rc = resolve(pszFile, r)) return rc;
-  struct stat st{};
+  struct stat st {};
   if (!r.exists || !hostStat(r.host, st)) return missingError(r);
   if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return ERROR_ACCESS_DENIED;
   if (isOpenFile(st)) return ERROR_SHARING_VIOLATION;
@@ -459,13 +477,13 @@ APIRET DosDelete(PCSZ pszFile) {
 
 APIRET DosMove(PCSZ pszOld, PCSZ pszNew) {
   Resolved from, to;
-  struct stat src{};
+  struct stat src {};
   if (APIRET rc = resolveTransfer(pszOld, pszNew, from, to, src)) return rc;
   if (from.parts.empty() || to.parts.empty()) return ERROR_ACCESS_DENIED;
   if (from.drive != to.drive) return ERROR_NOT_SAME_DEVICE;
   if (!to.parentExists) return ERROR_PATH_NOT_FOUND;
   fs::path target = to.host;
-  struct stat dst{};
+  struct stat dst {};
   bool sameEntry = false;
   if (to.exists && hostStat(to.host, dst)) {
     // Only the same entry under another case may be "replaced": a rename.
@@ -492,7 +510,7 @@ APIRET DosDeleteDir(PCSZ pszDir) {
   if (pszDir == nullptr) return ERROR_INVALID_PARAMETER;
   Resolved r;
   if (APIRET rc = resolve(pszDir, r)) return rc;
-  struct stat st{};
+  struct stat st {};
   if (!r.exists || !hostStat(r.host, st) || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
   if (r.parts.empty()) return ERROR_ACCESS_DENIED;
   if (isCurrentDirectory(r)) return ERROR_CURRENT_DIRECTORY;

@@ -72,7 +72,7 @@ APIRET collect(const char* spec, ULONG attributes, std::vector<Entry>& found) {
   const bool root = r.parts.size() == 1;
 
   auto consider = [&](const std::string& name, const fs::path& where) {
-    struct stat st{};
+    struct stat st {};
     if (!hostStat(where, st)) return;
     const ULONG attr = attributesOf(name, st);
     if (!pm::dos::matchesWildcard(pattern, name) || !attributesMatch(attr, attributes)) return;
@@ -122,7 +122,8 @@ APIRET fill(Search& search, PVOID buffer, ULONG cbBuf, ULONG* pcFileNames) {
     record.attrFile = e.status.attrFile;
     record.cchName = static_cast<UCHAR>(e.name.size());
     std::memcpy(record.achName, e.name.c_str(), e.name.size() + 1);
-    if (previous) previous->oNextEntryOffset = static_cast<ULONG>(start - (reinterpret_cast<std::byte*>(previous) - out));
+    if (previous)
+      previous->oNextEntryOffset = static_cast<ULONG>(start - (reinterpret_cast<std::byte*>(previous) - out));
     std::memcpy(out + start, &record, size);
     previous = reinterpret_cast<FILEFINDBUF3*>(out + start);
     used = start + size;
@@ -136,8 +137,8 @@ APIRET fill(Search& search, PVOID buffer, ULONG cbBuf, ULONG* pcFileNames) {
 
 }  // namespace
 
-APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf,
-                    ULONG* pcFileNames, ULONG ulInfoLevel) {
+APIRET DosFindFirst(PCSZ pszFileSpec, HDIR* phdir, ULONG flAttribute, PVOID pfindbuf, ULONG cbBuf, ULONG* pcFileNames,
+                    ULONG ulInfoLevel) {
   if (pszFileSpec == nullptr || phdir == nullptr || pfindbuf == nullptr || pcFileNames == nullptr)
     return ERROR_INVALID_PARAMETER;
   if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;

@@ -29,8 +29,8 @@ struct Children {
     return children;
   }
   std::mutex mutex;
-  std::set<int> running;          // started without wait, not yet reaped
-  std::map<int, int> finished;    // reaped: exit codes kept for waitProgram
+  std::set<int> running;        // started without wait, not yet reaped
+  std::map<int, int> finished;  // reaped: exit codes kept for waitProgram
 };
 
 int exitCodeOf(int status) {
@@ -56,7 +56,7 @@ void reapFinished(Children& children) {
 }
 
 bool executableFile(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
 
@@ -94,10 +94,16 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 
 APIRET spawnError(int e) {
   switch (e) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
-    case E2BIG: case ENOMEM: case EAGAIN: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return ERROR_ACCESS_DENIED;
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
+    case E2BIG:
+    case ENOMEM:
+    case EAGAIN:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_ACCESS_DENIED;
   }
 }
 
@@ -108,7 +114,6 @@ std::vector<std::string> environmentList(const char* block) {
   for (const char* p = block; *p != '\0'; p += std::strlen(p) + 1) list.emplace_back(p);
   return list;
 }
-
 
 }  // namespace
 
@@ -191,7 +196,8 @@ std::optional<fs::path> executableFor(std::string_view programPath, APIRET* rc) 
   for (const char* ending : {".EXE", ".COM", ".CMD"}) {
     if (name.size() <= 4 || !pm::text::equalsNoCase(std::string_view(name).substr(name.size() - 4), ending)) continue;
     const fs::path folder = r.host.parent_path();
-    if (auto entry = detail::findEntry(folder, name.substr(0, name.size() - 4)); entry && executableFile(folder / *entry)) {
+    if (auto entry = detail::findEntry(folder, name.substr(0, name.size() - 4));
+        entry && executableFile(folder / *entry)) {
       if (rc) *rc = NO_ERROR;
       return folder / *entry;
     }
@@ -282,8 +288,7 @@ APIRET waitProgram(int pid, int* exitCode) {
 
 }  // namespace pm::dos
 
-APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv, RESULTCODES* pRes,
-                  PCSZ pName) {
+APIRET DosExecPgm(PCHAR pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv, RESULTCODES* pRes, PCSZ pName) {
   if (pName == nullptr || pRes == nullptr) return ERROR_INVALID_PARAMETER;
   std::string_view parameters;
   if (pArg != nullptr) parameters = pArg + std::strlen(pArg) + 1;  // behind the program name

@@ -38,13 +38,27 @@ std::string escape(std::string_view s) {
   for (const char ch : s) {
     const auto u = static_cast<unsigned char>(ch);
     switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '=': out += "\\="; break;
-      case '[': out += "\\["; break;
-      case ']': out += "\\]"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\0': out += "\\0"; break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '=':
+        out += "\\=";
+        break;
+      case '[':
+        out += "\\[";
+        break;
+      case ']':
+        out += "\\]";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\0':
+        out += "\\0";
+        break;
       default:
         if (u < 32 || u == 127) {
           char hex[5];
@@ -79,9 +93,15 @@ std::optional<std::string> unescape(std::string_view s, char stop, std::size_t& 
     }
     if (++i >= s.size()) return std::nullopt;
     switch (s[i]) {
-      case 'r': out += '\r'; break;
-      case 'n': out += '\n'; break;
-      case '0': out += '\0'; break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case '0':
+        out += '\0';
+        break;
       case 'x': {
         const int hi = i + 1 < s.size() ? hexDigit(s[i + 1]) : -1;
         const int lo = i + 2 < s.size() ? hexDigit(s[i + 2]) : -1;
@@ -90,7 +110,8 @@ std::optional<std::string> unescape(std::string_view s, char stop, std::size_t& 
         i += 2;
         break;
       }
-      default: out += s[i];
+      default:
+        out += s[i];
     }
   }
   if (stop != 0 && i >= s.size()) return std::nullopt;
@@ -119,8 +140,10 @@ Apps parse(std::string_view text) {
     if (!value) continue;
     Keys& keys = apps.back().second;
     auto it = std::find_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == *key; });
-    if (it != keys.end()) it->second = std::move(*value);
-    else keys.emplace_back(std::move(*key), std::move(*value));
+    if (it != keys.end())
+      it->second = std::move(*value);
+    else
+      keys.emplace_back(std::move(*key), std::move(*value));
   }
   return apps;
 }
@@ -221,8 +244,10 @@ class Profiles {
       a = std::prev(p.apps.end());
     }
     auto k = std::find_if(a->second.begin(), a->second.end(), [&](const auto& x) { return x.first == key; });
-    if (k != a->second.end()) k->second = std::move(value);
-    else a->second.emplace_back(key, std::move(value));
+    if (k != a->second.end())
+      k->second = std::move(value);
+    else
+      a->second.emplace_back(key, std::move(value));
   }
 
  private:
@@ -322,8 +347,7 @@ LONG PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG sDefault) {
   return static_cast<LONG>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
 }
 
-ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
-                            ULONG cchBufferMax) {
+ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer, ULONG cchBufferMax) {
   if (pBuffer == nullptr || cchBufferMax == 0) return 0;
   auto* out = static_cast<char*>(pBuffer);
   auto& profiles = Profiles::instance();
@@ -338,9 +362,12 @@ ULONG PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault
     if (n == cchBufferMax) out[n - 1] = '\0';
     return n;
   }
-  if (const std::string* value = findValue(sources, pszApp, pszKey)) text = *value;
-  else if (pszDefault != nullptr) text = pszDefault;
-  else return 0;
+  if (const std::string* value = findValue(sources, pszApp, pszKey))
+    text = *value;
+  else if (pszDefault != nullptr)
+    text = pszDefault;
+  else
+    return 0;
   // The value ends at its first zero byte.
   const std::size_t n = pm::dos::copyTerminated(text.c_str(), out, cchBufferMax);
   return static_cast<ULONG>(n + 1);
@@ -415,8 +442,9 @@ namespace pm::prf {
 bool setProfileFile(HINI which, const fs::path& hostFile) {
   auto& profiles = Profiles::instance();
   std::lock_guard lock(profiles.mutex);
-  std::shared_ptr<Profile>* slot = which == HINI_USERPROFILE ? &profiles.user
-                                   : which == HINI_SYSTEMPROFILE ? &profiles.system : nullptr;
+  std::shared_ptr<Profile>* slot = which == HINI_USERPROFILE     ? &profiles.user
+                                   : which == HINI_SYSTEMPROFILE ? &profiles.system
+                                                                 : nullptr;
   if (slot == nullptr) return false;
   auto fresh = std::make_shared<Profile>();
   fresh->file = hostFile;

@@ -13,7 +13,7 @@ std::int64_t nanoseconds(const struct timespec& t) { return std::int64_t{t.tv_se
 }  // namespace
 
 bool FileStamp::settled() const {
-  struct timespec now{};
+  struct timespec now {};
   ::clock_gettime(CLOCK_REALTIME, &now);
   constexpr std::int64_t kMargin = 100'000'000;  // 100 ms: several clock ticks
   const std::int64_t limit = nanoseconds(now) - kMargin;
@@ -21,7 +21,7 @@ bool FileStamp::settled() const {
 }
 
 std::optional<FileStamp> stampOf(const std::filesystem::path& hostFile) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(hostFile.c_str(), &st) != 0) return std::nullopt;
   FileStamp stamp;
   stamp.device = static_cast<std::uint64_t>(st.st_dev);

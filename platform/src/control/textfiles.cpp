@@ -117,9 +117,14 @@ int textClose(void* cookie) {
 
 int errnoFor(APIRET rc) {
   switch (rc) {
-    case ERROR_FILE_NOT_FOUND: case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_DRIVE: return ENOENT;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    default: return EINVAL;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    default:
+      return EINVAL;
   }
 }
 
@@ -177,8 +182,10 @@ std::FILE* openFile(std::string_view platformPath, const char* mode) {
   auto cookie = std::make_unique<TextCookie>();
   cookie->fd = fd;
   cookie_io_functions_t io{};
-  if (m[0] == 'r') io.read = textRead;
-  else io.write = textWrite;
+  if (m[0] == 'r')
+    io.read = textRead;
+  else
+    io.write = textWrite;
   io.close = textClose;
   std::FILE* f = ::fopencookie(cookie.get(), m[0] == 'r' ? "r" : m[0] == 'w' ? "w" : "a", io);
   if (f == nullptr) {
@@ -233,7 +240,7 @@ APIRET readTextFile(std::string_view platformPath, std::string& text) {
   if (!fs::is_regular_file(r.host, ec)) return ERROR_ACCESS_DENIED;
   const int fd = ::open(r.host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return ERROR_ACCESS_DENIED;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
     return ERROR_ACCESS_DENIED;
@@ -256,12 +263,11 @@ APIRET readTextFile(std::string_view platformPath, std::string& text) {
 
 APIRET writeHostFileAtomically(const fs::path& target, std::string_view bytes) {
   static std::atomic<unsigned> counter{0};
-  struct stat old{};
+  struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (existed && (S_ISDIR(old.st_mode) || (old.st_mode & S_IWUSR) == 0)) return ERROR_ACCESS_DENIED;
-  const fs::path temp = target.parent_path() /
-                        ("." + target.filename().string() + ".new-" + std::to_string(::getpid()) + "-" +
-                         std::to_string(counter++));
+  const fs::path temp = target.parent_path() / ("." + target.filename().string() + ".new-" +
+                                                std::to_string(::getpid()) + "-" + std::to_string(counter++));
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existed ? (old.st_mode & 07777) : 0666);
   if (fd < 0) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
   std::size_t done = 0;

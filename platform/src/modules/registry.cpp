@@ -40,8 +40,8 @@ struct Module {
   std::string name;  // canonical: upper case, no ".DLL"
   std::size_t handleIndex = 0;
   ULONG count = 0;
-  bool resident = false;  // in the process before (or apart from) our loads
-  bool inProcess = false; // registered with registerModule
+  bool resident = false;   // in the process before (or apart from) our loads
+  bool inProcess = false;  // registered with registerModule
   void* dl = nullptr;
   std::filesystem::path file;
   std::vector<OwnedExport> exports;

@@ -79,8 +79,6 @@ std::optional<std::vector<HelpSubtableEntry>> loadHelpSubtable(HMODULE hmod, ULO
   return codec::decodeHelpSubtable(*bytes);
 }
 
-std::optional<std::span<const std::byte>> loadData(HMODULE hmod, ULONG type, ULONG id) {
-  return find(hmod, type, id);
-}
+std::optional<std::span<const std::byte>> loadData(HMODULE hmod, ULONG type, ULONG id) { return find(hmod, type, id); }
 
 }  // namespace pm::res

@@ -22,7 +22,7 @@ enum PositionType : char {
   kFixed = 5,      // any other character: itself
 };
 
-inline constexpr int kLeft = 21;   // directions of cursor adjustment (the arrow keys' codes)
+inline constexpr int kLeft = 21;  // directions of cursor adjustment (the arrow keys' codes)
 inline constexpr int kRight = 23;
 
 struct Layout {

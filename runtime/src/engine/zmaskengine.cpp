@@ -11,11 +11,21 @@ Layout buildLayout(const IString& mask) {
   std::string types(mask.length(), static_cast<char>(kFixed));
   for (std::size_t i = 0; i < mask.length(); ++i) {
     switch (IString::upperCase(mask.charAt(i))) {
-      case 'X': types[i] = kLetter; break;
-      case '9': types[i] = kDigit; break;
-      case '?': types[i] = kPrintable; break;
-      case ' ': types[i] = kBlank; break;
-      default: templ[i] = mask.charAt(i); break;
+      case 'X':
+        types[i] = kLetter;
+        break;
+      case '9':
+        types[i] = kDigit;
+        break;
+      case '?':
+        types[i] = kPrintable;
+        break;
+      case ' ':
+        types[i] = kBlank;
+        break;
+      default:
+        templ[i] = mask.charAt(i);
+        break;
     }
   }
   layout.templateText = IString(std::move(templ));
@@ -38,21 +48,31 @@ bool hasInputBefore(const Layout& layout, std::size_t position) {
 
 bool acceptsTyped(PositionType type, int character) {
   switch (type) {
-    case kLetter: return IString::isLetter(character);
-    case kDigit: return IString::isDigit(character);
-    case kPrintable: return IString::isPrintable(character);
-    default: return false;
+    case kLetter:
+      return IString::isLetter(character);
+    case kDigit:
+      return IString::isDigit(character);
+    case kPrintable:
+      return IString::isPrintable(character);
+    default:
+      return false;
   }
 }
 
 bool acceptsInText(PositionType type, int character, char templateChar) {
   switch (type) {
-    case kLetter: return IString::isLetter(character);
-    case kDigit: return IString::isDigit(character);
-    case kPrintable: return true;
-    case kBlank: return character == ' ';
-    case kFixed: return character == templateChar;
-    default: return false;
+    case kLetter:
+      return IString::isLetter(character);
+    case kDigit:
+      return IString::isDigit(character);
+    case kPrintable:
+      return true;
+    case kBlank:
+      return character == ' ';
+    case kFixed:
+      return character == templateChar;
+    default:
+      return false;
   }
 }
 
@@ -97,9 +117,15 @@ Adjustment adjustment(const Layout& layout, std::size_t position, int direction)
   std::size_t moves = 0;
   std::size_t p = position;
   if (direction == kRight) {
-    while (p < layout.length() && isSkipped(typeAt(layout, p))) { ++p; ++moves; }
+    while (p < layout.length() && isSkipped(typeAt(layout, p))) {
+      ++p;
+      ++moves;
+    }
   } else {
-    while (p != 0 && isSkipped(typeAt(layout, p))) { --p; ++moves; }
+    while (p != 0 && isSkipped(typeAt(layout, p))) {
+      --p;
+      ++moves;
+    }
   }
   return {direction, moves};
 }
@@ -107,7 +133,8 @@ Adjustment adjustment(const Layout& layout, std::size_t position, int direction)
 Edit typeCharacter(const Layout& layout, const IString& text, std::size_t lower, std::size_t upper, char character) {
   const std::size_t p = acceptedPosition(layout, text, lower, upper, static_cast<unsigned char>(character));
   if (p == npos) return {false, text, upper};
-  IString result = lower == upper ? text : restoreTemplate(layout, text, std::min(lower, upper), std::max(lower, upper));
+  IString result =
+      lower == upper ? text : restoreTemplate(layout, text, std::min(lower, upper), std::max(lower, upper));
   result.setCharAt(p, character);
   return {true, result, p + 1};
 }

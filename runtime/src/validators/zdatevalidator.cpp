@@ -13,10 +13,23 @@ ZDateValidator::Settings ZDateValidator::settingsFor(const IString& separator, l
   const int second = static_cast<int>(2 + separator.length());
   const int third = 2 * second;
   switch (order) {
-    case 0: s.monthPosition = 0; s.dayPosition = second; s.yearPosition = third; break;
-    case 1: s.dayPosition = 0; s.monthPosition = second; s.yearPosition = third; break;
-    case 2: s.yearPosition = 0; s.monthPosition = second; s.dayPosition = third; break;
-    default: break;  // an unknown order leaves all three at 0
+    case 0:
+      s.monthPosition = 0;
+      s.dayPosition = second;
+      s.yearPosition = third;
+      break;
+    case 1:
+      s.dayPosition = 0;
+      s.monthPosition = second;
+      s.yearPosition = third;
+      break;
+    case 2:
+      s.yearPosition = 0;
+      s.monthPosition = second;
+      s.dayPosition = third;
+      break;
+    default:
+      break;  // an unknown order leaves all three at 0
   }
   return s;
 }

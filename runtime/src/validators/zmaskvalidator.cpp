@@ -45,8 +45,8 @@ bool ZMaskValidator::characterKeyPress(IKeyboardEvent& event) {
   readSelection(field);
   const IString text = field->IWindow::text();
   const char* typed = event.mixedCharacter();
-  const std::size_t p = zmask::acceptedPosition(layout_, text, selection_.lower, selection_.upper,
-                                                static_cast<unsigned char>(typed[0]));
+  const std::size_t p =
+      zmask::acceptedPosition(layout_, text, selection_.lower, selection_.upper, static_cast<unsigned char>(typed[0]));
   if (p == zmask::npos || typed[1] != '\0') {
     error();
     return true;

@@ -15,14 +15,14 @@ namespace tld {
 
 struct Plan {
   std::string description = "made by the designer";
-  bool report = true;            // false: UM_DESIGNER_END with atom 0
-  bool newFile = false;          // an internal object opened is saved into a new temporary file
+  bool report = true;    // false: UM_DESIGNER_END with atom 0
+  bool newFile = false;  // an internal object opened is saved into a new temporary file
 };
 
 struct Run {
-  DesignerLaunch block{};   // the launch block as the designer got it
+  DesignerLaunch block{};  // the launch block as the designer got it
   bool otherThread = false;
-  std::string path;              // the object written ("" when none)
+  std::string path;  // the object written ("" when none)
 };
 
 __attribute__((visibility("default"))) void setPlan(const Plan& plan);

@@ -20,7 +20,8 @@ std::vector<char> readAll(const std::filesystem::path& p) {
 }
 
 void walk(const void* record, int depth) {
-  static const USHORT offsets[] = {26, 28, 36, 96, 100, 106, 110, 132, 140, 148, 156, 184, 577, 585, 593, 626, 661, 677};
+  static const USHORT offsets[] = {26,  28,  36,  96,  100, 106, 110, 132, 140,
+                                   148, 156, 184, 577, 585, 593, 626, 661, 677};
   std::vector<std::byte> buffer(4096);
   for (USHORT off : offsets) {
     if (DBLLIST l = dblGetList(record, off)) dblFreeList(l);

@@ -41,9 +41,9 @@ TEST_F(MaskField, FocusPutsCursorOnFirstInputAndTypingOverwrites) {
 TEST_F(MaskField, RefusedKeysBeepAndChangeNothing) {
   ZMaskValidator mask("99/99/99");
   attach(mask);
-  user.type("a");        // a letter into a "9"
+  user.type("a");         // a letter into a "9"
   user.press(VK_INSERT);  // never allowed
-  user.press(VK_SPACE);  // a blank is no digit
+  user.press(VK_SPACE);   // a blank is no digit
   EXPECT_EQ(text(), "  /  /  ");
   EXPECT_EQ(cursor(), 0u);
   EXPECT_EQ(alarmCount(), 3u);
@@ -102,7 +102,7 @@ TEST_F(MaskField, TypingOverASelectionKeepsTheShape) {
   field->selectRange({1, 5});
   user.type("9");
   EXPECT_EQ(text(), "19/  /56");
-  EXPECT_EQ(cursor(), 3u);  // after the typed digit, over the slash
+  EXPECT_EQ(cursor(), 3u);     // after the typed digit, over the slash
   field->selectRange({2, 3});  // only the slash
   user.type("7");
   EXPECT_EQ(text(), "19/  /56");

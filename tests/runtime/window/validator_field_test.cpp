@@ -28,7 +28,7 @@ TEST_F(ValidatorField, NumericRejectsKeysThatMakeTheTextInvalid) {
   user.type("-");  // "--12"
   EXPECT_EQ(text(), "-12");
 
-  user.type("a");  // fails the character test
+  user.type("a");        // fails the character test
   user.press(VK_SPACE);  // Space is a virtual key with a character: tested too
   EXPECT_EQ(text(), "-12");
   EXPECT_EQ(alarmCount(), 4u);
@@ -58,7 +58,7 @@ TEST_F(ValidatorField, BackspaceAndDeleteAreTriedOnTheWholeText) {
   ZNumericValidator numeric;
   numeric.handleEventsFor(field.get());
   focusField();
-  prepare("1-2", 0, 0);  // an invalid text set by the program
+  prepare("1-2", 0, 0);   // an invalid text set by the program
   user.press(VK_DELETE);  // "-2": valid
   EXPECT_EQ(text(), "-2");
   prepare("5-2", 2, 2);

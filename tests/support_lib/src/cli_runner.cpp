@@ -50,8 +50,8 @@ std::string withoutCR(std::string text) {
   return text;
 }
 
-Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& workingDirectory, std::chrono::milliseconds limit) {
+Outcome runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& workingDirectory,
+                   std::chrono::milliseconds limit) {
   const fs::path capture = uniqueTempFolder("wbrun");
   const fs::path outFile = capture / "out", errFile = capture / "err";
   posix_spawn_file_actions_t actions;

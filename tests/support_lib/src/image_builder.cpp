@@ -54,7 +54,7 @@ std::size_t writeHeader(Bytes& b, std::size_t at, const BitmapShape& s) {
     put16(b, info + 10, s.bitCount);
     end = info + 12 + 3 * colors;
   }
-  if (b.size() < end) b.resize(end);   // the colour table: all black
+  if (b.size() < end) b.resize(end);  // the colour table: all black
   return end;
 }
 
@@ -118,7 +118,7 @@ Bytes bitmapArray(const std::vector<Bytes>& elements, USHORT cxDisplay, USHORT c
     const USHORT type = static_cast<USHORT>(std::to_integer<unsigned>(e[0]) | std::to_integer<unsigned>(e[1]) << 8);
     put32(e, 10, get32(e, 10) + static_cast<std::uint32_t>(base));
     if (type == BFT_COLORICON || type == BFT_COLORPOINTER) {
-      const std::size_t second = 14 + get32(e, 14) + 4 * 2;   // mask: 1 bit, two colours
+      const std::size_t second = 14 + get32(e, 14) + 4 * 2;  // mask: 1 bit, two colours
       put32(e, second + 10, get32(e, second + 10) + static_cast<std::uint32_t>(base));
     }
     b.insert(b.end(), e.begin(), e.end());
@@ -162,7 +162,7 @@ Bytes neProgram(const std::vector<Resource>& resources, bool withStub) {
     put16(b, e, static_cast<std::uint32_t>(at >> kShift));
     put16(b, e + 2, static_cast<std::uint32_t>(data.size() & 0xFFFF));
   };
-  segment(0, Bytes(32, std::byte{0x90}));   // a code segment
+  segment(0, Bytes(32, std::byte{0x90}));  // a code segment
   for (std::size_t i = 0; i < resources.size(); ++i) {
     put16(b, ne + restab + 4 * i, resources[i].type);
     put16(b, ne + restab + 4 * i + 2, resources[i].id);
@@ -183,7 +183,8 @@ Bytes lxProgram(const std::vector<Resource>& resources, int zeroPageAt) {
     offsets.push_back(static_cast<std::uint32_t>(object.size()));
     object.insert(object.end(), r.data.begin(), r.data.end());
   }
-  const std::uint32_t npages = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((object.size() + kPage - 1) / kPage));
+  const std::uint32_t npages =
+      std::max<std::uint32_t>(1, static_cast<std::uint32_t>((object.size() + kPage - 1) / kPage));
   const std::size_t objtab = 0xC4;
   const std::size_t pagetab = objtab + 24;
   const std::size_t restab = pagetab + 8 * npages;

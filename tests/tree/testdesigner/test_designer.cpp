@@ -101,8 +101,8 @@ extern "C" __attribute__((visibility("default"))) SHORT ztBuildChildTree(PGENTRE
   keep(ztTreeObjPrcStepList(&head, offsetof(ObjHead, lEditList), &browser, offsetof(Browser, lChildList),
                             sizeof browser, chain, pNode, "Test Message", 1));
   keep(ztTreePrcStepList(&head, offsetof(ObjHead, lPasteList), chain, pNode, "Test Link", 1));
-  keep(ztTreeObjectList(&head, offsetof(ObjHead, lReservedList), &step, step.szRequirementsFile, sizeof step,
-                        chain, pNode, "Test Listed", 1));
+  keep(ztTreeObjectList(&head, offsetof(ObjHead, lReservedList), &step, step.szRequirementsFile, sizeof step, chain,
+                        pNode, "Test Listed", 1));
   ztTerminateField(head.szReserved);
   keep(ztTreeObject(head.szReserved, chain, pNode, "Test Icon", 0));
   pNode->pFirstChild.set(first);

@@ -43,8 +43,8 @@ class WindowObjects : public ::testing::Test {
  protected:
   WindowObjects() {
     WinRegisterClass(NULLHANDLE, "UITESTOWNER", WinDefWindowProc, 0, 0);
-    ownerHandle = WinCreateWindow(HWND_DESKTOP, "UITESTOWNER", "", WS_VISIBLE, 0, 0, 300, 300, NULLHANDLE, HWND_TOP,
-                                  1, nullptr, nullptr);
+    ownerHandle = WinCreateWindow(HWND_DESKTOP, "UITESTOWNER", "", WS_VISIBLE, 0, 0, 300, 300, NULLHANDLE, HWND_TOP, 1,
+                                  nullptr, nullptr);
     listHandle = WinCreateWindow(ownerHandle, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 100, 100, ownerHandle, HWND_TOP,
                                  kListId, nullptr, nullptr);
     WinSendMsg(listHandle, LM_INSERTITEM, MPFROMLONG(static_cast<ULONG>(LIT_END)), MPFROMP("alpha"));

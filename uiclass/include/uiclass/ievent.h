@@ -11,7 +11,7 @@ class IWindow;
 // One message parameter, readable whole or as two 16-bit halves.
 class IEventParameter {
  public:
-  IEventParameter(MPARAM value = nullptr) : value_(value) {}  // NOLINT
+  IEventParameter(MPARAM value = nullptr) : value_(value) {}           // NOLINT
   IEventParameter(unsigned long value) : value_(MPFROMLONG(value)) {}  // NOLINT
   unsigned long asUnsignedLong() const { return LONGFROMMP(value_); }
   unsigned short lowNumber() const { return SHORT1FROMMP(value_); }
@@ -41,8 +41,14 @@ class IEvent {
   IWindow* window() const;
 
   MRESULT result() const { return result_; }
-  IEvent& setResult(MRESULT result) { result_ = result; return *this; }
-  IEvent& setResult(unsigned long result) { result_ = MRFROMLONG(result); return *this; }
+  IEvent& setResult(MRESULT result) {
+    result_ = result;
+    return *this;
+  }
+  IEvent& setResult(unsigned long result) {
+    result_ = MRFROMLONG(result);
+    return *this;
+  }
 
  private:
   HWND handle_;

@@ -31,7 +31,10 @@ class IHandler {
   const std::vector<IWindow*>& windows() const { return windows_; }
 
   bool isEnabled() const { return enabled_; }
-  IHandler& enable(bool enabled = true) { enabled_ = enabled; return *this; }
+  IHandler& enable(bool enabled = true) {
+    enabled_ = enabled;
+    return *this;
+  }
   IHandler& disable() { return enable(false); }
 
  protected:

@@ -15,7 +15,7 @@ class IString {
   IString(const char* text) : bytes_(text ? text : "") {}  // NOLINT: implicit like a C string
   IString(const char* data, std::size_t length) : bytes_(data ? std::string(data, length) : std::string()) {}
   IString(std::string text) : bytes_(std::move(text)) {}  // NOLINT
-  IString(std::string_view text) : bytes_(text) {}       // NOLINT
+  IString(std::string_view text) : bytes_(text) {}        // NOLINT
   // A string of `count` copies of `character` (template blanks).
   IString(std::size_t count, char character) : bytes_(count, character) {}
 
@@ -36,7 +36,10 @@ class IString {
   // non-digit, and no digits give 0.
   unsigned long asUnsigned() const;
 
-  IString& operator+=(const IString& other) { bytes_ += other.bytes_; return *this; }
+  IString& operator+=(const IString& other) {
+    bytes_ += other.bytes_;
+    return *this;
+  }
   friend IString operator+(IString left, const IString& right) { return left += right; }
   friend IString operator+(const char* left, const IString& right) { return IString(left) += right; }
   friend bool operator==(const IString& a, const IString& b) { return a.bytes_ == b.bytes_; }

@@ -41,9 +41,13 @@ IEntryField& IEntryField::enableOverwrite(bool overwrite) {
   return *this;
 }
 
-bool IEntryField::isOverwrite() const { return !LONGFROMMR(WinSendMsg(handle(), EM_QUERYINSERTMODE, nullptr, nullptr)); }
+bool IEntryField::isOverwrite() const {
+  return !LONGFROMMR(WinSendMsg(handle(), EM_QUERYINSERTMODE, nullptr, nullptr));
+}
 
-unsigned long IEntryField::limit() const { return LONGFROMMR(WinSendMsg(handle(), EM_QUERYTEXTLIMIT, nullptr, nullptr)); }
+unsigned long IEntryField::limit() const {
+  return LONGFROMMR(WinSendMsg(handle(), EM_QUERYTEXTLIMIT, nullptr, nullptr));
+}
 
 IEntryField& IEntryField::setLimit(unsigned long limit) {
   WinSendMsg(handle(), EM_SETTEXTLIMIT, MPFROMLONG(limit), nullptr);

@@ -10,13 +10,19 @@ USHORT flagsOf(const IEvent& e) { return e.parameter1().lowNumber(); }
 // The character a virtual key carries, as the window system delivers it.
 char characterOfVirtualKey(unsigned short key) {
   switch (key) {
-    case VK_SPACE: return ' ';
-    case VK_BACKSPACE: return '\b';
-    case VK_TAB: return '\t';
+    case VK_SPACE:
+      return ' ';
+    case VK_BACKSPACE:
+      return '\b';
+    case VK_TAB:
+      return '\t';
     case VK_NEWLINE:
-    case VK_ENTER: return '\r';
-    case VK_ESC: return 27;
-    default: return 0;
+    case VK_ENTER:
+      return '\r';
+    case VK_ESC:
+      return 27;
+    default:
+      return 0;
   }
 }
 

@@ -59,8 +59,8 @@ IWindow::~IWindow() {
 }
 
 void IWindow::addHandler(IHandler* handler) {
-  const bool present = std::any_of(attachments_.begin(), attachments_.end(),
-                                   [&](const Attachment& a) { return a.handler == handler; });
+  const bool present =
+      std::any_of(attachments_.begin(), attachments_.end(), [&](const Attachment& a) { return a.handler == handler; });
   if (!present) attachments_.push_back({handler, nextSerial_++});
 }
 
@@ -96,8 +96,8 @@ void IWindow::dispatch(IEvent& event) {
 
 void IWindow::defaultProcedure(IEvent& event) {
   if (ownProcedure_ && handle_ != NULLHANDLE) {
-    event.setResult(ownProcedure_(handle_, static_cast<ULONG>(event.eventId()), event.parameter1(),
-                                  event.parameter2()));
+    event.setResult(
+        ownProcedure_(handle_, static_cast<ULONG>(event.eventId()), event.parameter1(), event.parameter2()));
   } else {
     event.setResult(MRESULT(nullptr));
   }

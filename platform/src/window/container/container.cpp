@@ -26,7 +26,7 @@ using pm::controls::mrBool;
 using pm::controls::mrLong;
 using pm::controls::windowStyle;
 
-constexpr std::size_t kMaxText = 4096;   // longest text read through a record's pointer slot
+constexpr std::size_t kMaxText = 4096;  // longest text read through a record's pointer slot
 
 using pm::controls::Fault;
 Fault insertFault;
@@ -56,10 +56,10 @@ struct Column {
 
 struct State {
   HWND hwnd = 0;
-  std::unordered_map<PRECORDCORE, Entry> records;   // every record the control allocated
-  std::vector<PRECORDCORE> roots;                   // inserted records at the top, in item order
-  std::map<PFIELDINFO, Column> fields;              // every column the control allocated
-  std::vector<PFIELDINFO> columns;                  // inserted columns, left to right
+  std::unordered_map<PRECORDCORE, Entry> records;  // every record the control allocated
+  std::vector<PRECORDCORE> roots;                  // inserted records at the top, in item order
+  std::map<PFIELDINFO, Column> fields;             // every column the control allocated
+  std::vector<PFIELDINFO> columns;                 // inserted columns, left to right
   CNRINFO info{};
   std::string title;
   PRECORDCORE editing = nullptr;
@@ -87,10 +87,14 @@ ULONG view(const State& s) { return s.info.flWindowAttr & CV_VIEWMASK; }
 // The record's text shown in a view.
 pm::Ptr32<char>* textSlot(PRECORDCORE r, ULONG v) {
   switch (v & (CV_ICON | CV_NAME | CV_TEXT | CV_TREE)) {
-    case CV_NAME: return &r->pszName;
-    case CV_TEXT: return &r->pszText;
-    case CV_TREE: return &r->pszTree;
-    default: return &r->pszIcon;
+    case CV_NAME:
+      return &r->pszName;
+    case CV_TEXT:
+      return &r->pszText;
+    case CV_TREE:
+      return &r->pszTree;
+    default:
+      return &r->pszIcon;
   }
 }
 
@@ -136,7 +140,7 @@ std::size_t recordSize(PRECORDCORE r) {
 }
 
 std::mutex allocMutex;
-std::unordered_map<PRECORDCORE, std::size_t> allocSizes;   // record -> header + extra bytes
+std::unordered_map<PRECORDCORE, std::size_t> allocSizes;  // record -> header + extra bytes
 
 std::size_t sizeOf(PRECORDCORE r) {
   std::lock_guard lock(allocMutex);
@@ -436,7 +440,7 @@ void choose(State& s, PRECORDCORE r, bool toggle) {
 // --- Records -----------------------------------------------------------------
 
 MRESULT allocRecords(State& s, ULONG extra, ULONG count) {
-  if (count == 0 || count > 0xFFFF || extra > 0x10000000) return nullptr;   // the count is a 16-bit number
+  if (count == 0 || count > 0xFFFF || extra > 0x10000000) return nullptr;  // the count is a 16-bit number
   const ULONG size = static_cast<ULONG>(sizeof(RECORDCORE)) + extra;
   std::vector<PRECORDCORE> made;
   for (ULONG i = 0; i < count; ++i) {
@@ -568,9 +572,12 @@ MRESULT queryRecord(State& s, PRECORDCORE r, USHORT cmd) {
   if (!inserted(s, r)) return nullptr;
   Entry& e = s.records[r];
   switch (cmd) {
-    case CMA_FIRSTCHILD: return MRFROMP(firstOf(e.children));
-    case CMA_LASTCHILD: return MRFROMP(lastOf(e.children));
-    case CMA_PARENT: return MRFROMP(e.parent);
+    case CMA_FIRSTCHILD:
+      return MRFROMP(firstOf(e.children));
+    case CMA_LASTCHILD:
+      return MRFROMP(lastOf(e.children));
+    case CMA_PARENT:
+      return MRFROMP(e.parent);
     case CMA_NEXT:
     case CMA_PREV: {
       auto& level = siblings(s, e.parent);
@@ -578,13 +585,13 @@ MRESULT queryRecord(State& s, PRECORDCORE r, USHORT cmd) {
       if (cmd == CMA_NEXT) return MRFROMP(it + 1 == level.end() ? nullptr : *(it + 1));
       return MRFROMP(it == level.begin() ? nullptr : *(it - 1));
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
 void sortLevel(State& s, std::vector<PRECORDCORE>& level, PFNCNRSORT fn, PVOID storage) {
-  std::stable_sort(level.begin(), level.end(),
-                   [&](PRECORDCORE a, PRECORDCORE b) { return fn(a, b, storage) < 0; });
+  std::stable_sort(level.begin(), level.end(), [&](PRECORDCORE a, PRECORDCORE b) { return fn(a, b, storage) < 0; });
   for (PRECORDCORE r : level) sortLevel(s, s.records[r].children, fn, storage);
 }
 
@@ -755,7 +762,8 @@ MRESULT setInfo(State& s, const CNRINFO* ci, ULONG fields) {
   if (fields & CMA_PTLORIGIN) {
     // The viewport moves so that its bottom left shows this workspace point.
     const Geometry g = geometry(s);
-    const POINTL wanted{bounded(ci->ptlOrigin.x), bounded(static_cast<long long>(g.layout.homeBottom) - ci->ptlOrigin.y)};
+    const POINTL wanted{bounded(ci->ptlOrigin.x),
+                        bounded(static_cast<long long>(g.layout.homeBottom) - ci->ptlOrigin.y)};
     s.scroll = clampScroll(g.layout, wanted);
   }
   return mrBool(true);
@@ -806,8 +814,10 @@ MRESULT dragMessage(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
     WinMapWindowPoints(HWND_DESKTOP, s.hwnd, &pt, 1);
     info.pRecord = recordAt(s, pt.x, pt.y);
   }
-  const USHORT code = msg == DM_DRAGOVER ? CN_DRAGOVER : msg == DM_DROP ? CN_DROP
-                      : msg == DM_DRAGLEAVE ? CN_DRAGLEAVE : CN_DROPHELP;
+  const USHORT code = msg == DM_DRAGOVER    ? CN_DRAGOVER
+                      : msg == DM_DROP      ? CN_DROP
+                      : msg == DM_DRAGLEAVE ? CN_DRAGLEAVE
+                                            : CN_DROPHELP;
   return pm::win::notifyOwner(s.hwnd, code, &info);
 }
 
@@ -893,8 +903,8 @@ void expand(State& s, PRECORDCORE r, bool open) {
   if (!inserted(s, r)) return;
   const bool isOpen = (r->flRecordAttr & CRA_EXPANDED) != 0;
   if (isOpen == open) return;
-  r->flRecordAttr = open ? ((r->flRecordAttr | CRA_EXPANDED) & ~CRA_COLLAPSED)
-                         : ((r->flRecordAttr | CRA_COLLAPSED) & ~CRA_EXPANDED);
+  r->flRecordAttr =
+      open ? ((r->flRecordAttr | CRA_EXPANDED) & ~CRA_COLLAPSED) : ((r->flRecordAttr | CRA_COLLAPSED) & ~CRA_EXPANDED);
   notifyRecord(s.hwnd, open ? CN_EXPANDTREE : CN_COLLAPSETREE, r);
 }
 
@@ -955,7 +965,7 @@ MRESULT onMouse(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return mrBool(true);
     }
     case WM_CONTEXTMENU: {
-      if (LONGFROMMP(mp2)) r = cursored(s);   // from the keyboard: the cursored record
+      if (LONGFROMMP(mp2)) r = cursored(s);  // from the keyboard: the cursored record
       notifyRecord(s.hwnd, CN_CONTEXTMENU, r);
       return mrBool(true);
     }
@@ -1030,7 +1040,7 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       }
       return nullptr;
     case CM_PAINTBACKGROUND:
-      return mrBool(false);   // the control paints its own background
+      return mrBool(false);  // the control paints its own background
     case DM_DRAGOVER:
     case DM_DRAGLEAVE:
     case DM_DROP:
@@ -1211,7 +1221,7 @@ std::vector<ShownRecord> shownRecords(HWND hwnd) {
   for (auto& [r, depth] : allInOrder(*s)) {
     const Shown& sh = s->records[r].shown;
     std::string text = (view(*s) & CV_DETAIL) ? (sh.columns.empty() ? std::string() : sh.columns.front())
-                                               : searchedText(*s, r, view(*s));
+                                              : searchedText(*s, r, view(*s));
     const bool bitmaps = (s->info.flWindowAttr & CA_DRAWBITMAP) != 0;
     ShownRecord shown{r,
                       depth,

@@ -20,22 +20,22 @@ struct ShownRecord {
   std::vector<std::string> columns;
   HPOINTER icon;
   HBITMAP bitmap;
-  std::optional<RECTL> rect;       // window coordinates, when shown in the current view
-  std::optional<RECTL> iconRect;   // icon view: where the icon is drawn
+  std::optional<RECTL> rect;      // window coordinates, when shown in the current view
+  std::optional<RECTL> iconRect;  // icon view: where the icon is drawn
 };
 
 struct ScrollBarState {
   bool shown = false;
-  LONG position = 0;               // pixels scrolled from the top (the left)
-  LONG range = 0;                  // the largest position
-  LONG thumbOffset = 0;            // the thumb in the shaft between the arrows
+  LONG position = 0;     // pixels scrolled from the top (the left)
+  LONG range = 0;        // the largest position
+  LONG thumbOffset = 0;  // the thumb in the shaft between the arrows
   LONG thumbLength = 0;
 };
 
 struct ScrollState {
-  RECTL work{};                    // where records are shown (window coordinates)
-  LONG extentCx = 0, extentCy = 0; // the records with the first viewport
-  POINTL origin{};                 // workspace point at the work area's bottom left
+  RECTL work{};                     // where records are shown (window coordinates)
+  LONG extentCx = 0, extentCy = 0;  // the records with the first viewport
+  POINTL origin{};                  // workspace point at the work area's bottom left
   ScrollBarState vertical, horizontal;
 };
 

@@ -58,7 +58,9 @@ std::optional<POINTL> recordPoint(HWND cnr, PRECORDCORE record, const char* verb
     }
   }
   auto pt = pm::container::pointOf(cnr, record);
-  if (!pt) fail(std::string(verb) + (record ? ": the record is not shown in this view" : ": the container has no white space left"));
+  if (!pt)
+    fail(std::string(verb) +
+         (record ? ": the record is not shown in this view" : ": the container has no white space left"));
   return pt;
 }
 
@@ -374,8 +376,8 @@ std::string spinText(HWND hwndDlg, USHORT id) {
 void slide(HWND hwndDlg, USHORT id, USHORT position) {
   const HWND sl = usable(hwndDlg, id, "slide");
   if (!sl) return;
-  const ULONG from = LONGFROMMR(WinSendMsg(sl, SLM_QUERYSLIDERINFO,
-                                           MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr));
+  const ULONG from =
+      LONGFROMMR(WinSendMsg(sl, SLM_QUERYSLIDERINFO, MPFROM2SHORT(SMA_SLIDERARMPOSITION, SMA_INCREMENTVALUE), nullptr));
   auto start = pm::slider::pointOf(sl, static_cast<USHORT>(from));
   auto end = pm::slider::pointOf(sl, position);
   if (!start || !end) {

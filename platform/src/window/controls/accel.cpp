@@ -33,24 +33,53 @@ struct KeyName {
 };
 
 constexpr KeyName kKeyNames[] = {
-    {"VK_BACKSPACE", VK_BACKSPACE}, {"VK_TAB", VK_TAB},       {"VK_BACKTAB", VK_BACKTAB},
-    {"VK_NEWLINE", VK_NEWLINE},     {"VK_ESC", VK_ESC},       {"VK_SPACE", VK_SPACE},
-    {"VK_PAGEUP", VK_PAGEUP},       {"VK_PAGEDOWN", VK_PAGEDOWN}, {"VK_END", VK_END},
-    {"VK_HOME", VK_HOME},           {"VK_LEFT", VK_LEFT},     {"VK_UP", VK_UP},
-    {"VK_RIGHT", VK_RIGHT},         {"VK_DOWN", VK_DOWN},     {"VK_INSERT", VK_INSERT},
-    {"VK_DELETE", VK_DELETE},       {"VK_ENTER", VK_ENTER},   {"VK_F1", VK_F1},
-    {"VK_F2", VK_F2},               {"VK_F3", VK_F3},         {"VK_F4", VK_F4},
-    {"VK_F5", VK_F5},               {"VK_F6", VK_F6},         {"VK_F7", VK_F7},
-    {"VK_F8", VK_F8},               {"VK_F9", VK_F9},         {"VK_F10", VK_F10},
-    {"VK_F11", VK_F11},             {"VK_F12", VK_F12},
+    {"VK_BACKSPACE", VK_BACKSPACE},
+    {"VK_TAB", VK_TAB},
+    {"VK_BACKTAB", VK_BACKTAB},
+    {"VK_NEWLINE", VK_NEWLINE},
+    {"VK_ESC", VK_ESC},
+    {"VK_SPACE", VK_SPACE},
+    {"VK_PAGEUP", VK_PAGEUP},
+    {"VK_PAGEDOWN", VK_PAGEDOWN},
+    {"VK_END", VK_END},
+    {"VK_HOME", VK_HOME},
+    {"VK_LEFT", VK_LEFT},
+    {"VK_UP", VK_UP},
+    {"VK_RIGHT", VK_RIGHT},
+    {"VK_DOWN", VK_DOWN},
+    {"VK_INSERT", VK_INSERT},
+    {"VK_DELETE", VK_DELETE},
+    {"VK_ENTER", VK_ENTER},
+    {"VK_F1", VK_F1},
+    {"VK_F2", VK_F2},
+    {"VK_F3", VK_F3},
+    {"VK_F4", VK_F4},
+    {"VK_F5", VK_F5},
+    {"VK_F6", VK_F6},
+    {"VK_F7", VK_F7},
+    {"VK_F8", VK_F8},
+    {"VK_F9", VK_F9},
+    {"VK_F10", VK_F10},
+    {"VK_F11", VK_F11},
+    {"VK_F12", VK_F12},
 };
 
 constexpr pm::win::StyleName kAccelFlags[] = {
-    {"AF_CHAR", AF_CHAR},       {"AF_VIRTUALKEY", AF_VIRTUALKEY}, {"AF_SCANCODE", AF_SCANCODE},
-    {"AF_SHIFT", AF_SHIFT},     {"AF_CONTROL", AF_CONTROL},       {"AF_ALT", AF_ALT},
-    {"AF_LONEKEY", AF_LONEKEY}, {"AF_SYSCOMMAND", AF_SYSCOMMAND}, {"AF_HELP", AF_HELP},
-    {"CHAR", AF_CHAR},          {"VIRTUALKEY", AF_VIRTUALKEY},    {"SHIFT", AF_SHIFT},
-    {"CONTROL", AF_CONTROL},    {"ALT", AF_ALT},                  {"HELP", AF_HELP},
+    {"AF_CHAR", AF_CHAR},
+    {"AF_VIRTUALKEY", AF_VIRTUALKEY},
+    {"AF_SCANCODE", AF_SCANCODE},
+    {"AF_SHIFT", AF_SHIFT},
+    {"AF_CONTROL", AF_CONTROL},
+    {"AF_ALT", AF_ALT},
+    {"AF_LONEKEY", AF_LONEKEY},
+    {"AF_SYSCOMMAND", AF_SYSCOMMAND},
+    {"AF_HELP", AF_HELP},
+    {"CHAR", AF_CHAR},
+    {"VIRTUALKEY", AF_VIRTUALKEY},
+    {"SHIFT", AF_SHIFT},
+    {"CONTROL", AF_CONTROL},
+    {"ALT", AF_ALT},
+    {"HELP", AF_HELP},
 };
 
 bool parseKey(const pm::res::AccelEntry& entry, ACCEL& out) {
@@ -126,9 +155,15 @@ BOOL WinSetAccelTable(HAB, HACCEL haccel, HWND hwndFrame) {
   std::lock_guard lock(r.mutex);
   if (haccel && !r.tables.count(haccel)) return FALSE;
   if (hwndFrame) {
-    if (haccel) r.byFrame[hwndFrame] = haccel; else r.byFrame.erase(hwndFrame);
+    if (haccel)
+      r.byFrame[hwndFrame] = haccel;
+    else
+      r.byFrame.erase(hwndFrame);
   } else {
-    if (haccel) r.byThread[std::this_thread::get_id()] = haccel; else r.byThread.erase(std::this_thread::get_id());
+    if (haccel)
+      r.byThread[std::this_thread::get_id()] = haccel;
+    else
+      r.byThread.erase(std::this_thread::get_id());
   }
   return TRUE;
 }

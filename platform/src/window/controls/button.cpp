@@ -12,7 +12,7 @@ namespace {
 struct ButtonState {
   USHORT check = 0;
   bool hilite = false;
-  bool pressing = false;   // button 1 or space went down over the button
+  bool pressing = false;  // button 1 or space went down over the button
 };
 
 StateStore<ButtonState>& states() {

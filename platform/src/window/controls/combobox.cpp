@@ -97,13 +97,27 @@ bool comboKey(HWND hwnd, ComboState& st, const KeyEvent& key) {
   bool changed = false;
   if (key.fs & KC_VIRTUALKEY) {
     switch (key.vkey) {
-      case VK_LEFT: b.moveCursor(b.cursor() ? b.cursor() - 1 : 0, key.shift()); return true;
-      case VK_RIGHT: b.moveCursor(b.cursor() + 1, key.shift()); return true;
-      case VK_HOME: b.moveCursor(0, key.shift()); return true;
-      case VK_END: b.moveCursor(b.text().size(), key.shift()); return true;
-      case VK_INSERT: b.setInsertMode(!b.insertMode()); return true;
-      case VK_BACKSPACE: changed = b.backspace(); break;
-      case VK_DELETE: changed = b.deleteForward(); break;
+      case VK_LEFT:
+        b.moveCursor(b.cursor() ? b.cursor() - 1 : 0, key.shift());
+        return true;
+      case VK_RIGHT:
+        b.moveCursor(b.cursor() + 1, key.shift());
+        return true;
+      case VK_HOME:
+        b.moveCursor(0, key.shift());
+        return true;
+      case VK_END:
+        b.moveCursor(b.text().size(), key.shift());
+        return true;
+      case VK_INSERT:
+        b.setInsertMode(!b.insertMode());
+        return true;
+      case VK_BACKSPACE:
+        changed = b.backspace();
+        break;
+      case VK_DELETE:
+        changed = b.deleteForward();
+        break;
       default:
         if (!key.printable()) return false;
     }

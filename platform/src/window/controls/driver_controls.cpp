@@ -64,8 +64,9 @@ void focusLikeClick(HWND item) {
 }
 
 MenuItemView viewOf(const pm::controls::MenuEntry& e, USHORT parentId) {
-  return MenuItemView{e.id, e.text, (e.attr & MIA_CHECKED) != 0, (e.attr & MIA_DISABLED) != 0,
-                      (e.style & MIS_SEPARATOR) != 0, parentId};
+  return MenuItemView{
+      e.id,    e.text, (e.attr & MIA_CHECKED) != 0, (e.attr & MIA_DISABLED) != 0, (e.style & MIS_SEPARATOR) != 0,
+      parentId};
 }
 
 void collect(HWND menu, USHORT parentId, std::vector<MenuItemView>& out, int depth = 0) {
@@ -120,9 +121,9 @@ void chooseItem(HWND hwndDlg, USHORT id, std::string_view text) {
   const HWND item = usableItem(hwndDlg, id, "chooseItem");
   if (!item) return;
   const std::string wanted(text);
-  const LONG index = static_cast<LONG>(static_cast<SHORT>(SHORT1FROMMR(
-      WinSendMsg(item, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
-                 MPFROMP(wanted.c_str())))));
+  const LONG index = static_cast<LONG>(static_cast<SHORT>(
+      SHORT1FROMMR(WinSendMsg(item, LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, static_cast<USHORT>(LIT_FIRST)),
+                              MPFROMP(wanted.c_str())))));
   if (index < 0) {
     fail("chooseItem: control " + std::to_string(id) + " has no item \"" + wanted + "\"");
     return;
@@ -153,7 +154,8 @@ std::vector<MenuItemView> menuItems(HWND hwndMenu) {
 }
 
 void pickMenuItem(HWND hwndFrameOrMenu, USHORT id) {
-  const HWND menu = pm::controls::isMenu(hwndFrameOrMenu) ? hwndFrameOrMenu : WinWindowFromID(hwndFrameOrMenu, FID_MENU);
+  const HWND menu =
+      pm::controls::isMenu(hwndFrameOrMenu) ? hwndFrameOrMenu : WinWindowFromID(hwndFrameOrMenu, FID_MENU);
   if (!menu) {
     fail("pickMenuItem: window " + std::to_string(hwndFrameOrMenu) + " has no menu");
     return;
@@ -167,7 +169,8 @@ void pickMenuItem(HWND hwndFrameOrMenu, USHORT id) {
   // Open each submenu on the way; its owner may change the items as it opens.
   for (std::size_t i = 0; i + 1 < path.size(); ++i) {
     const auto current = pm::controls::menuEntries(path[i].first);
-    const auto it = std::find_if(current.begin(), current.end(), [&](const auto& e) { return e.id == path[i].second.id; });
+    const auto it =
+        std::find_if(current.begin(), current.end(), [&](const auto& e) { return e.id == path[i].second.id; });
     if (it == current.end() || (it->attr & MIA_DISABLED)) {
       fail("pickMenuItem: submenu " + std::to_string(path[i].second.id) + " is disabled or gone");
       return;
@@ -221,7 +224,8 @@ void pickPopupItem(USHORT id) {
   }
   id = resolveCascade(*popup, id);
   const auto it = std::find_if(popup->items.begin(), popup->items.end(), [id](const auto& i) { return i.id == id; });
-  if (it == popup->items.end() || (it->attr & MIA_DISABLED) || (it->style & (MIS_SEPARATOR | MIS_SUBMENU | MIS_STATIC))) {
+  if (it == popup->items.end() || (it->attr & MIA_DISABLED) ||
+      (it->style & (MIS_SEPARATOR | MIS_SUBMENU | MIS_STATIC))) {
     fail("pickPopupItem: item " + std::to_string(id) + " is not in the popup, disabled or not a command");
     return;
   }
@@ -246,9 +250,14 @@ std::vector<PageView> pages(HWND hwndBook) {
   std::vector<PageView> out;
   for (ULONG id = LONGFROMMR(WinSendMsg(hwndBook, BKM_QUERYPAGEID, nullptr, MPFROM2SHORT(BKA_FIRST, 0))); id;
        id = LONGFROMMR(WinSendMsg(hwndBook, BKM_QUERYPAGEID, MPFROMLONG(id), MPFROM2SHORT(BKA_NEXT, 0)))) {
-    PageView page{id, static_cast<USHORT>(LONGFROMMR(WinSendMsg(hwndBook, BKM_QUERYPAGESTYLE, MPFROMLONG(id), nullptr))),
-                  {}, {}, static_cast<HWND>(LONGFROMMR(WinSendMsg(hwndBook, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(id), nullptr)))};
-    for (auto [msg, field] : {std::pair{BKM_QUERYTABTEXT, &page.tabText}, std::pair{BKM_QUERYSTATUSLINETEXT, &page.statusText}}) {
+    PageView page{
+        id,
+        static_cast<USHORT>(LONGFROMMR(WinSendMsg(hwndBook, BKM_QUERYPAGESTYLE, MPFROMLONG(id), nullptr))),
+        {},
+        {},
+        static_cast<HWND>(LONGFROMMR(WinSendMsg(hwndBook, BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(id), nullptr)))};
+    for (auto [msg, field] :
+         {std::pair{BKM_QUERYTABTEXT, &page.tabText}, std::pair{BKM_QUERYSTATUSLINETEXT, &page.statusText}}) {
       char buffer[512] = {};
       BOOKTEXT bt{buffer, sizeof buffer};
       WinSendMsg(hwndBook, msg, MPFROMLONG(id), MPFROMP(&bt));

@@ -15,7 +15,7 @@ namespace {
 
 struct EntryState {
   EditBuffer buffer{ENTRYFIELD_DEFAULT_LIMIT};
-  bool changed = false;   // since the last EM_QUERYCHANGED
+  bool changed = false;  // since the last EM_QUERYCHANGED
   std::size_t firstChar = 0;
 };
 

@@ -46,14 +46,12 @@ std::optional<std::size_t> ItemList::insert(LONG where, std::string_view text) {
   if (where == LIT_END) {
     pos = items_.size();
   } else if (where == LIT_SORTASCENDING) {
-    auto it = std::upper_bound(items_.begin(), items_.end(), text, [](std::string_view t, const Item& item) {
-      return compareForSort(t, item.text) < 0;
-    });
+    auto it = std::upper_bound(items_.begin(), items_.end(), text,
+                               [](std::string_view t, const Item& item) { return compareForSort(t, item.text) < 0; });
     pos = static_cast<std::size_t>(it - items_.begin());
   } else if (where == LIT_SORTDESCENDING) {
-    auto it = std::upper_bound(items_.begin(), items_.end(), text, [](std::string_view t, const Item& item) {
-      return compareForSort(t, item.text) > 0;
-    });
+    auto it = std::upper_bound(items_.begin(), items_.end(), text,
+                               [](std::string_view t, const Item& item) { return compareForSort(t, item.text) > 0; });
     pos = static_cast<std::size_t>(it - items_.begin());
   } else if (where >= 0 && static_cast<std::size_t>(where) <= items_.size()) {
     pos = static_cast<std::size_t>(where);

@@ -45,8 +45,7 @@ class ItemList {
   std::optional<std::size_t> nextSelected(std::optional<std::size_t> after) const;
 
   // flags: LSS_*. Starts behind `start` (nothing = from the first) and wraps.
-  std::optional<std::size_t> search(std::string_view text, USHORT flags,
-                                    std::optional<std::size_t> start) const;
+  std::optional<std::size_t> search(std::string_view text, USHORT flags, std::optional<std::size_t> start) const;
 
  private:
   std::vector<Item> items_;

@@ -10,8 +10,8 @@
 namespace pm::controls {
 
 struct ListCallbacks {
-  std::function<void()> selectionChanged;   // after LM_SELECTITEM took effect
-  std::function<void()> itemsChanged;       // after an insert, delete or text change
+  std::function<void()> selectionChanged;  // after LM_SELECTITEM took effect
+  std::function<void()> itemsChanged;      // after an insert, delete or text change
 };
 
 // Handles msg when it is an LM_* message; false otherwise.

@@ -124,7 +124,7 @@ MRESULT ListBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (!key.up()) {
         if (key.virtualKey(VK_NEWLINE) || key.virtualKey(VK_ENTER)) {
           pm::win::notifyOwner(hwnd, LN_ENTER, MPFROMLONG(hwnd));
-          return WinDefWindowProc(hwnd, msg, mp1, mp2);   // the dialog sees Enter too
+          return WinDefWindowProc(hwnd, msg, mp1, mp2);  // the dialog sees Enter too
         }
         if (navigationKey(hwnd, st, key)) return mrBool(true);
       }

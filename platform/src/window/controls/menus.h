@@ -24,8 +24,8 @@ struct PopupItem {
   std::string text;
   USHORT style;
   USHORT attr;
-  USHORT parentId;   // the cascade item holding it, 0 at the top
-  HWND submenu;      // the cascade's menu window when it is one
+  USHORT parentId;  // the cascade item holding it, 0 at the top
+  HWND submenu;     // the cascade's menu window when it is one
 };
 struct PopupSnapshot {
   HWND menu;
@@ -36,7 +36,7 @@ struct PopupSnapshot {
   LONG idPreselect;
   ULONG options;
   USHORT resourceId;
-  std::vector<PopupItem> items;   // depth first
+  std::vector<PopupItem> items;  // depth first
 };
 std::optional<PopupSnapshot> currentPopup();
 void endPopup();

@@ -16,7 +16,7 @@ struct MleState {
   std::string text;
   LONG limit = -1;
   ULONG format = MLFIE_CFTEXT;
-  char* transfer = nullptr;      // the caller's import/export buffer
+  char* transfer = nullptr;  // the caller's import/export buffer
   ULONG transferSize = 0;
   std::size_t anchor = 0;
   std::size_t cursor = 0;
@@ -108,8 +108,12 @@ bool editKey(HWND hwnd, MleState& st, const KeyEvent& key) {
   };
   if (key.fs & KC_VIRTUALKEY) {
     switch (key.vkey) {
-      case VK_LEFT: moveTo(st.cursor ? st.cursor - 1 : 0); return true;
-      case VK_RIGHT: moveTo(st.cursor + 1); return true;
+      case VK_LEFT:
+        moveTo(st.cursor ? st.cursor - 1 : 0);
+        return true;
+      case VK_RIGHT:
+        moveTo(st.cursor + 1);
+        return true;
       case VK_HOME:
         moveTo(lineStart(st.text, st.cursor));
         return true;

@@ -15,7 +15,7 @@ namespace {
 
 struct BookState {
   BookPages pages;
-  std::map<USHORT, std::pair<USHORT, USHORT>> dimensions;   // BKA_MAJORTAB ... -> (cx, cy)
+  std::map<USHORT, std::pair<USHORT, USHORT>> dimensions;  // BKA_MAJORTAB ... -> (cx, cy)
   std::map<ULONG, LONG> colors;
 };
 
@@ -89,10 +89,14 @@ bool bookKey(HWND hwnd, BookState& st, const KeyEvent& key) {
   if (!(key.fs & KC_VIRTUALKEY) || st.pages.top() == 0) return false;
   const bool alt = (key.fs & KC_ALT) != 0;
   USHORT direction = 0, kind = 0;
-  if (alt && key.vkey == VK_PAGEDOWN) direction = BKA_NEXT;
-  else if (alt && key.vkey == VK_PAGEUP) direction = BKA_PREV;
-  else if (!alt && (key.vkey == VK_RIGHT || key.vkey == VK_DOWN)) direction = BKA_NEXT, kind = BKA_MAJOR | BKA_MINOR;
-  else if (!alt && (key.vkey == VK_LEFT || key.vkey == VK_UP)) direction = BKA_PREV, kind = BKA_MAJOR | BKA_MINOR;
+  if (alt && key.vkey == VK_PAGEDOWN)
+    direction = BKA_NEXT;
+  else if (alt && key.vkey == VK_PAGEUP)
+    direction = BKA_PREV;
+  else if (!alt && (key.vkey == VK_RIGHT || key.vkey == VK_DOWN))
+    direction = BKA_NEXT, kind = BKA_MAJOR | BKA_MINOR;
+  else if (!alt && (key.vkey == VK_LEFT || key.vkey == VK_UP))
+    direction = BKA_PREV, kind = BKA_MAJOR | BKA_MINOR;
   if (!direction) return false;
   if (const ULONG next = st.pages.query(st.pages.top(), direction, kind)) turnTo(hwnd, st, next);
   return true;

@@ -112,28 +112,49 @@ namespace pm::win::core {
 namespace {
 
 constexpr StyleName kCoreStyles[] = {
-    {"WS_VISIBLE", WS_VISIBLE},       {"WS_DISABLED", WS_DISABLED},
-    {"WS_CLIPCHILDREN", WS_CLIPCHILDREN}, {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
-    {"WS_PARENTCLIP", WS_PARENTCLIP}, {"WS_SAVEBITS", WS_SAVEBITS},
-    {"WS_SYNCPAINT", WS_SYNCPAINT},   {"WS_MINIMIZED", WS_MINIMIZED},
-    {"WS_MAXIMIZED", WS_MAXIMIZED},   {"WS_ANIMATE", WS_ANIMATE},
-    {"WS_GROUP", WS_GROUP},           {"WS_TABSTOP", WS_TABSTOP},
+    {"WS_VISIBLE", WS_VISIBLE},
+    {"WS_DISABLED", WS_DISABLED},
+    {"WS_CLIPCHILDREN", WS_CLIPCHILDREN},
+    {"WS_CLIPSIBLINGS", WS_CLIPSIBLINGS},
+    {"WS_PARENTCLIP", WS_PARENTCLIP},
+    {"WS_SAVEBITS", WS_SAVEBITS},
+    {"WS_SYNCPAINT", WS_SYNCPAINT},
+    {"WS_MINIMIZED", WS_MINIMIZED},
+    {"WS_MAXIMIZED", WS_MAXIMIZED},
+    {"WS_ANIMATE", WS_ANIMATE},
+    {"WS_GROUP", WS_GROUP},
+    {"WS_TABSTOP", WS_TABSTOP},
     {"WS_MULTISELECT", WS_MULTISELECT},
-    {"FS_ICON", FS_ICON},             {"FS_ACCELTABLE", FS_ACCELTABLE},
-    {"FS_SHELLPOSITION", FS_SHELLPOSITION}, {"FS_TASKLIST", FS_TASKLIST},
-    {"FS_NOBYTEALIGN", FS_NOBYTEALIGN}, {"FS_NOMOVEWITHOWNER", FS_NOMOVEWITHOWNER},
-    {"FS_SYSMODAL", FS_SYSMODAL},     {"FS_DLGBORDER", FS_DLGBORDER},
-    {"FS_BORDER", FS_BORDER},         {"FS_SCREENALIGN", FS_SCREENALIGN},
-    {"FS_MOUSEALIGN", FS_MOUSEALIGN}, {"FS_SIZEBORDER", FS_SIZEBORDER},
-    {"FS_AUTOICON", FS_AUTOICON},     {"FS_NOSCALE", FS_NOSCALE},
-    {"FCF_TITLEBAR", FCF_TITLEBAR},   {"FCF_SYSMENU", FCF_SYSMENU},
-    {"FCF_MENU", FCF_MENU},           {"FCF_SIZEBORDER", FCF_SIZEBORDER},
-    {"FCF_MINBUTTON", FCF_MINBUTTON}, {"FCF_MAXBUTTON", FCF_MAXBUTTON},
-    {"FCF_MINMAX", FCF_MINMAX},       {"FCF_DLGBORDER", FCF_DLGBORDER},
-    {"FCF_BORDER", FCF_BORDER},       {"FCF_SHELLPOSITION", FCF_SHELLPOSITION},
-    {"FCF_TASKLIST", FCF_TASKLIST},   {"FCF_NOBYTEALIGN", FCF_NOBYTEALIGN},
-    {"FCF_NOMOVEWITHOWNER", FCF_NOMOVEWITHOWNER}, {"FCF_ICON", FCF_ICON},
-    {"FCF_ACCELTABLE", FCF_ACCELTABLE}, {"FCF_SYSMODAL", FCF_SYSMODAL},
+    {"FS_ICON", FS_ICON},
+    {"FS_ACCELTABLE", FS_ACCELTABLE},
+    {"FS_SHELLPOSITION", FS_SHELLPOSITION},
+    {"FS_TASKLIST", FS_TASKLIST},
+    {"FS_NOBYTEALIGN", FS_NOBYTEALIGN},
+    {"FS_NOMOVEWITHOWNER", FS_NOMOVEWITHOWNER},
+    {"FS_SYSMODAL", FS_SYSMODAL},
+    {"FS_DLGBORDER", FS_DLGBORDER},
+    {"FS_BORDER", FS_BORDER},
+    {"FS_SCREENALIGN", FS_SCREENALIGN},
+    {"FS_MOUSEALIGN", FS_MOUSEALIGN},
+    {"FS_SIZEBORDER", FS_SIZEBORDER},
+    {"FS_AUTOICON", FS_AUTOICON},
+    {"FS_NOSCALE", FS_NOSCALE},
+    {"FCF_TITLEBAR", FCF_TITLEBAR},
+    {"FCF_SYSMENU", FCF_SYSMENU},
+    {"FCF_MENU", FCF_MENU},
+    {"FCF_SIZEBORDER", FCF_SIZEBORDER},
+    {"FCF_MINBUTTON", FCF_MINBUTTON},
+    {"FCF_MAXBUTTON", FCF_MAXBUTTON},
+    {"FCF_MINMAX", FCF_MINMAX},
+    {"FCF_DLGBORDER", FCF_DLGBORDER},
+    {"FCF_BORDER", FCF_BORDER},
+    {"FCF_SHELLPOSITION", FCF_SHELLPOSITION},
+    {"FCF_TASKLIST", FCF_TASKLIST},
+    {"FCF_NOBYTEALIGN", FCF_NOBYTEALIGN},
+    {"FCF_NOMOVEWITHOWNER", FCF_NOMOVEWITHOWNER},
+    {"FCF_ICON", FCF_ICON},
+    {"FCF_ACCELTABLE", FCF_ACCELTABLE},
+    {"FCF_SYSMODAL", FCF_SYSMODAL},
     {"FCF_AUTOICON", FCF_AUTOICON},
 };
 
@@ -155,7 +176,6 @@ constexpr PresParamName kPresParams[] = {
     {"INACTIVECOLOR", PP_INACTIVECOLOR},
 };
 
-
 std::optional<PresList> presParamsOf(const pm::res::DialogItem& item) {
   PresList out;
   for (const auto& pp : item.presParams) {
@@ -172,7 +192,7 @@ std::optional<PresList> presParamsOf(const pm::res::DialogItem& item) {
       char* end = nullptr;
       unsigned long v = std::strtoul(pp.value.c_str(), &end, 0);
       if (end == pp.value.c_str() || *end) {
-        auto named = styleBits(pp.value);   // a colour name such as CLR_PALEGRAY
+        auto named = styleBits(pp.value);  // a colour name such as CLR_PALEGRAY
         if (!named) return std::nullopt;
         v = *named;
       }
@@ -232,8 +252,8 @@ bool createItems(HWND hwndDlg, HWND parent, const std::vector<pm::res::DialogIte
       return false;
     }
     const LONG k = scale ? 2 : 1;
-    HWND hwnd = createWindow(parent, cls, item.text.c_str(), *style | extra, item.x * k, item.y * k,
-                             item.cx * k, item.cy * k, hwndDlg, HWND_BOTTOM, item.id, nullptr, &*pres);
+    HWND hwnd = createWindow(parent, cls, item.text.c_str(), *style | extra, item.x * k, item.y * k, item.cx * k,
+                             item.cy * k, hwndDlg, HWND_BOTTOM, item.id, nullptr, &*pres);
     if (!hwnd) {
       problem = "control " + std::to_string(item.id) + " refused its creation";
       return false;
@@ -452,8 +472,10 @@ ULONG runModalLoop(HWND hwnd) {
     Window* w = findLocked(hwnd);
     if (!w) return DID_ERROR;
     w->modal = true;
-    if (!w->dismissed) w->disabledOwner = disabled;
-    else disabled = 0;
+    if (!w->dismissed)
+      w->disabledOwner = disabled;
+    else
+      disabled = 0;
   }
   if (disabled) WinEnableWindow(disabled, FALSE);
   t.modalStack.push_back(hwnd);
@@ -500,8 +522,8 @@ ULONG runModalLoop(HWND hwnd) {
 
 using namespace pm::win::core;
 
-HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass,
-                        PCSZ pszTitle, ULONG flClientStyle, HMODULE hmod, ULONG idResources, HWND* phwndClient) {
+HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass, PCSZ pszTitle,
+                        ULONG flClientStyle, HMODULE hmod, ULONG idResources, HWND* phwndClient) {
   ensureStarted();
   const ULONG fcf = pflCreateFlags ? *pflCreateFlags : 0;
   std::shared_ptr<const WindowClass> client;
@@ -525,8 +547,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
   if (fcf & FCF_SIZEBORDER) frameStyle |= FS_SIZEBORDER;
   if (fcf & FCF_BORDER) frameStyle |= FS_BORDER;
   if (fcf & FCF_TASKLIST) frameStyle |= FS_TASKLIST;
-  HWND frame = createWindow(hwndParent, frameClass(), pszTitle, frameStyle, x, y, cx, cy, 0, HWND_TOP, 0,
-                            nullptr, nullptr);
+  HWND frame =
+      createWindow(hwndParent, frameClass(), pszTitle, frameStyle, x, y, cx, cy, 0, HWND_TOP, 0, nullptr, nullptr);
   if (!frame) return 0;
   if (fcf & FCF_TITLEBAR) {
     std::shared_ptr<const WindowClass> tb;
@@ -548,8 +570,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
     if (auto accel = WinLoadAccelTable(0, hmod, idResources)) WinSetAccelTable(0, accel, frame);
   HWND hwndClient = 0;
   if (client) {
-    hwndClient = createWindow(frame, client, "", flClientStyle, 0, 0, cx, cy, frame, HWND_BOTTOM, FID_CLIENT,
-                              nullptr, nullptr);
+    hwndClient =
+        createWindow(frame, client, "", flClientStyle, 0, 0, cx, cy, frame, HWND_BOTTOM, FID_CLIENT, nullptr, nullptr);
     if (!hwndClient) {
       WinDestroyWindow(frame);
       return 0;
@@ -564,8 +586,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
   return frame;
 }
 
-HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
-                PVOID pCreateParams) {
+HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg, PVOID pCreateParams) {
   ensureStarted();
   if (!thread().queue) {
     setError(PMERR_NO_MSG_QUEUE);
@@ -576,7 +597,7 @@ HWND WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
     setError(PMERR_INVALID_HWND);
     return 0;
   }
-  if (hwndOwner && !WinIsWindow(0, hwndOwner)) hwndOwner = 0;   // a foreign owner handle: no owner
+  if (hwndOwner && !WinIsWindow(0, hwndOwner)) hwndOwner = 0;  // a foreign owner handle: no owner
   auto tmpl = pm::res::loadDialog(hmod, idDlg);
   if (!tmpl) {
     setError(PMERR_RESOURCE_NOT_FOUND);
@@ -658,7 +679,7 @@ ULONG WinProcessDlg(HWND hwndDlg) {
     dismissed = w->dismissed;
     result = w->result;
   }
-  if (dismissed) return result;   // ended already during WM_INITDLG
+  if (dismissed) return result;  // ended already during WM_INITDLG
   WinShowWindow(hwndDlg, TRUE);
   WinSetActiveWindow(HWND_DESKTOP, hwndDlg);
   // WM_INITDLG returning FALSE leaves the focus to the dialog manager: the

@@ -299,7 +299,8 @@ bool abortLoops() {
 // Acting on windows.
 
 Window::Window(HWND hwnd) : hwnd_(hwnd) {
-  if (!WinIsWindow(0, hwnd)) fail("the user driver was given window " + std::to_string(hwnd) + ", which does not exist");
+  if (!WinIsWindow(0, hwnd))
+    fail("the user driver was given window " + std::to_string(hwnd) + ", which does not exist");
 }
 
 HWND Window::item(USHORT id) const {
@@ -547,7 +548,8 @@ USHORT Window::checked(USHORT id) const {
 LONG Window::selection(USHORT id) const {
   HWND h = item(id);
   if (!h) return -1;
-  return static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(h, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), nullptr)));
+  return static_cast<SHORT>(
+      SHORT1FROMMR(WinSendMsg(h, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(LIT_FIRST)), nullptr)));
 }
 std::vector<LONG> Window::selections(USHORT id) const {
   std::vector<LONG> out;
@@ -555,7 +557,8 @@ std::vector<LONG> Window::selections(USHORT id) const {
   if (!h) return out;
   SHORT at = LIT_FIRST;
   for (;;) {
-    auto next = static_cast<SHORT>(SHORT1FROMMR(WinSendMsg(h, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(at)), nullptr)));
+    auto next = static_cast<SHORT>(
+        SHORT1FROMMR(WinSendMsg(h, LM_QUERYSELECTION, MPFROMSHORT(static_cast<USHORT>(at)), nullptr)));
     if (next < 0 || (at >= 0 && next <= at)) break;
     out.push_back(next);
     at = next;
@@ -660,11 +663,21 @@ std::vector<TracedMessage> traced(HWND hwnd, std::initializer_list<ULONG> filter
 
 std::string describe(const TracedMessage& m) {
   static const std::map<ULONG, const char*> names = {
-      {WM_CREATE, "WM_CREATE"},     {WM_DESTROY, "WM_DESTROY"},   {WM_SETFOCUS, "WM_SETFOCUS"},
-      {WM_COMMAND, "WM_COMMAND"},   {WM_CONTROL, "WM_CONTROL"},   {WM_HELP, "WM_HELP"},
-      {WM_CHAR, "WM_CHAR"},         {WM_CLOSE, "WM_CLOSE"},       {WM_INITDLG, "WM_INITDLG"},
-      {WM_ENABLE, "WM_ENABLE"},     {WM_SHOW, "WM_SHOW"},         {WM_ACTIVATE, "WM_ACTIVATE"},
-      {WM_BUTTON1DOWN, "WM_BUTTON1DOWN"}, {WM_BUTTON1UP, "WM_BUTTON1UP"}, {WM_TIMER, "WM_TIMER"},
+      {WM_CREATE, "WM_CREATE"},
+      {WM_DESTROY, "WM_DESTROY"},
+      {WM_SETFOCUS, "WM_SETFOCUS"},
+      {WM_COMMAND, "WM_COMMAND"},
+      {WM_CONTROL, "WM_CONTROL"},
+      {WM_HELP, "WM_HELP"},
+      {WM_CHAR, "WM_CHAR"},
+      {WM_CLOSE, "WM_CLOSE"},
+      {WM_INITDLG, "WM_INITDLG"},
+      {WM_ENABLE, "WM_ENABLE"},
+      {WM_SHOW, "WM_SHOW"},
+      {WM_ACTIVATE, "WM_ACTIVATE"},
+      {WM_BUTTON1DOWN, "WM_BUTTON1DOWN"},
+      {WM_BUTTON1UP, "WM_BUTTON1UP"},
+      {WM_TIMER, "WM_TIMER"},
   };
   auto it = names.find(m.msg);
   std::string name = it != names.end() ? it->second : "message " + std::to_string(m.msg);

@@ -330,7 +330,7 @@ HWND WinCreateHelpInstance(HAB, HELPINIT* phinit) {
   inst.hmod = phinit->hmodHelpTableModule;
   inst.tableId = phinit->idHelpTable;
   inst.table = std::move(table);
-  if (fault) phinit->ulReturnCode = fault->returnCode;   // a handle that reports an error
+  if (fault) phinit->ulReturnCode = fault->returnCode;  // a handle that reports an error
   return hwnd;
 }
 

@@ -14,7 +14,7 @@ namespace pm::win::core {
 
 namespace {
 
-constexpr std::uint32_t kFirstSlot = 3;   // 1 desktop, 2 object window
+constexpr std::uint32_t kFirstSlot = 3;  // 1 desktop, 2 object window
 
 std::mutex& queuesMutex() {
   static std::mutex m;
@@ -36,7 +36,7 @@ bool matches(const QMSG& m, HWND hwndFilter, ULONG first, ULONG last) {
   if (hwndFilter && m.hwnd != hwndFilter) return false;
   if (first == 0 && last == 0) return true;
   if (first <= last) return m.msg >= first && m.msg <= last;
-  return m.msg >= first || m.msg <= last;   // wrapped range: everything but the gap
+  return m.msg >= first || m.msg <= last;  // wrapped range: everything but the gap
 }
 
 ULONG nowMs() {
@@ -65,7 +65,7 @@ std::optional<std::chrono::steady_clock::time_point> fireTimers(Queue& q) {
 // The table.
 
 Table& Table::get() {
-  static Table* table = new Table();   // never destroyed: threads may outlive static destruction
+  static Table* table = new Table();  // never destroyed: threads may outlive static destruction
   return *table;
 }
 
@@ -98,7 +98,7 @@ Window& Table::add(std::unique_ptr<Window> w) {
       free_.pop_back();
     } else {
       slot = static_cast<std::uint32_t>(slots_.size());
-      if (slot > 0xFFFF) std::abort();   // more than 65 000 windows alive
+      if (slot > 0xFFFF) std::abort();  // more than 65 000 windows alive
       slots_.emplace_back();
     }
     w->hwnd = 0x80000000u | (static_cast<ULONG>(slots_[slot].generation) << 16) | slot;
@@ -112,7 +112,7 @@ void Table::remove(HWND hwnd) {
   const std::uint32_t slot = hwnd & 0xFFFF;
   slots_[slot].window.reset();
   slots_[slot].generation = static_cast<std::uint16_t>((slots_[slot].generation + 1) & 0x7FFF);
-  free_.insert(free_.begin(), slot);   // reuse the oldest slot last
+  free_.insert(free_.begin(), slot);  // reuse the oldest slot last
 }
 
 std::vector<HWND> Table::all() {
@@ -284,8 +284,7 @@ MRESULT sendAcross(const std::shared_ptr<Queue>& target, HWND hwnd, ULONG msg, M
   bool reported = false;
   for (;;) {
     if (own) {
-      while (serveOneSent(*own)) {
-      }
+      while (serveOneSent(*own)) {}
     }
     std::unique_lock lock(sm->waiter->m);
     if (sm->done) return sm->result;
@@ -332,8 +331,7 @@ bool innermostModalEnded() {
 }
 }  // namespace
 
-NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove,
-                       bool modal) {
+NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove, bool modal) {
   auto q = thread().queue;
   if (!q) {
     setError(PMERR_NO_MSG_QUEUE);
@@ -373,7 +371,7 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
     if (driverAborting()) return NextResult::Abort;
     if (pm::driver::detail::runIdleScript()) {
       idleSince = std::chrono::steady_clock::now();
-      if (modal) return NextResult::Empty;   // the loop looks at its dialog again
+      if (modal) return NextResult::Empty;  // the loop looks at its dialog again
       continue;
     }
     if (driverAborting()) return NextResult::Abort;
@@ -545,8 +543,7 @@ BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND hwndFilter, ULONG first, ULONG last) {
 
 BOOL WinPeekMsg(HAB, QMSG* pqmsg, HWND hwndFilter, ULONG first, ULONG last, ULONG fl) {
   if (!pqmsg) return FALSE;
-  return nextMessage(*pqmsg, hwndFilter, first, last, false, (fl & PM_REMOVE) != 0, false) ==
-                 NextResult::Message
+  return nextMessage(*pqmsg, hwndFilter, first, last, false, (fl & PM_REMOVE) != 0, false) == NextResult::Message
              ? TRUE
              : FALSE;
 }
@@ -558,9 +555,8 @@ MRESULT WinDispatchMsg(HAB, const QMSG* pqmsg) {
     auto q = queueOf(pqmsg->hwnd);
     if (!q) return nullptr;
     std::lock_guard lock(q->m);
-    bool live = std::any_of(q->timers.begin(), q->timers.end(), [&](const Timer& t) {
-      return t.hwnd == pqmsg->hwnd && t.id == LONGFROMMP(pqmsg->mp1);
-    });
+    bool live = std::any_of(q->timers.begin(), q->timers.end(),
+                            [&](const Timer& t) { return t.hwnd == pqmsg->hwnd && t.id == LONGFROMMP(pqmsg->mp1); });
     if (!live) return nullptr;
   }
   return callProc(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);

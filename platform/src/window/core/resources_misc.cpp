@@ -105,8 +105,7 @@ void registerMessageBoxClass() { WinRegisterClass(0, WC_MSGBOX, msgBoxProc, 0, s
 
 using namespace pm::win::core;
 
-ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
-                    ULONG flStyle) {
+ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow, ULONG flStyle) {
   ensureStarted();
   std::string text = pszText ? pszText : "";
   std::string caption = pszCaption ? pszCaption : "Error";
@@ -122,8 +121,8 @@ ULONG WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCapti
     std::lock_guard lock(Table::get().mutex());
     cls = Table::get().findClass(WC_MSGBOX);
   }
-  HWND box = createWindow(hwndParent ? hwndParent : HWND_DESKTOP, cls, text.c_str(), WS_VISIBLE, 100, 100, 300,
-                          120, hwndOwner, HWND_TOP, idWindow, nullptr, nullptr);
+  HWND box = createWindow(hwndParent ? hwndParent : HWND_DESKTOP, cls, text.c_str(), WS_VISIBLE, 100, 100, 300, 120,
+                          hwndOwner, HWND_TOP, idWindow, nullptr, nullptr);
   if (!box) {
     journalMessageBox(hwndOwner, text, caption, idWindow, flStyle, MBID_ERROR);
     return MBID_ERROR;
@@ -184,7 +183,7 @@ std::map<HBITMAP, pm::win::BitmapInfo>& bitmaps() {
   static std::map<HBITMAP, pm::win::BitmapInfo> b;
   return b;
 }
-HPOINTER nextPointer = 0x100;   // 1..SPTR_CPTR stand for the shared system pointers
+HPOINTER nextPointer = 0x100;  // 1..SPTR_CPTR stand for the shared system pointers
 HBITMAP nextBitmap = 0x100;
 HPOINTER currentPointer = SPTR_ARROW;
 
@@ -225,12 +224,12 @@ HPOINTER WinLoadPointer(HWND, HMODULE hmod, ULONG idPointer) {
     setError(PMERR_INV_BITMAP_DATA);
     return 0;
   }
-  return addPointer({pm::win::PointerKind::Loaded, 0, hmod, idPointer, icon,
-                     std::vector<std::byte>(data->begin(), data->end())});
+  return addPointer(
+      {pm::win::PointerKind::Loaded, 0, hmod, idPointer, icon, std::vector<std::byte>(data->begin(), data->end())});
 }
 
 BOOL WinDestroyPointer(HPOINTER hptr) {
-  if (systemPointerId(static_cast<LONG>(hptr))) return TRUE;   // shared: stays
+  if (systemPointerId(static_cast<LONG>(hptr))) return TRUE;  // shared: stays
   std::lock_guard lock(imageMutex);
   if (!pointers().erase(hptr)) {
     setError(PMERR_INVALID_HPTR);
@@ -374,7 +373,7 @@ HATOMTBL WinCreateAtomTable(ULONG, ULONG) {
 }
 
 HATOMTBL WinDestroyAtomTable(HATOMTBL hatomtbl) {
-  if (hatomtbl == 1) return hatomtbl;   // the system table stays
+  if (hatomtbl == 1) return hatomtbl;  // the system table stays
   std::lock_guard lock(atomMutex);
   return atomTables().erase(hatomtbl) ? 0 : hatomtbl;
 }
@@ -425,7 +424,7 @@ ATOM WinFindAtom(HATOMTBL hatomtbl, PCSZ pszAtomName) {
 }
 
 ATOM WinDeleteAtom(HATOMTBL hatomtbl, ATOM atom) {
-  if (atom > 0 && atom < kFirstStringAtom) return 0;   // integer atoms are never stored
+  if (atom > 0 && atom < kFirstStringAtom) return 0;  // integer atoms are never stored
   std::lock_guard lock(atomMutex);
   AtomTable* t = tableOf(hatomtbl);
   if (!t) return atom;

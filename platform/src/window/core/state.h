@@ -31,8 +31,8 @@ struct SentMessage {
   MPARAM mp1 = nullptr;
   MPARAM mp2 = nullptr;
   MRESULT result = nullptr;
-  bool done = false;                 // guarded by waiter->m
-  std::shared_ptr<Waiter> waiter;    // where the sender waits
+  bool done = false;               // guarded by waiter->m
+  std::shared_ptr<Waiter> waiter;  // where the sender waits
 };
 
 struct Timer {
@@ -40,7 +40,7 @@ struct Timer {
   ULONG id = 0;
   std::chrono::milliseconds period{0};
   std::chrono::steady_clock::time_point due;
-  bool pending = false;              // a WM_TIMER for it waits in the queue
+  bool pending = false;  // a WM_TIMER for it waits in the queue
 };
 
 // One per thread that called WinCreateMsgQueue. All fields guarded by m.
@@ -52,8 +52,8 @@ struct Queue : Waiter {
   std::deque<QMSG> posted;
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::vector<Timer> timers;
-  std::uint64_t activity = 0;        // counts arrivals other than timers (driver idle checks)
-  HWND focus = 0;                    // the thread's focus, for other threads to read (ThreadState::focus)
+  std::uint64_t activity = 0;  // counts arrivals other than timers (driver idle checks)
+  HWND focus = 0;              // the thread's focus, for other threads to read (ThreadState::focus)
 };
 
 struct WindowClass {
@@ -69,14 +69,14 @@ struct Window {
   PFNWP proc = nullptr;
   HWND parent = 0;
   HWND owner = 0;
-  std::vector<HWND> children;        // top first (creation order for dialog items)
+  std::vector<HWND> children;  // top first (creation order for dialog items)
   USHORT id = 0;
   ULONG style = 0;
   std::string text;
   LONG x = 0, y = 0, cx = 0, cy = 0;
   std::vector<std::uint8_t> words;
   std::map<ULONG, std::vector<std::uint8_t>> presParams;
-  std::shared_ptr<Queue> queue;      // the owning thread's queue (null: desktop, object window)
+  std::shared_ptr<Queue> queue;  // the owning thread's queue (null: desktop, object window)
   bool destroying = false;
   // Frames and dialogs.
   bool isDialog = false;
@@ -88,8 +88,8 @@ struct Window {
   BOOL initResult = FALSE;
   HWND initFocus = 0;
   HWND focusSave = 0;
-  HWND disabledOwner = 0;            // the owner's window this modal dialog disabled while it runs
-  HWND helpInstance = 0;             // the help instance associated with this window
+  HWND disabledOwner = 0;  // the owner's window this modal dialog disabled while it runs
+  HWND helpInstance = 0;   // the help instance associated with this window
   ULONG flags = 0;
 };
 
@@ -100,13 +100,13 @@ class Table {
   static Table& get();
 
   std::mutex& mutex() { return m_; }
-  Window* find(HWND hwnd);                    // lock held
-  Window& add(std::unique_ptr<Window> w);     // lock held; assigns the handle
-  void remove(HWND hwnd);                     // lock held
-  std::vector<HWND> all();                    // lock held
+  Window* find(HWND hwnd);                 // lock held
+  Window& add(std::unique_ptr<Window> w);  // lock held; assigns the handle
+  void remove(HWND hwnd);                  // lock held
+  std::vector<HWND> all();                 // lock held
 
   std::shared_ptr<const WindowClass> findClass(std::string_view name);  // lock held
-  void addClass(std::shared_ptr<const WindowClass> cls);               // lock held
+  void addClass(std::shared_ptr<const WindowClass> cls);                // lock held
 
  private:
   Table();
@@ -127,11 +127,11 @@ struct ThreadState {
   HWND focus = 0;
   HWND active = 0;
   std::vector<HWND> modalStack;
-  int inSend = 0;                    // depth of cross-thread sends being handled
+  int inSend = 0;  // depth of cross-thread sends being handled
   // Driver idle checks: timer ticks alone do not count as progress.
   bool lastWasTimer = false;
   std::chrono::steady_clock::time_point idleSince;
-  ~ThreadState();                    // a thread ending without WinDestroyMsgQueue releases its senders
+  ~ThreadState();  // a thread ending without WinDestroyMsgQueue releases its senders
 };
 // Marks the queue dead and answers every message still waiting in it with 0.
 void closeQueue(Queue& q);
@@ -158,8 +158,7 @@ bool serveOneSent(Queue& q);
 // sent messages and runs idle scripts meanwhile. Returns false when nothing
 // came (non-blocking) or the loop must give up (driver abort).
 enum class NextResult { Message, Empty, Abort };
-NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove,
-                       bool modal);
+NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove, bool modal);
 // Runs the modal loop of hwnd (dialog or message box) until it is dismissed.
 ULONG runModalLoop(HWND hwnd);
 void dropMessagesFor(HWND hwnd);
@@ -172,10 +171,10 @@ void dropTimersFor(HWND hwnd);
 // Windows.
 // Presentation parameters as {id, value bytes}, in the order given.
 using PresList = std::vector<std::pair<ULONG, std::vector<std::uint8_t>>>;
-HWND createWindow(HWND hwndParent, const std::shared_ptr<const WindowClass>& cls, PCSZ text, ULONG style,
-                  LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND insertBehind, ULONG id,
-                  PVOID ctlData, const PresList* presParams);
-HWND topLevelOf(HWND hwnd);          // the ancestor just below the desktop (or hwnd)
+HWND createWindow(HWND hwndParent, const std::shared_ptr<const WindowClass>& cls, PCSZ text, ULONG style, LONG x,
+                  LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND insertBehind, ULONG id, PVOID ctlData,
+                  const PresList* presParams);
+HWND topLevelOf(HWND hwnd);  // the ancestor just below the desktop (or hwnd)
 bool isInside(HWND hwnd, HWND ancestor);
 ULONG dlgCode(HWND hwnd);
 void noteFocusSave(HWND focus);
@@ -201,8 +200,8 @@ void forgetHelpAssociations(HWND hwnd);
 void journalHelp(const pm::driver::HelpRecord& r);
 
 // Journal and tracing (driver).
-void journalMessageBox(HWND owner, const std::string& text, const std::string& caption, ULONG id,
-                       ULONG style, ULONG answer);
+void journalMessageBox(HWND owner, const std::string& text, const std::string& caption, ULONG id, ULONG style,
+                       ULONG answer);
 void journalPointer(HPOINTER hptr);
 void journalAlarm(ULONG type);
 void journalBeep(ULONG freq, ULONG dur);

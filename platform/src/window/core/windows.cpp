@@ -74,9 +74,9 @@ HENUM nextEnum = 1;
 
 }  // namespace
 
-HWND createWindow(HWND hwndParent, const std::shared_ptr<const WindowClass>& cls, PCSZ text, ULONG style,
-                  LONG x, LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND insertBehind, ULONG id,
-                  PVOID ctlData, const PresList* presParams) {
+HWND createWindow(HWND hwndParent, const std::shared_ptr<const WindowClass>& cls, PCSZ text, ULONG style, LONG x,
+                  LONG y, LONG cx, LONG cy, HWND hwndOwner, HWND insertBehind, ULONG id, PVOID ctlData,
+                  const PresList* presParams) {
   auto& t = thread();
   if (!t.queue) {
     setError(PMERR_NO_MSG_QUEUE);
@@ -117,8 +117,8 @@ HWND createWindow(HWND hwndParent, const std::shared_ptr<const WindowClass>& cls
       siblings.insert(it == siblings.end() ? siblings.end() : it + 1, hwnd);
     }
   }
-  CREATESTRUCT cs{nullptr, ctlData, id, insertBehind, hwndOwner, cy, cx, y, x, style, text, cls->name.c_str(),
-                  hwndParent};
+  CREATESTRUCT cs{nullptr, ctlData, id,    insertBehind, hwndOwner,         cy,        cx,
+                  y,       x,       style, text,         cls->name.c_str(), hwndParent};
   if (callProc(hwnd, WM_CREATE, ctlData, &cs)) {
     WinDestroyWindow(hwnd);
     setError(PMERR_WINDOW_CREATE_FAILED);
@@ -210,8 +210,8 @@ BOOL WinQueryClassName(HWND hwnd, LONG cchMax, PCHAR pch) {
   });
 }
 
-HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx,
-                     LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams) {
+HWND WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y, LONG cx, LONG cy,
+                     HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData, PVOID pPresParams) {
   ensureStarted();
   std::shared_ptr<const WindowClass> cls;
   {
@@ -360,7 +360,7 @@ BOOL WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL) {
   }
   for (Window* a = np; a; a = Table::get().find(a->parent))
     if (a->hwnd == hwnd) {
-      setError(PMERR_INVALID_PARAMETER);   // would make a cycle
+      setError(PMERR_INVALID_PARAMETER);  // would make a cycle
       return FALSE;
     }
   if (Window* p = Table::get().find(w->parent)) std::erase(p->children, hwnd);
@@ -424,7 +424,7 @@ HWND WinGetNextWindow(HENUM henum) {
       if (it == enums().end() || it->second.second >= it->second.first.size()) return 0;
       h = it->second.first[it->second.second++];
     }
-    if (WinIsWindow(0, h)) return h;   // skip windows destroyed since the enumeration began
+    if (WinIsWindow(0, h)) return h;  // skip windows destroyed since the enumeration began
   }
 }
 

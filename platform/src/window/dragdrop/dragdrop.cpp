@@ -238,7 +238,7 @@ HWND DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE pdimg, ULONG cdimg, L
   bool ended = false;
   for (const auto& step : plan.steps()) {
     pm::win::dispatchPending();
-    if (!known(pdinfo)) break;   // freed during the drag: nobody can be told any more
+    if (!known(pdinfo)) break;  // freed during the drag: nobody can be told any more
     using Kind = pm::driver::DragStep::Kind;
     if (step.kind == Kind::Over) {
       if (!WinIsWindow(0, step.target) || !WinIsWindowVisible(step.target)) {
@@ -251,8 +251,8 @@ HWND DrgDrag(HWND hwndSource, PDRAGINFO pdinfo, PDRAGIMAGE pdimg, ULONG cdimg, L
       WinMapWindowPoints(current, HWND_DESKTOP, &pt, 1);
       pdinfo->xDrop = static_cast<SHORT>(pt.x);
       pdinfo->yDrop = static_cast<SHORT>(pt.y);
-      lastAnswer = LONGFROMMR(WinSendMsg(current, DM_DRAGOVER, pdinfo,
-                                         MPFROM2SHORT(static_cast<USHORT>(pt.x), static_cast<USHORT>(pt.y))));
+      lastAnswer = LONGFROMMR(
+          WinSendMsg(current, DM_DRAGOVER, pdinfo, MPFROM2SHORT(static_cast<USHORT>(pt.x), static_cast<USHORT>(pt.y))));
       result.answers.push_back(lastAnswer);
       if (known(pdinfo)) sendToSource(pdinfo, hwndSource, lastAnswer);
       continue;

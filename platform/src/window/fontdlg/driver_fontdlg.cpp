@@ -1,7 +1,6 @@
 // The driver's verbs for the font dialog.
 #include "pm/driver_fontdlg.h"
 
-
 namespace pm::driver {
 
 namespace {
@@ -11,9 +10,8 @@ struct Box {
   USHORT flag;
 };
 constexpr Box kBoxes[] = {
-    {DID_FONTDLG_BOLD, FATTR_SEL_BOLD},   {DID_FONTDLG_ITALIC, FATTR_SEL_ITALIC},
-    {DID_OUTLINE, FATTR_SEL_OUTLINE},     {DID_UNDERSCORE, FATTR_SEL_UNDERSCORE},
-    {DID_STRIKEOUT, FATTR_SEL_STRIKEOUT},
+    {DID_FONTDLG_BOLD, FATTR_SEL_BOLD},     {DID_FONTDLG_ITALIC, FATTR_SEL_ITALIC}, {DID_OUTLINE, FATTR_SEL_OUTLINE},
+    {DID_UNDERSCORE, FATTR_SEL_UNDERSCORE}, {DID_STRIKEOUT, FATTR_SEL_STRIKEOUT},
 };
 
 // Replaces a field's whole text as a person does: Home, Shift+End, then type.

@@ -42,8 +42,8 @@ pm::res::DialogTemplate fontTemplate() {
   c.push_back(control("BUTTON", "~Bold", DID_FONTDLG_BOLD, 200, 150, 60, 10, {"BS_AUTOCHECKBOX", "WS_TABSTOP"}));
   c.push_back(control("BUTTON", "~Italic", DID_FONTDLG_ITALIC, 200, 138, 60, 10, {"BS_AUTOCHECKBOX", "WS_TABSTOP"}));
   c.push_back(control("BUTTON", "~Display", DID_DISPLAY_FILTER, 8, 118, 80, 10, {"BS_AUTOCHECKBOX", "WS_TABSTOP"}));
-  c.push_back(control("BUTTON", "~Printer", DID_FONTDLG_PRINTER_FILTER, 100, 118, 80, 10,
-                      {"BS_AUTOCHECKBOX", "WS_TABSTOP"}));
+  c.push_back(
+      control("BUTTON", "~Printer", DID_FONTDLG_PRINTER_FILTER, 100, 118, 80, 10, {"BS_AUTOCHECKBOX", "WS_TABSTOP"}));
   c.push_back(control("STATIC", "Emphasis", DID_EMPHASIS_GROUPBOX, 8, 60, 120, 52, {"SS_GROUPBOX"}));
   c.push_back(control("BUTTON", "~Outline", DID_OUTLINE, 14, 90, 100, 10, {"BS_AUTOCHECKBOX", "WS_TABSTOP"}));
   c.push_back(control("BUTTON", "~Underline", DID_UNDERSCORE, 14, 78, 100, 10, {"BS_AUTOCHECKBOX", "WS_TABSTOP"}));
@@ -81,7 +81,8 @@ FONTDLG* fontDlgOf(HWND hwnd) { return static_cast<FONTDLG*>(WinQueryWindowPtr(h
 std::string initialFace(const FONTDLG& fd) {
   if ((fd.fl & FNTS_INITFROMFATTRS) && fd.fAttrs.szFacename[0])
     return std::string(fd.fAttrs.szFacename, strnlen(fd.fAttrs.szFacename, FACESIZE));
-  if (fd.pszFamilyname && fd.usFamilyBufLen) return std::string(fd.pszFamilyname, strnlen(fd.pszFamilyname, fd.usFamilyBufLen));
+  if (fd.pszFamilyname && fd.usFamilyBufLen)
+    return std::string(fd.pszFamilyname, strnlen(fd.pszFamilyname, fd.usFamilyBufLen));
   return {};
 }
 
@@ -94,9 +95,8 @@ struct SelectionBox {
   USHORT flag;
 };
 constexpr SelectionBox kSelectionBoxes[] = {
-    {DID_FONTDLG_BOLD, FATTR_SEL_BOLD},     {DID_FONTDLG_ITALIC, FATTR_SEL_ITALIC},
-    {DID_OUTLINE, FATTR_SEL_OUTLINE},       {DID_UNDERSCORE, FATTR_SEL_UNDERSCORE},
-    {DID_STRIKEOUT, FATTR_SEL_STRIKEOUT},
+    {DID_FONTDLG_BOLD, FATTR_SEL_BOLD},     {DID_FONTDLG_ITALIC, FATTR_SEL_ITALIC}, {DID_OUTLINE, FATTR_SEL_OUTLINE},
+    {DID_UNDERSCORE, FATTR_SEL_UNDERSCORE}, {DID_STRIKEOUT, FATTR_SEL_STRIKEOUT},
 };
 
 // Shows what the caller gave: face, size, selection, title and preview.
@@ -231,7 +231,7 @@ HWND WinFontDlg(HWND hwndParent, HWND hwndOwner, FONTDLG* pfd) {
   if (pm::driver::sessionActive())
     WinProcessDlg(hwnd);
   else
-    pfd->lReturn = DID_CANCEL;   // nobody is there to answer
+    pfd->lReturn = DID_CANCEL;  // nobody is there to answer
   WinDestroyWindow(hwnd);
 
   rec.result = pfd->lReturn;

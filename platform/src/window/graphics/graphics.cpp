@@ -19,10 +19,10 @@ struct Space {
   HWND hwnd = 0;
   bool rgb = false;
   bool painting = false;
-  bool fromBeginPaint = false;   // WinEndPaint releases it
+  bool fromBeginPaint = false;  // WinEndPaint releases it
   LONG color = CLR_DEFAULT;
   POINTL position{0, 0};
-  bool forDrag = false;          // from DrgGetPS: only DrgReleasePS releases it
+  bool forDrag = false;  // from DrgGetPS: only DrgReleasePS releases it
 };
 
 struct GraphicsState {
@@ -33,7 +33,7 @@ struct GraphicsState {
 };
 
 GraphicsState& state() {
-  static GraphicsState* s = new GraphicsState();   // threads may draw during static destruction
+  static GraphicsState* s = new GraphicsState();  // threads may draw during static destruction
   return *s;
 }
 
@@ -88,8 +88,8 @@ const pm::img::Image* firstImage(const pm::img::ParseResult& r, std::string* err
 // Releases a space of the kind asked for (a drag space or another).
 // The old-format header of a bitmap: one plane, sizes and colour depth.
 BITMAPINFOHEADER shortHeader(const pm::win::BitmapInfo& info) {
-  return BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), static_cast<USHORT>(info.width),
-                          static_cast<USHORT>(info.height), 1, static_cast<USHORT>(info.bitCount)};
+  return BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), static_cast<USHORT>(info.width), static_cast<USHORT>(info.height),
+                          1, static_cast<USHORT>(info.bitCount)};
 }
 
 BOOL releaseSpace(HPS hps, bool forDrag) {
@@ -152,16 +152,20 @@ BOOL GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart,
     setError(PMERR_INV_COLOR_DATA);
     return FALSE;
   }
-  if ((lFormat == LCOLF_INDRGB || lFormat == LCOLF_CONSECRGB) && (lCount < 0 || (lCount > 0 && !alTable) || lStart < 0)) {
+  if ((lFormat == LCOLF_INDRGB || lFormat == LCOLF_CONSECRGB) &&
+      (lCount < 0 || (lCount > 0 && !alTable) || lStart < 0)) {
     setError(PMERR_INV_COLOR_DATA);
     return FALSE;
   }
-  return withSpace(hps, [&](Space& sp, GraphicsState&) {
-           if (flOptions & LCOL_RESET) sp.rgb = false;
-           if (lFormat == LCOLF_RGB) sp.rgb = true;
-           else if (lFormat == LCOLF_DEFAULT) sp.rgb = false;
-           sp.color = sp.rgb ? 0 : CLR_DEFAULT;
-         })
+  return withSpace(hps,
+                   [&](Space& sp, GraphicsState&) {
+                     if (flOptions & LCOL_RESET) sp.rgb = false;
+                     if (lFormat == LCOLF_RGB)
+                       sp.rgb = true;
+                     else if (lFormat == LCOLF_DEFAULT)
+                       sp.rgb = false;
+                     sp.color = sp.rgb ? 0 : CLR_DEFAULT;
+                   })
              ? TRUE
              : FALSE;
 }
@@ -201,12 +205,13 @@ LONG GpiBox(HPS hps, LONG lControl, const POINTL* pptl, LONG, LONG) {
     setError(PMERR_INVALID_PARAMETER);
     return GPI_ERROR;
   }
-  return withSpace(hps, [&](Space& sp, GraphicsState& s) {
-           pm::gpi::DrawRecord r{pm::gpi::DrawOp::Box, RECTL{sp.position.x, sp.position.y, pptl->x, pptl->y},
-                                 sp.color, false};
-           r.control = lControl;
-           record(s, sp, r);
-         })
+  return withSpace(hps,
+                   [&](Space& sp, GraphicsState& s) {
+                     pm::gpi::DrawRecord r{pm::gpi::DrawOp::Box, RECTL{sp.position.x, sp.position.y, pptl->x, pptl->y},
+                                           sp.color, false};
+                     r.control = lControl;
+                     record(s, sp, r);
+                   })
              ? GPI_OK
              : GPI_ERROR;
 }
@@ -243,12 +248,13 @@ BOOL WinDrawBitmap(HPS hpsDst, HBITMAP hbm, const RECTL*, const void* pptlDst, L
     std::memcpy(&at, pptlDst, sizeof at);
     target = RECTL{at.x, at.y, at.x + static_cast<LONG>(info->width), at.y + static_cast<LONG>(info->height)};
   }
-  return withSpace(hpsDst, [&](Space& sp, GraphicsState& s) {
-           pm::gpi::DrawRecord r{pm::gpi::DrawOp::Bitmap, target, sp.color, false};
-           r.hbm = hbm;
-           r.flags = fl;
-           record(s, sp, r);
-         })
+  return withSpace(hpsDst,
+                   [&](Space& sp, GraphicsState& s) {
+                     pm::gpi::DrawRecord r{pm::gpi::DrawOp::Bitmap, target, sp.color, false};
+                     r.hbm = hbm;
+                     r.flags = fl;
+                     record(s, sp, r);
+                   })
              ? TRUE
              : FALSE;
 }
@@ -284,10 +290,10 @@ HBITMAP GpiCreateBitmap(HPS hps, const BITMAPINFOHEADER2* pbmpNew, ULONG flOptio
   }
   // Compressed bits are kept as they are: cbImage bytes of them.
   const std::uint64_t size = compression == BCA_UNCOMP ? pm::img::bitsSize(cx, cy, bitCount) : cbImage;
-  const bool goodCount = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 ||
-                         bitCount == 32;
-  if (cx == 0 || cy == 0 || cx > pm::img::kMaxDimension || cy > pm::img::kMaxDimension || planes != 1 ||
-      !goodCount || size == 0 || ((flOptions & CBM_INIT) && !pbInitData)) {
+  const bool goodCount =
+      bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+  if (cx == 0 || cy == 0 || cx > pm::img::kMaxDimension || cy > pm::img::kMaxDimension || planes != 1 || !goodCount ||
+      size == 0 || ((flOptions & CBM_INIT) && !pbInitData)) {
     setError(PMERR_INV_BITMAP_DATA);
     return 0;
   }
@@ -357,7 +363,7 @@ BOOL GpiQueryBitmapInfoHeader(HBITMAP hbm, BITMAPINFOHEADER2* pbmpData) {
   full.cPlanes = 1;
   full.cBitCount = static_cast<USHORT>(info->bitCount);
   full.cbImage = static_cast<ULONG>(pm::img::bitsSize(info->width, info->height, full.cBitCount));
-  std::memcpy(pbmpData, &full, cbFix);   // only what the caller's header holds
+  std::memcpy(pbmpData, &full, cbFix);  // only what the caller's header holds
   return TRUE;
 }
 

@@ -141,9 +141,16 @@ std::optional<Image> readImage(const Bytes& d, std::uint64_t at, std::string& er
   if (!first) return std::nullopt;
   Image img;
   switch (first->type) {
-    case BFT_BMAP: img.kind = Kind::Bitmap; break;
-    case BFT_ICON: case BFT_COLORICON: img.kind = Kind::Icon; break;
-    default: img.kind = Kind::Pointer; break;
+    case BFT_BMAP:
+      img.kind = Kind::Bitmap;
+      break;
+    case BFT_ICON:
+    case BFT_COLORICON:
+      img.kind = Kind::Icon;
+      break;
+    default:
+      img.kind = Kind::Pointer;
+      break;
   }
   img.color = first->type == BFT_COLORICON || first->type == BFT_COLORPOINTER;
   if (img.kind != Kind::Bitmap) {

@@ -47,9 +47,12 @@ void offer(ReadResult& r, ULONG requested, ULONG variant, ULONG type, ULONG id, 
   const auto kind = pm::img::imageKind(bytes);
   bool keep = false;
   if (kind) {
-    if (requested == RT_BITMAP) keep = *kind == pm::img::Kind::Bitmap;
-    else if (variant == 1) keep = *kind == pm::img::Kind::Icon;
-    else keep = *kind == pm::img::Kind::Pointer;
+    if (requested == RT_BITMAP)
+      keep = *kind == pm::img::Kind::Bitmap;
+    else if (variant == 1)
+      keep = *kind == pm::img::Kind::Icon;
+    else
+      keep = *kind == pm::img::Kind::Pointer;
   }
   // A bitmap among the pointer resources, or an icon asked for as a pointer,
   // is of another kind, not damaged: only invalid bytes count as skipped.
@@ -83,8 +86,7 @@ ReadResult readNe(const File& f, std::uint64_t ne, ULONG type, ULONG variant) {
     const std::uint64_t seg = ne + *segtab + 8ull * (*cseg - *cres + i);
     const std::uint64_t offset = std::uint64_t(*f.u16(seg)) << *shift;
     const std::uint32_t length = *f.u16(seg + 2) ? *f.u16(seg + 2) : 0x10000u;
-    if (!f.has(offset, length))
-      return badFormat("resource " + std::to_string(rid) + " lies outside the file");
+    if (!f.has(offset, length)) return badFormat("resource " + std::to_string(rid) + " lies outside the file");
     if ((total += length) > kMaxTotalImageBytes) return tooMuch();
     offer(r, type, variant, rtype, rid, f.span(offset, length));
   }
@@ -120,7 +122,8 @@ std::optional<std::string> gatherLx(const Lx& x, std::uint32_t obj, std::uint32_
   const std::uint32_t count = *x.f.u32(o + 16);
   if (std::uint64_t(offset) + size > vsize || std::uint64_t(offset) + size > std::uint64_t(count) * x.pageSize)
     return "lies outside its object";
-  if (first == 0 || std::uint64_t(first) - 1 + count > x.npages) return "has an object whose pages lie outside the page table";
+  if (first == 0 || std::uint64_t(first) - 1 + count > x.npages)
+    return "has an object whose pages lie outside the page table";
   out.assign(size, std::byte{0});
   std::uint64_t pos = offset;
   const std::uint64_t end = std::uint64_t(offset) + size;
@@ -174,7 +177,8 @@ ReadResult readLx(const File& f, std::uint64_t lx, ULONG type, ULONG variant) {
     const std::uint32_t offset = *f.u32(e + 10);
     if (!wantedType(type, rtype)) continue;
     const std::string name = "resource " + std::to_string(rid) + " ";
-    if (obj == 0 || obj > x.nobj) return badFormat(name + "names object " + std::to_string(obj) + ", which does not exist");
+    if (obj == 0 || obj > x.nobj)
+      return badFormat(name + "names object " + std::to_string(obj) + ", which does not exist");
     if (size > kMaxResourceSize) return badFormat(name + "is too large");
     if ((total += size) > kMaxTotalImageBytes) return tooMuch();
     if (auto why = gatherLx(x, obj, offset, size, bytes)) return badFormat(name + *why);
@@ -248,7 +252,8 @@ ReadResult readLibraryFile(const std::filesystem::path& host, ULONG type, ULONG 
 }  // namespace
 
 ReadResult readProgramImage(std::span<const std::byte> bytes, ULONG type, ULONG variant) {
-  if (type != RT_BITMAP && type != RT_POINTER) return failure(ERROR_INVALID_PARAMETER, "only bitmaps, icons and pointers are read");
+  if (type != RT_BITMAP && type != RT_POINTER)
+    return failure(ERROR_INVALID_PARAMETER, "only bitmaps, icons and pointers are read");
   File f(bytes);
   std::uint64_t header = 0;
   if (f.sig(0, "MZ")) {
@@ -263,7 +268,8 @@ ReadResult readProgramImage(std::span<const std::byte> bytes, ULONG type, ULONG 
 }
 
 ReadResult readLoadedModule(HMODULE hmod, ULONG type, ULONG variant) {
-  if (type != RT_BITMAP && type != RT_POINTER) return failure(ERROR_INVALID_PARAMETER, "only bitmaps, icons and pointers are read");
+  if (type != RT_BITMAP && type != RT_POINTER)
+    return failure(ERROR_INVALID_PARAMETER, "only bitmaps, icons and pointers are read");
   auto blob = pm::modules::resourceBlob(hmod);
   if (!blob) return failure(ERROR_INVALID_HANDLE, "no module has this handle");
   ReadResult r;
@@ -278,7 +284,8 @@ ReadResult readLoadedModule(HMODULE hmod, ULONG type, ULONG variant) {
 }
 
 ReadResult readModuleFile(std::string_view platformPath, ULONG type, ULONG variant) {
-  if (type != RT_BITMAP && type != RT_POINTER) return failure(ERROR_INVALID_PARAMETER, "only bitmaps, icons and pointers are read");
+  if (type != RT_BITMAP && type != RT_POINTER)
+    return failure(ERROR_INVALID_PARAMETER, "only bitmaps, icons and pointers are read");
   APIRET rc = NO_ERROR;
   auto host = pm::dos::hostPath(platformPath, &rc);
   if (!host) return failure(rc ? rc : ERROR_PATH_NOT_FOUND, "the path cannot be mapped");

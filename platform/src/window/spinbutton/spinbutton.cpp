@@ -22,14 +22,14 @@ struct State {
   HWND hwnd = 0;
   LONG lower = 0;
   LONG upper = 0;
-  LONG value = 0;                   // numeric: the value; array: the index
-  bool limited = false;             // numeric: limits were set
-  bool wholeTextSelected = false;   // after gaining the focus: typing replaces the text
-  std::vector<std::string> array;   // empty: numeric
-  std::string text;                 // what the entry part shows (typed or set)
+  LONG value = 0;                  // numeric: the value; array: the index
+  bool limited = false;            // numeric: limits were set
+  bool wholeTextSelected = false;  // after gaining the focus: typing replaces the text
+  std::vector<std::string> array;  // empty: numeric
+  std::string text;                // what the entry part shows (typed or set)
   std::size_t textLimit = 11;
-  HWND master = 0;                  // servants: their master
-  HWND active = 0;                  // masters: the spin button their arrows turn
+  HWND master = 0;  // servants: their master
+  HWND active = 0;  // masters: the spin button their arrows turn
 };
 
 pm::controls::StateStore<State> states;
@@ -37,7 +37,10 @@ pm::controls::StateStore<State> states;
 bool numeric(const State& s) { return s.array.empty(); }
 
 std::string formatted(const State& s) {
-  if (!numeric(s)) return s.value >= 0 && static_cast<std::size_t>(s.value) < s.array.size() ? s.array[static_cast<std::size_t>(s.value)] : std::string();
+  if (!numeric(s))
+    return s.value >= 0 && static_cast<std::size_t>(s.value) < s.array.size()
+               ? s.array[static_cast<std::size_t>(s.value)]
+               : std::string();
   std::string t = std::to_string(s.value);
   if ((windowStyle(s.hwnd) & SPBS_PADWITHZEROS) && t.size() < s.textLimit && s.value >= 0)
     t.insert(0, s.textLimit - t.size(), '0');
@@ -77,7 +80,7 @@ bool parse(const State& s, LONG& out) {
 void spinBy(State& s, LONG steps) {
   LONG current = s.value;
   LONG typed = 0;
-  if (parse(s, typed)) current = typed;   // a person's typing counts as the starting point
+  if (parse(s, typed)) current = typed;  // a person's typing counts as the starting point
   if (numeric(s) && !s.limited) {
     s.value = static_cast<LONG>(std::clamp<long long>(static_cast<long long>(current) + steps, INT32_MIN, INT32_MAX));
     show(s);

@@ -16,7 +16,7 @@ using pm::controls::mrBool;
 
 struct Item {
   USHORT attr = 0;
-  ULONG value = 0;               // handle, RGB colour or colour index
+  ULONG value = 0;  // handle, RGB colour or colour index
   std::string text;
 };
 
@@ -24,8 +24,8 @@ struct State {
   HWND hwnd = 0;
   USHORT rows = 1;
   USHORT columns = 1;
-  std::vector<Item> items;       // row-major
-  USHORT selRow = 0;             // 0: nothing selected
+  std::vector<Item> items;  // row-major
+  USHORT selRow = 0;        // 0: nothing selected
   USHORT selColumn = 0;
   USHORT itemCx = 0, itemCy = 0, spaceCx = 0, spaceCy = 0;
 };
@@ -136,8 +136,8 @@ void moveSelection(State& s, int dRow, int dCol) {
 
 MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
   const auto k = pm::controls::keyEvent(mp1, mp2);
-  const bool used = k.virtualKey(VK_UP) || k.virtualKey(VK_DOWN) || k.virtualKey(VK_LEFT) ||
-                    k.virtualKey(VK_RIGHT) || k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER);
+  const bool used = k.virtualKey(VK_UP) || k.virtualKey(VK_DOWN) || k.virtualKey(VK_LEFT) || k.virtualKey(VK_RIGHT) ||
+                    k.virtualKey(VK_NEWLINE) || k.virtualKey(VK_ENTER);
   if (!used) return WinDefWindowProc(s.hwnd, WM_CHAR, mp1, mp2);
   if (k.up()) return mrBool(true);
   if (k.virtualKey(VK_UP)) moveSelection(s, -1, 0);
@@ -152,8 +152,10 @@ MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
 MRESULT dragMessage(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
   auto* info = static_cast<DRAGINFO*>(PVOIDFROMMP(mp1));
   POINTL pt{};
-  if (msg == DM_DRAGOVER) pt = {pm::controls::sshort1(mp2), pm::controls::sshort2(mp2)};
-  else if (info) pt = {info->xDrop, info->yDrop};
+  if (msg == DM_DRAGOVER)
+    pt = {pm::controls::sshort1(mp2), pm::controls::sshort2(mp2)};
+  else if (info)
+    pt = {info->xDrop, info->yDrop};
   WinMapWindowPoints(HWND_DESKTOP, s.hwnd, &pt, 1);
   USHORT row = 0, col = 0;
   const bool onItem = cellAt(s, pt.x, pt.y, row, col);
@@ -161,8 +163,10 @@ MRESULT dragMessage(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if ((msg == DM_DRAGOVER || msg == DM_DROP) && (!it || !(it->attr & VIA_DROPONABLE)))
     return MRFROM2SHORT(DOR_NODROP, DO_DEFAULT);
   VSDRAGINFO vi{info, row, col};
-  const USHORT code = msg == DM_DRAGOVER ? VN_DRAGOVER : msg == DM_DROP ? VN_DROP
-                      : msg == DM_DRAGLEAVE ? VN_DRAGLEAVE : VN_DROPHELP;
+  const USHORT code = msg == DM_DRAGOVER    ? VN_DRAGOVER
+                      : msg == DM_DROP      ? VN_DROP
+                      : msg == DM_DRAGLEAVE ? VN_DRAGLEAVE
+                                            : VN_DROPHELP;
   return pm::win::notifyOwner(s.hwnd, code, &vi);
 }
 
@@ -262,10 +266,14 @@ MRESULT ValueSetWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case VM_QUERYMETRICS:
       switch (SHORT1FROMMP(mp1)) {
-        case VMA_GRID: return MRFROM2SHORT(s.rows, s.columns);
-        case VMA_ITEMSIZE: return MRFROM2SHORT(s.itemCx, s.itemCy);
-        case VMA_ITEMSPACING: return MRFROM2SHORT(s.spaceCx, s.spaceCy);
-        default: return nullptr;
+        case VMA_GRID:
+          return MRFROM2SHORT(s.rows, s.columns);
+        case VMA_ITEMSIZE:
+          return MRFROM2SHORT(s.itemCx, s.itemCy);
+        case VMA_ITEMSPACING:
+          return MRFROM2SHORT(s.spaceCx, s.spaceCy);
+        default:
+          return nullptr;
       }
     case VM_SETMETRICS:
       if (SHORT1FROMMP(mp1) == VMA_ITEMSIZE) {

@@ -67,8 +67,8 @@ class DialogTest : public ::testing::Test {
       hab_ = WinInitialize(0);
       hmq_ = WinCreateMsgQueue(hab_, 0);
       WinRegisterClass(hab_, "DLGTESTWINDOW", plainWindowProc, 0, 0);
-      owner_ = WinCreateWindow(HWND_DESKTOP, "DLGTESTWINDOW", "Owner", WS_VISIBLE, 0, 0, 640, 480, NULLHANDLE,
-                               HWND_TOP, 1, nullptr, nullptr);
+      owner_ = WinCreateWindow(HWND_DESKTOP, "DLGTESTWINDOW", "Owner", WS_VISIBLE, 0, 0, 640, 480, NULLHANDLE, HWND_TOP,
+                               1, nullptr, nullptr);
       session_ = std::make_unique<pm::driver::Session>([](const std::string& m) { ADD_FAILURE() << m; });
     }
     pm::driver::clearJournal();

@@ -22,11 +22,11 @@ struct BitmapShape {
   ULONG cy = 2;
   USHORT bitCount = 4;
   bool version2 = true;
-  ULONG cbFix = 64;           // version 2 only
-  ULONG colorsUsed = 0;       // version 2 only
+  ULONG cbFix = 64;      // version 2 only
+  ULONG colorsUsed = 0;  // version 2 only
   SHORT xHotspot = 0;
   SHORT yHotspot = 0;
-  std::uint8_t fill = 0x5A;   // every byte of the bits
+  std::uint8_t fill = 0x5A;  // every byte of the bits
 };
 
 // A bitmap file image: file header, info header, colour table, bits.

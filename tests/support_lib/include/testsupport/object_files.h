@@ -35,12 +35,12 @@ struct ObjectSpec {
   std::string description;
   std::string author;
   SHORT incomplete = 0;
-  std::vector<StepSpec> children;  // lChildList
-  std::vector<StepSpec> leaves;    // lWorklist1
-  std::vector<LinkSpec> messages;  // lEditList: one Browser per link (an empty link = no Process)
-  std::vector<LinkSpec> link;      // lPasteList: at most one
-  std::vector<std::string> listed; // lReservedList: Steps named only by file name
-  std::string icon;                // szReserved
+  std::vector<StepSpec> children;   // lChildList
+  std::vector<StepSpec> leaves;     // lWorklist1
+  std::vector<LinkSpec> messages;   // lEditList: one Browser per link (an empty link = no Process)
+  std::vector<LinkSpec> link;       // lPasteList: at most one
+  std::vector<std::string> listed;  // lReservedList: Steps named only by file name
+  std::string icon;                 // szReserved
 };
 
 // The schema resource of the four records every object file shares.
