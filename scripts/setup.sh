@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev libcli11-dev nlohmann-json3-dev
+          libsqlite3-dev libcli11-dev nlohmann-json3-dev clang-format
           libcpp-httplib-dev chromium)
 # Node.js and npm (the browser tests' runner) come with the machine; Debian's
 # packages only where they do not, since Debian's npm conflicts with another
