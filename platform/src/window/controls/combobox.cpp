@@ -96,19 +96,8 @@ bool comboKey(HWND hwnd, ComboState& st, const KeyEvent& key) {
   EditBuffer& b = st.entry;
   bool changed = false;
   if (key.fs & KC_VIRTUALKEY) {
+    if (b.moveForKey(key.vkey, key.shift())) return true;
     switch (key.vkey) {
-      case VK_LEFT:
-        b.moveCursor(b.cursor() ? b.cursor() - 1 : 0, key.shift());
-        return true;
-      case VK_RIGHT:
-        b.moveCursor(b.cursor() + 1, key.shift());
-        return true;
-      case VK_HOME:
-        b.moveCursor(0, key.shift());
-        return true;
-      case VK_END:
-        b.moveCursor(b.text().size(), key.shift());
-        return true;
       case VK_INSERT:
         b.setInsertMode(!b.insertMode());
         return true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pm/win.h"
+
 namespace pm::controls {
 
 bool EditBuffer::assign(std::string_view text) {
@@ -77,6 +79,25 @@ bool EditBuffer::clearSelection() { return eraseSelection(); }
 void EditBuffer::moveCursor(std::size_t pos, bool extend) {
   cursor_ = std::min(pos, text_.size());
   if (!extend) anchor_ = cursor_;
+}
+
+bool EditBuffer::moveForKey(unsigned vkey, bool extend) {
+  switch (vkey) {
+    case VK_LEFT:
+      moveCursor(cursor_ > 0 ? cursor_ - 1 : 0, extend);
+      return true;
+    case VK_RIGHT:
+      moveCursor(cursor_ + 1, extend);
+      return true;
+    case VK_HOME:
+      moveCursor(0, extend);
+      return true;
+    case VK_END:
+      moveCursor(text_.size(), extend);
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace pm::controls

@@ -39,6 +39,9 @@ class EditBuffer {
   bool deleteForward();
   bool clearSelection();
   void moveCursor(std::size_t pos, bool extend);
+  // The cursor keys (Left, Right, Home, End), extending the selection when
+  // `extend`: false for any other virtual key.
+  bool moveForKey(unsigned vkey, bool extend);
 
  private:
   bool eraseSelection();

@@ -35,19 +35,8 @@ void changed(HWND hwnd, EntryState& st) {
 bool editKey(HWND hwnd, EntryState& st, const KeyEvent& key) {
   EditBuffer& b = st.buffer;
   if (key.fs & KC_VIRTUALKEY) {
+    if (b.moveForKey(key.vkey, key.shift())) return true;
     switch (key.vkey) {
-      case VK_LEFT:
-        b.moveCursor(b.cursor() > 0 ? b.cursor() - 1 : 0, key.shift());
-        return true;
-      case VK_RIGHT:
-        b.moveCursor(b.cursor() + 1, key.shift());
-        return true;
-      case VK_HOME:
-        b.moveCursor(0, key.shift());
-        return true;
-      case VK_END:
-        b.moveCursor(b.text().size(), key.shift());
-        return true;
       case VK_INSERT:
         if (key.fs & KC_SHIFT) {
           WinSendMsg(hwnd, EM_PASTE, nullptr, nullptr);
