@@ -1,5 +1,6 @@
 // Windows, window words, text, subclassing, focus and the message queues.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -353,6 +354,64 @@ TEST_F(WindowsTest, AnyThreadSeesWhichThreadOwnsAWindowAndWhereThatThreadsFocusI
   worker.release.set_value();
   gone.wait();
   EXPECT_EQ(pm::win::focusOfThreadOf(worker.hwnd), NULLHANDLE) << "a destroyed focus window is no focus";
+}
+
+// Input queued for a thread (a page's click on a designer's window) runs in
+// the thread's loop; what is still queued when the thread's queue ends, with
+// or without WinDestroyMsgQueue, is dropped, and a thread without a queue
+// takes none.
+TEST_F(WindowsTest, InputForAThreadRunsInItsLoopAndIsDroppedWhenTheThreadEnds) {
+  std::atomic<int> ran{0}, dropped{0};
+  auto count = [](std::atomic<int>& n) { return [&n] { ++n; }; };
+  {
+    // The thread's loop runs the input, which ends the loop.
+    Worker worker([&](HWND w, std::shared_future<void> done) {
+      done.wait();
+      QMSG m;
+      while (WinGetMsg(0, &m, 0, 0, 0)) WinDispatchMsg(0, &m);
+      (void)w;
+    });
+    const HWND w = worker.hwnd;
+    EXPECT_TRUE(pm::driver::onInput(
+        [&, w] {
+          ++ran;
+          WinPostMsg(w, WM_QUIT, nullptr, nullptr);
+        },
+        worker.thread.get_id(), count(dropped)));
+  }
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(dropped, 0);
+
+  struct Case {
+    const char* what;
+    bool destroysQueue;
+  };
+  for (const Case& c : {Case{"the queue destroyed", true}, Case{"the thread just ends", false}}) {
+    SCOPED_TRACE(c.what);
+    ran = dropped = 0;
+    std::promise<void> queued;
+    std::thread::id id;
+    std::promise<std::thread::id> started;
+    std::thread t([&] {
+      HMQ hmq = WinCreateMsgQueue(WinInitialize(0), 0);
+      started.set_value(std::this_thread::get_id());
+      queued.get_future().wait();  // never loops
+      if (c.destroysQueue) WinDestroyMsgQueue(hmq);
+    });
+    id = started.get_future().get();
+    EXPECT_TRUE(pm::driver::onInput(count(ran), id, count(dropped)));
+    EXPECT_TRUE(pm::driver::onInput(count(ran), id));
+    EXPECT_EQ(pm::driver::pendingScripts(id), 2u);
+    queued.set_value();
+    t.join();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(pm::driver::pendingScripts(id), 0u) << "nothing is left for the session to report";
+    EXPECT_FALSE(pm::driver::onInput(count(ran), id, count(dropped))) << "an ended thread takes no input";
+    EXPECT_EQ(pm::driver::pendingScripts(id), 0u);
+  }
+  std::thread queueless([&] { EXPECT_FALSE(pm::driver::onInput(count(ran), std::this_thread::get_id())); });
+  queueless.join();
 }
 
 TEST_F(WindowsTest, CrossThreadSendsRunOnTheOwnerAndServeSendsBack) {

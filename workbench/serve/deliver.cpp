@@ -1,6 +1,7 @@
 #include "serve/deliver.h"
 
 #include <array>
+#include <memory>
 
 #include "pm/driver.h"
 #include "pm/driver_container.h"
@@ -72,6 +73,21 @@ std::optional<std::string> clickContainer(const InputEvent& e) {
   return std::nullopt;
 }
 
+// A drag of a scroll bar's thumb, or the wheel turned over the container.
+std::optional<std::string> scrollContainer(const InputEvent& e) {
+  const HWND parent = parentOf(e.window);
+  if (className(e.window) != WC_CONTAINER) return "the window is no container";
+  if (!parent || WinWindowFromID(parent, idOf(e.window)) != e.window) return "the window has no id of its own";
+  if (e.kind == "wheel") {
+    pm::driver::turnWheel(parent, idOf(e.window), static_cast<int>(e.index));
+    return std::nullopt;
+  }
+  const auto scroll = pm::driver::containerScroll(e.window);
+  if (!(e.vertical ? scroll.vertical.shown : scroll.horizontal.shown)) return "the container shows no such scroll bar";
+  pm::driver::dragScrollThumb(parent, idOf(e.window), e.vertical, e.index);
+  return std::nullopt;
+}
+
 std::optional<std::string> pickMenu(const InputEvent& e) {
   for (const auto& item : pm::driver::menuItems(e.window)) {
     if (item.id != e.index) continue;
@@ -119,6 +135,7 @@ std::optional<std::string> deliver(const InputEvent& e) {
   }
   if (!reachable(e.window)) return "the window is hidden or disabled";
   if ((e.kind == "click" || e.kind == "double-click") && className(e.window) == WC_CONTAINER) return clickContainer(e);
+  if (e.kind == "thumb" || e.kind == "wheel") return scrollContainer(e);
   if (e.kind == "click") {
     pm::driver::Window(e.top).clickWindow(e.window);
   } else if (e.kind == "double-click" || e.kind == "context-menu") {
@@ -152,7 +169,11 @@ void queueInput(const InputEvent& event, std::thread::id windowThread,
     done(std::string("the window is gone"));
     return;
   }
-  pm::driver::onIdle([event, done = std::move(done)] { done(deliver(event)); }, thread);
+  // Input for a thread that ends before it runs it is dropped with the thread.
+  auto tell = std::make_shared<std::function<void(const std::optional<std::string>&)>>(std::move(done));
+  if (!pm::driver::onInput([event, tell] { (*tell)(deliver(event)); }, thread,
+                           [tell] { (*tell)(std::string("the window's thread has ended")); }))
+    (*tell)(std::string("the window is gone"));
 }
 
 }  // namespace wb::serve

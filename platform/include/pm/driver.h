@@ -150,6 +150,12 @@ void onMessageBox(MessageBoxAction action, std::thread::id thread = std::this_th
 void answerMessageBox(ULONG answer, std::thread::id thread = std::this_thread::get_id());
 // Runs `action` the next time the thread's loop is idle, whatever is modal.
 void onIdle(IdleAction action, std::thread::id thread = std::this_thread::get_id());
+// Input for a window of `thread` (a click from a page, say): runs as onIdle
+// does, the next time the thread's loop is idle. A thread without a message
+// queue takes none (false, nothing queued); input still waiting when the
+// thread's queue ends (with the thread, or WinDestroyMsgQueue) is dropped
+// without running, and `dropped` is called for it then, on that thread.
+bool onInput(IdleAction action, std::thread::id thread, IdleAction dropped = {});
 // Scripts still waiting for the thread.
 std::size_t pendingScripts(std::thread::id thread = std::this_thread::get_id());
 
@@ -255,4 +261,7 @@ namespace pm::driver::detail {
 bool runIdleScript();
 // True when the loop should give up (session failure on this thread).
 bool abortLoops();
+// A thread's message queue was made, or has ended (its input is dropped).
+void queueOpened(std::thread::id thread);
+void queueClosed(std::thread::id thread);
 }  // namespace pm::driver::detail

@@ -18,7 +18,7 @@ namespace pm::driver {
 
 namespace {
 
-enum class ScriptKind { Dialog, DialogTitled, MessageBox, Idle, Condition };
+enum class ScriptKind { Dialog, DialogTitled, MessageBox, Idle, Condition, Input };
 
 struct Script {
   ScriptKind kind = ScriptKind::Idle;
@@ -27,6 +27,7 @@ struct Script {
   DialogAction dialog;
   MessageBoxAction box;
   IdleAction idle;
+  IdleAction dropped;  // input: what the thread's end does instead
   std::function<bool(const ModalView&)> ready;
 
   std::string describe() const {
@@ -39,6 +40,8 @@ struct Script {
         return "a script waiting for a message box";
       case ScriptKind::Idle:
         return "an idle script";
+      case ScriptKind::Input:
+        return "input for a window";
       case ScriptKind::Condition:
         return title;
     }
@@ -54,6 +57,7 @@ struct SessionState {
   Options options;
   std::vector<std::string> failures;
   std::map<std::thread::id, std::deque<Script>> scripts;
+  std::set<std::thread::id> queued;  // threads with a message queue: those that take input
 };
 
 SessionState& session() {
@@ -198,6 +202,20 @@ void onIdle(IdleAction action, std::thread::id thread) {
   queue(thread, std::move(s));
 }
 
+bool onInput(IdleAction action, std::thread::id thread, IdleAction dropped) {
+  Script s;
+  s.kind = ScriptKind::Input;
+  s.idle = std::move(action);
+  s.dropped = std::move(dropped);
+  {
+    std::lock_guard lock(session().m);
+    if (!session().queued.count(thread)) return false;
+    session().scripts[thread].push_back(std::move(s));
+  }
+  pm::win::core::wakeThread(thread);
+  return true;
+}
+
 void onCondition(std::function<bool(const ModalView&)> ready, IdleAction action, std::string waitsFor,
                  std::thread::id thread) {
   Script s;
@@ -221,6 +239,7 @@ namespace detail {
 bool runnable(const Script& front, const ModalView& modal) {
   switch (front.kind) {
     case ScriptKind::Idle:
+    case ScriptKind::Input:
       return true;
     case ScriptKind::Dialog:
       return modal.hwnd && !modal.messageBox && modal.templateId == front.templateId;
@@ -264,6 +283,7 @@ bool runIdleScript() {
   }
   switch (script->kind) {
     case ScriptKind::Idle:
+    case ScriptKind::Input:
     case ScriptKind::Condition:
       script->idle();
       break;
@@ -291,6 +311,30 @@ bool runIdleScript() {
 bool abortLoops() {
   std::lock_guard lock(session().m);
   return session().active && abortedGeneration == session().generation;
+}
+
+void queueOpened(std::thread::id thread) {
+  std::lock_guard lock(session().m);
+  session().queued.insert(thread);
+}
+
+// Input for the thread goes with its queue: no loop of the thread is left to
+// run it. The other scripts stay, so that a session still tells of those
+// that never ran.
+void queueClosed(std::thread::id thread) {
+  std::vector<IdleAction> dropped;
+  {
+    std::lock_guard lock(session().m);
+    session().queued.erase(thread);
+    auto it = session().scripts.find(thread);
+    if (it != session().scripts.end()) {
+      auto& list = it->second;
+      for (auto& s : list)
+        if (s.kind == ScriptKind::Input && s.dropped) dropped.push_back(std::move(s.dropped));
+      std::erase_if(list, [](const Script& s) { return s.kind == ScriptKind::Input; });
+    }
+  }
+  for (auto& d : dropped) d();
 }
 
 }  // namespace detail

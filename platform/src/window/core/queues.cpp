@@ -140,6 +140,7 @@ void closeQueue(Queue& q) {
     q.posted.clear();
     q.timers.clear();
   }
+  pm::driver::detail::queueClosed(q.thread);
   for (auto& sm : orphans) {
     {
       std::lock_guard lock(sm->waiter->m);
@@ -492,6 +493,7 @@ HMQ WinCreateMsgQueue(HAB hab, LONG) {
     queues().push_back(q);
   }
   t.queue = q;
+  pm::driver::detail::queueOpened(q->thread);
   return q->hmq;
 }
 
