@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <functional>
 
 using namespace xt;
 using ::testing::ElementsAre;
@@ -351,6 +352,187 @@ TEST_F(ContainerScroll, TheDriverScrollsARecordIntoViewBeforeActingOnIt) {
   pm::driver::pressOnRecord(dlg_, XT_ID_CNR, core(rs[0]), VK_RIGHT);
   EXPECT_EQ(scroll().horizontal.position, CNR_LINE_HEIGHT);
   EXPECT_THAT(failures_, IsEmpty());
+}
+
+TEST_F(ContainerScroll, AThumbDragScrollsOnTheWayAndTheWheelScrollsLines) {
+  setView(CV_TEXT);
+  addMany(30);  // 480 pixels of lines in 200: a range of 280, a thumb of 70 in a shaft of 168
+  take();
+  const LONG room = 200 - 2 * CNR_SCROLLBAR_SIZE - scroll().vertical.thumbLength;
+  ASSERT_EQ(room, 98);
+  struct Case {
+    const char* what;
+    bool wheel;
+    LONG amount;  // the thumb's offset, or wheel notches
+    LONG position, thumbOffset;
+  };
+  const Case cases[] = {
+      {"the thumb to the shaft's end", false, room, 280, room},
+      {"back to the top", false, 0, 0, 0},
+      {"half way", false, room / 2, 140, room / 2},
+      {"two notches down", true, 2, 140 + 2 * CNR_LINE_HEIGHT, 60},
+      {"up past the top", true, -20, 0, 0},
+      {"the thumb dragged beyond the shaft", false, 3 * room, 280, room},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.wheel)
+      pm::driver::turnWheel(dlg_, XT_ID_CNR, static_cast<int>(c.amount));
+    else
+      pm::driver::dragScrollThumb(dlg_, XT_ID_CNR, true, c.amount);
+    EXPECT_EQ(scroll().vertical.position, c.position);
+    EXPECT_EQ(scroll().vertical.thumbOffset, c.thumbOffset);
+  }
+  auto events = take();
+  events.resize(4);
+  // The first drag moved the view at each step of the pointer, not only at the end.
+  EXPECT_THAT(events, ElementsAre("scroll v 69", "scroll v 71", "scroll v 69", "scroll v 71"));
+  EXPECT_THAT(failures_, IsEmpty());
+
+  // No horizontal bar: nothing to drag.
+  pm::driver::dragScrollThumb(dlg_, XT_ID_CNR, false, 10);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_THAT(failures_[0], ::testing::HasSubstr("no such scroll bar"));
+}
+
+TEST_F(ContainerScroll, ABarPositionBeyondTheRangeStopsAtItsEnd) {
+  setView(CV_TEXT);
+  addMany(30);
+  WinSendMsg(cnr(), WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0x7FFF, SB_SLIDERPOSITION));
+  EXPECT_EQ(scroll().vertical.position, 280);
+  WinSendMsg(cnr(), WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0xFFFF, SB_SLIDERTRACK));
+  EXPECT_EQ(scroll().vertical.position, 280) << "positions are unsigned";
+  WinSendMsg(cnr(), WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, 99));
+  EXPECT_EQ(scroll().vertical.position, 280) << "an unknown command does nothing";
+}
+
+// Columns "Name" (as wide as its texts), "Number" (250 pixels, right),
+// an invisible one and "Notes" (200, centred at the bottom); a split bar
+// at 60 pixels with "Name" left of it.
+class DetailsSplit : public ContainerScroll {
+ public:
+  void SetUp() override {
+    ContainerScroll::SetUp();
+    for (int i = 0; i < 3; ++i) rs_.push_back(add(nameAt(i).c_str()));
+    auto* first = static_cast<FIELDINFO*>(PVOIDFROMMP(send(XT_ID_CNR, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(4))));
+    struct Spec {
+      const char* title;
+      ULONG data, title_, offset, width;
+    };
+    static const Spec specs[] = {
+        {"Name", CFA_STRING | CFA_LEFT | CFA_SEPARATOR, CFA_LEFT, kColumnOffset, 0},
+        {"Number", CFA_ULONG | CFA_RIGHT, CFA_CENTER | CFA_HORZSEPARATOR, kNumberOffset, 250},
+        {"Hidden", CFA_STRING | CFA_INVISIBLE, 0, kColumnOffset, 90},
+        {"Notes", CFA_STRING | CFA_CENTER | CFA_BOTTOM, CFA_RIGHT, kColumnOffset, 200},
+    };
+    FIELDINFO* f = first;
+    for (const Spec& spec : specs) {
+      fields_.push_back(f);
+      f->flData = spec.data;
+      f->flTitle = spec.title_;
+      f->pTitleData = const_cast<char*>(spec.title);
+      f->offStruct = spec.offset;
+      f->cxWidth = spec.width;
+      f = f->pNextFieldInfo;
+    }
+    FIELDINFOINSERT fii{sizeof fii, CMA_END_FIELD, TRUE, 4};
+    send(XT_ID_CNR, CM_INSERTDETAILFIELDINFO, first, &fii);
+    split(fields_[0], 60);
+    take();
+  }
+  void split(PFIELDINFO last, LONG x) {
+    CNRINFO ci{};
+    ci.cb = sizeof ci;
+    ci.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
+    ci.pFieldInfoLast = last;
+    ci.xVertSplitbar = x;
+    send(XT_ID_CNR, CM_SETCNRINFO, &ci, MPFROMLONG(CMA_FLWINDOWATTR | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR));
+  }
+  pm::driver::DetailsView details() { return pm::driver::containerDetails(cnr()); }
+  std::vector<LONG> xs() {
+    std::vector<LONG> out;
+    for (const auto& c : details().columns) out.push_back(c.x);
+    return out;
+  }
+  BOOL scrollPane(USHORT pane, LONG pixels) {
+    return LONGFROMMR(send(XT_ID_CNR, CM_HORZSCROLLSPLITWINDOW, MPFROMSHORT(pane), MPFROMLONG(pixels)));
+  }
+  std::vector<TestRecord*> rs_;
+  std::vector<PFIELDINFO> fields_;
+};
+
+TEST_F(DetailsSplit, ColumnsStandAtTheirWidthsOnEitherSideOfTheSplitBar) {
+  const auto d = details();
+  ASSERT_TRUE(d.shown);
+  ASSERT_EQ(d.columns.size(), 4u);
+  // "name:r00" is eight characters: 64 pixels and a character either side.
+  const LONG widths[] = {80, 250, 0, 200};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(d.columns[i].width, widths[i]) << i;
+    EXPECT_EQ(d.columns[i].left, i == 0) << i;
+  }
+  EXPECT_EQ(d.columns[0].title, "Name");
+  EXPECT_EQ(d.columns[1].dataFlags & (CFA_LEFT | CFA_RIGHT | CFA_CENTER), CFA_RIGHT);
+  EXPECT_EQ(d.columns[1].titleFlags, CFA_CENTER | CFA_HORZSEPARATOR);
+  EXPECT_TRUE(d.split);
+  EXPECT_EQ(d.splitX, 60);
+  EXPECT_EQ(rectOf(d.leftPane), (Rect{0, CNR_SCROLLBAR_SIZE, 60, 200 - CNR_TITLE_HEIGHT - CNR_SCROLLBAR_SIZE}));
+  EXPECT_EQ(rectOf(d.rightPane), (Rect{64, CNR_SCROLLBAR_SIZE, 336, 200 - CNR_TITLE_HEIGHT - CNR_SCROLLBAR_SIZE}));
+  EXPECT_THAT(xs(), ElementsAre(0, 64, 314, 314));
+  // The left pane holds 80 pixels in 60; the right one 450 in 336.
+  EXPECT_EQ(d.leftRange, 20);
+  EXPECT_EQ(d.rightRange, 114);
+  EXPECT_EQ(scroll().horizontal.range, 114) << "the control's bar scrolls the right pane";
+
+  // Each pane scrolls on its own.
+  pm::driver::dragScrollThumb(dlg_, XT_ID_CNR, false, 400);
+  EXPECT_THAT(xs(), ElementsAre(0, 64 - 114, 314 - 114, 314 - 114));
+  EXPECT_EQ(scrollPane(CMA_LEFT, 50), TRUE);
+  EXPECT_EQ(details().leftScroll, 20) << "held to the left pane's range";
+  EXPECT_EQ(scrollPane(CMA_RIGHT, -14), TRUE);
+  EXPECT_THAT(xs(), ElementsAre(-20, 64 - 100, 314 - 100, 314 - 100));
+  EXPECT_EQ(scrollPane(CMA_VERTICAL, 10), FALSE);
+  auto events = take();
+  EXPECT_EQ(events.back(), "scroll h -14");
+  EXPECT_EQ(events[events.size() - 2], "scroll h 20");
+  EXPECT_THAT(failures_, IsEmpty());
+}
+
+TEST_F(DetailsSplit, WhereThereIsNoSplitBar) {
+  struct Case {
+    const char* what;
+    std::function<void(DetailsSplit&)> change;
+    bool split;
+    LONG splitX;
+  };
+  const Case cases[] = {
+      {"the bar beyond the window stands at its right edge", [](DetailsSplit& t) { t.split(t.fields_[0], 5000); }, true,
+       400 - CNR_SPLITBAR_WIDTH},
+      {"a negative position hides it", [](DetailsSplit& t) { t.split(t.fields_[0], -1); }, false, 0},
+      {"no last column hides it", [](DetailsSplit& t) { t.split(nullptr, 60); }, false, 0},
+      {"the last column taken out hides it",
+       [](DetailsSplit& t) {
+         t.split(t.fields_[0], 60);
+         PFIELDINFO which[] = {t.fields_[0]};
+         t.send(XT_ID_CNR, CM_REMOVEDETAILFIELDINFO, which, MPFROM2SHORT(1, CMA_FREE));
+       },
+       false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(*this);
+    const auto d = details();
+    EXPECT_EQ(d.split, c.split);
+    EXPECT_EQ(d.splitX, c.splitX);
+    if (!d.split) {
+      for (const auto& col : d.columns) EXPECT_FALSE(col.left);
+      EXPECT_EQ(d.rightPane.xLeft, 0) << "the columns fill the work area";
+      EXPECT_EQ(d.columns.front().x, 0);
+      EXPECT_EQ(scrollPane(CMA_LEFT, 10), FALSE) << "no pane to scroll";
+    }
+  }
+  setView(CV_ICON);
+  EXPECT_FALSE(details().shown);
 }
 
 }  // namespace

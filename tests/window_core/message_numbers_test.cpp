@@ -134,6 +134,8 @@ const std::vector<Numbered>& otherMessages() {
       MSG(WM_INITMENU),
       MSG(WM_MENUSELECT),
       MSG(WM_MENUEND),
+      MSG(WM_VSCROLL),
+      MSG(WM_HSCROLL),
       MSG(WM_QUERYDLGCODE),
       MSG(WM_INITDLG),
       MSG(WM_QUERYFRAMECTLCOUNT),

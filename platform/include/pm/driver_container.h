@@ -60,6 +60,27 @@ struct ContainerScroll {
 };
 ContainerScroll containerScroll(HWND hwndCnr);
 
+// The details view as drawn: each column at its width (FIELDINFO.cxWidth, or
+// as wide as its texts), where it stands, and the split bar with its panes.
+struct DetailsColumnView {
+  std::string title;
+  ULONG dataFlags = 0;   // FIELDINFO.flData (CFA_LEFT, CFA_RIGHT, CFA_CENTER, CFA_TOP ... CFA_SEPARATOR)
+  ULONG titleFlags = 0;  // FIELDINFO.flTitle
+  LONG x = 0;            // window coordinates, scrolled with its pane
+  LONG width = 0;
+  bool left = false;  // left of the split bar
+};
+struct DetailsView {
+  bool shown = false;  // the container shows its details view
+  std::vector<DetailsColumnView> columns;
+  bool split = false;                    // a split bar is shown (CNRINFO.pFieldInfoLast and xVertSplitbar)
+  LONG splitX = 0;                       // its left edge (window coordinates), CNR_SPLITBAR_WIDTH wide
+  RECTL leftPane{}, rightPane{};         // window coordinates; the left one empty without a split bar
+  LONG leftScroll = 0, leftRange = 0;    // pixels the left pane is scrolled, and the most it can be
+  LONG rightScroll = 0, rightRange = 0;  // the right pane (the whole view without a split bar)
+};
+DetailsView containerDetails(HWND hwndCnr);
+
 // Containers: what a person does. `record` 0 means white space.
 void selectRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);                // a click
 void openRecord(HWND hwndDlg, USHORT id, PRECORDCORE record);                  // a double click: CN_ENTER
@@ -72,6 +93,14 @@ void clickContainer(HWND hwndDlg, USHORT id, POINTL point, bool twice = false);
 // (or, for the shaft, when the thumb leaves no room that way).
 enum class ScrollBarPart { LineUp, LineDown, PageUp, PageDown, LineLeft, LineRight, PageLeft, PageRight };
 void clickScrollBar(HWND hwndDlg, USHORT id, ScrollBarPart part);
+// A drag of a scroll bar's thumb until it stands `thumbOffset` pixels into
+// its shaft: button 1 pressed on the thumb, the pointer moved along the bar
+// in steps (the control tells itself SB_SLIDERTRACK at each), released there
+// (SB_SLIDERPOSITION). A failure when the bar is not shown.
+void dragScrollThumb(HWND hwndDlg, USHORT id, bool vertical, LONG thumbOffset);
+// The mouse wheel turned over the control by `notches` (positive: towards
+// the end): a line down (or up) for each, as WM_VSCROLL.
+void turnWheel(HWND hwndDlg, USHORT id, int notches);
 // The verbs that point at a record scroll it into view first, as a person does.
 // Direct editing of a record's text in the current view (Alt+click): the
 // owner sees CN_BEGINEDIT, CN_REALLOCPSZ and CN_ENDEDIT. Read-only records

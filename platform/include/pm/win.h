@@ -237,6 +237,10 @@ inline constexpr ULONG WM_CONTROL = 0x0030;             // mp1 = MPFROM2SHORT(id
 inline constexpr ULONG WM_INITMENU = 0x0031;            // mp1 = menu id, mp2 = menu window
 inline constexpr ULONG WM_MENUSELECT = 0x0032;
 inline constexpr ULONG WM_MENUEND = 0x0033;
+// Scroll bars tell their owner what a person did: mp1 = MPFROMSHORT(bar id),
+// mp2 = MPFROM2SHORT(thumb position in the bar's units, SB_* command).
+inline constexpr ULONG WM_VSCROLL = 0x0034;
+inline constexpr ULONG WM_HSCROLL = 0x0035;
 inline constexpr ULONG WM_DRAWITEM = 0x0036;        // declared
 inline constexpr ULONG WM_CONTROLPOINTER = 0x0038;  // declared
 inline constexpr ULONG WM_QUERYDLGCODE = 0x003A;    // -> DLGC_* bits of the control
@@ -298,6 +302,21 @@ inline constexpr USHORT CMDSRC_ACCELERATOR = 3;
 inline constexpr USHORT CMDSRC_FONTDLG = 4;
 inline constexpr USHORT CMDSRC_FILEDLG = 5;
 inline constexpr USHORT CMDSRC_OTHER = 0;
+
+// WM_VSCROLL / WM_HSCROLL commands (SHORT2FROMMP(mp2)). A thumb drag sends
+// SB_SLIDERTRACK at each position on the way and SB_SLIDERPOSITION where it
+// is let go; a mouse wheel sends a line up or down for each notch.
+inline constexpr USHORT SB_LINEUP = 1;
+inline constexpr USHORT SB_LINELEFT = 1;
+inline constexpr USHORT SB_LINEDOWN = 2;
+inline constexpr USHORT SB_LINERIGHT = 2;
+inline constexpr USHORT SB_PAGEUP = 3;
+inline constexpr USHORT SB_PAGELEFT = 3;
+inline constexpr USHORT SB_PAGEDOWN = 4;
+inline constexpr USHORT SB_PAGERIGHT = 4;
+inline constexpr USHORT SB_SLIDERTRACK = 5;
+inline constexpr USHORT SB_SLIDERPOSITION = 6;
+inline constexpr USHORT SB_ENDSCROLL = 7;
 
 // System commands.
 inline constexpr USHORT SC_SIZE = 0x8000;

@@ -27,10 +27,23 @@
 // records at the top only). Texts are CNR_CHAR_WIDTH pixels a character.
 // Whatever no record covers is white space.
 //
+// The details view shows the columns side by side, each as wide as its
+// FIELDINFO.cxWidth or, when that is 0, as its widest text with a character's
+// room either side. With CNRINFO.pFieldInfoLast naming a column and
+// xVertSplitbar 0 or more, a split bar CNR_SPLITBAR_WIDTH wide stands at
+// xVertSplitbar pixels from the work area's left: the columns up to
+// pFieldInfoLast lie left of it, the others right. Each pane keeps its own
+// horizontal position. The control's one horizontal scroll bar scrolls the
+// right pane (the left one too when there is no split bar); the left pane
+// scrolls through CM_HORZSCROLLSPLITWINDOW.
+//
 // Scrolling: vertically in every view, horizontally in the icon and details
 // views, when the records reach beyond the work area. The scroll bars are
 // parts of the control's own window (right and bottom edges): a click on an
-// arrow scrolls a line, on the shaft a page. CM_SCROLLWINDOW scrolls by
+// arrow scrolls a line, on the shaft a page; a drag of the thumb scrolls to
+// where it is let go (WM_VSCROLL / WM_HSCROLL with SB_SLIDERTRACK on the way
+// and SB_SLIDERPOSITION at the end, sent to the control itself, positions in
+// pixels), and a wheel notch is a line (SB_LINEUP / SB_LINEDOWN). CM_SCROLLWINDOW scrolls by
 // pixels; keys move the cursored record and scroll it into view. Every
 // scroll sends CN_SCROLL.
 #pragma once
@@ -48,6 +61,7 @@ inline constexpr LONG CNR_TITLE_HEIGHT = 20;
 inline constexpr LONG CNR_SCROLLBAR_SIZE = 16;
 inline constexpr LONG CNR_ICON_SPACING = 8;
 inline constexpr LONG CNR_CHAR_WIDTH = 8;
+inline constexpr LONG CNR_SPLITBAR_WIDTH = 4;
 
 // ---------------------------------------------------------------------------
 // Styles (low half of the window style).
@@ -294,6 +308,8 @@ inline constexpr ULONG CID_LEFTDVWND = 0x7FF1;
 // CM_SCROLLWINDOW directions and NOTIFYSCROLL.fScroll.
 inline constexpr USHORT CMA_VERTICAL = 0x0001;
 inline constexpr USHORT CMA_HORIZONTAL = 0x0002;
+inline constexpr USHORT CMA_LEFT = 0x0004;  // CM_HORZSCROLLSPLITWINDOW: the pane left of the split bar
+inline constexpr USHORT CMA_RIGHT = 0x0008;
 // CM_QUERYVIEWPORTRECT: the work area in window or workspace coordinates.
 inline constexpr USHORT CMA_WINDOW = 0x0001;
 inline constexpr USHORT CMA_WORKSPACE = 0x0002;
@@ -318,9 +334,9 @@ inline constexpr ULONG CM_ALLOCRECORD = 0x0431;  // mp1 = extra bytes, mp2 = cou
 inline constexpr ULONG CM_ARRANGE = 0x0432;      // icon view positions on the grid, from the top left
 inline constexpr ULONG CM_ERASERECORD = 0x0433;
 inline constexpr ULONG CM_FILTER = 0x0434;
-inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0435;  // mp1 = PFIELDINFO array, mp2 = count
-inline constexpr ULONG CM_FREERECORD = 0x0436;           // mp1 = PRECORDCORE array, mp2 = count (not inserted ones)
-inline constexpr ULONG CM_HORZSCROLLSPLITWINDOW = 0x0437;
+inline constexpr ULONG CM_FREEDETAILFIELDINFO = 0x0435;    // mp1 = PFIELDINFO array, mp2 = count
+inline constexpr ULONG CM_FREERECORD = 0x0436;             // mp1 = PRECORDCORE array, mp2 = count (not inserted ones)
+inline constexpr ULONG CM_HORZSCROLLSPLITWINDOW = 0x0437;  // mp1 = CMA_LEFT/CMA_RIGHT, mp2 = pixels (LONG)
 inline constexpr ULONG CM_INSERTDETAILFIELDINFO =
     0x0438;  // mp1 = first PFIELDINFO, mp2 = PFIELDINFOINSERT -> columns, 0 on error
 inline constexpr ULONG CM_INSERTRECORD = 0x0439;  // mp1 = first record, mp2 = PRECORDINSERT -> records, 0 on error

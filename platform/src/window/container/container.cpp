@@ -64,7 +64,14 @@ struct State {
   std::string title;
   PRECORDCORE editing = nullptr;
   ULONG editView = 0;
-  POINTL scroll{};  // pixels scrolled right and down from the first viewport
+  POINTL scroll{};      // pixels scrolled right and down from the first viewport
+  LONG leftScroll = 0;  // details view with a split bar: pixels the left pane is scrolled right
+  // A drag of a scroll bar's thumb: which bar, and where in the thumb it was taken.
+  struct {
+    bool on = false;
+    bool vertical = false;
+    LONG grab = 0;
+  } thumbDrag;
 };
 
 pm::controls::StateStore<State> states;
@@ -230,6 +237,33 @@ LONG columnWidth(const State& s, std::size_t i) {
   return widest + 2 * CNR_CHAR_WIDTH;
 }
 
+// The details view's split: the columns up to pFieldInfoLast lie left of
+// the bar, which stands xVertSplitbar pixels from the work area's left.
+struct Split {
+  bool on = false;
+  LONG x = 0;                 // the bar's left edge, from the work area's left
+  std::size_t leftCount = 0;  // columns left of it
+  LONG leftWidth = 0, rightWidth = 0;
+};
+
+Split splitOf(const State& s, LONG windowCx) {
+  Split out;
+  std::size_t last = s.columns.size();
+  if (s.info.pFieldInfoLast && s.info.xVertSplitbar >= 0)
+    last = static_cast<std::size_t>(std::find(s.columns.begin(), s.columns.end(), s.info.pFieldInfoLast) -
+                                    s.columns.begin());
+  out.on = (view(s) & CV_DETAIL) && last < s.columns.size();
+  out.leftCount = out.on ? last + 1 : 0;
+  long long left = 0, right = 0;
+  for (std::size_t i = 0; i < s.columns.size(); ++i) (i < out.leftCount ? left : right) += columnWidth(s, i);
+  out.leftWidth = bounded(left);
+  out.rightWidth = bounded(right);
+  if (out.on) out.x = std::clamp<LONG>(s.info.xVertSplitbar, 0, std::max<LONG>(0, windowCx - CNR_SPLITBAR_WIDTH));
+  return out;
+}
+
+LONG leftScrollRange(const Split& sp) { return sp.on ? std::max<LONG>(0, sp.leftWidth - sp.x) : 0; }
+
 // Where everything is shown now. Records the control placed get their
 // position written into ptlIcon, as the owner may read it back.
 Geometry geometry(State& s) {
@@ -250,9 +284,11 @@ Geometry geometry(State& s) {
   in.iconCy = iconSize(s.info.slBitmapOrIconY, SV_CYICON);
   const bool icons = !(view(s) & (CV_NAME | CV_TEXT | CV_DETAIL | CV_TREE));
   if (view(s) & CV_DETAIL) {
-    long long width = 0;
-    for (std::size_t i = 0; i < s.columns.size(); ++i) width += columnWidth(s, i);
-    in.detailsWidth = bounded(width);
+    // With a split bar the one horizontal scroll bar moves the right pane.
+    const Split sp = splitOf(s, in.cx);
+    in.detailsWidth =
+        sp.on ? bounded(static_cast<long long>(sp.x) + CNR_SPLITBAR_WIDTH + sp.rightWidth) : sp.rightWidth;
+    s.leftScroll = std::clamp<LONG>(s.leftScroll, 0, leftScrollRange(sp));
   }
   std::vector<std::pair<PRECORDCORE, int>> shown;
   if (view(s) & CV_TREE)
@@ -326,39 +362,118 @@ LONG pageOf(const Layout& l, bool vertical) {
   return std::max<LONG>(1, l.workCy() / l.lineHeight) * l.lineHeight;
 }
 
-// A click on a scroll bar: an arrow scrolls a line, the shaft a page.
+LONG rangeOf(const Layout& l, bool vertical) {
+  const ScrollRange r = scrollRange(l);
+  return vertical ? r.maxY - r.minY : r.maxX - r.minX;
+}
+
+// WM_VSCROLL / WM_HSCROLL: what a scroll bar tells the control.
+void onScrollBar(State& s, bool vertical, MPARAM mp2) {
+  const Geometry g = geometry(s);
+  const Layout& l = g.layout;
+  const USHORT direction = vertical ? CMA_VERTICAL : CMA_HORIZONTAL;
+  const LONG line = vertical ? l.rowStep : l.columnStep;
+  switch (SHORT2FROMMP(mp2)) {
+    case SB_LINEUP:
+      scrollBy(s, direction, -line);
+      break;
+    case SB_LINEDOWN:
+      scrollBy(s, direction, line);
+      break;
+    case SB_PAGEUP:
+      scrollBy(s, direction, -pageOf(l, vertical));
+      break;
+    case SB_PAGEDOWN:
+      scrollBy(s, direction, pageOf(l, vertical));
+      break;
+    case SB_SLIDERTRACK:
+    case SB_SLIDERPOSITION: {
+      const ScrollRange r = scrollRange(l);
+      const long long pixels = static_cast<long long>(SHORT1FROMMP(mp2)) * barUnit(rangeOf(l, vertical));
+      POINTL to = g.scroll;
+      if (vertical)
+        to.y = bounded(r.minY + pixels);
+      else
+        to.x = bounded(r.minX + pixels);
+      scrollTo(s, g, to);
+      break;
+    }
+    default:  // SB_ENDSCROLL
+      break;
+  }
+}
+
+// The bar at the control's edge tells the control, as a bar window tells its owner.
+void barSays(State& s, bool vertical, USHORT command, LONG position = 0) {
+  WinSendMsg(s.hwnd, vertical ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(0),
+             MPFROM2SHORT(static_cast<USHORT>(position), command));
+}
+
+// A click on a scroll bar: an arrow scrolls a line, the shaft a page; a
+// press on the thumb starts a drag of it.
 bool scrollBarClick(State& s, POINTL pt) {
   const Geometry g = geometry(s);
   const Layout& l = g.layout;
-  switch (scrollPartAt(l, g.scroll, pt)) {
+  const ScrollPart part = scrollPartAt(l, g.scroll, pt);
+  const bool vertical = part == ScrollPart::LineUp || part == ScrollPart::LineDown || part == ScrollPart::PageUp ||
+                        part == ScrollPart::PageDown || (part == ScrollPart::Thumb && pt.x >= l.work.xRight);
+  switch (part) {
     case ScrollPart::None:
       return false;
     case ScrollPart::LineUp:
-      scrollBy(s, CMA_VERTICAL, -l.rowStep);
+    case ScrollPart::LineLeft:
+      barSays(s, vertical, SB_LINEUP);
       break;
     case ScrollPart::LineDown:
-      scrollBy(s, CMA_VERTICAL, l.rowStep);
+    case ScrollPart::LineRight:
+      barSays(s, vertical, SB_LINEDOWN);
       break;
     case ScrollPart::PageUp:
-      scrollBy(s, CMA_VERTICAL, -pageOf(l, true));
+    case ScrollPart::PageLeft:
+      barSays(s, vertical, SB_PAGEUP);
       break;
     case ScrollPart::PageDown:
-      scrollBy(s, CMA_VERTICAL, pageOf(l, true));
-      break;
-    case ScrollPart::LineLeft:
-      scrollBy(s, CMA_HORIZONTAL, -l.columnStep);
-      break;
-    case ScrollPart::LineRight:
-      scrollBy(s, CMA_HORIZONTAL, l.columnStep);
-      break;
-    case ScrollPart::PageLeft:
-      scrollBy(s, CMA_HORIZONTAL, -pageOf(l, false));
-      break;
     case ScrollPart::PageRight:
-      scrollBy(s, CMA_HORIZONTAL, pageOf(l, false));
+      barSays(s, vertical, SB_PAGEDOWN);
       break;
-    case ScrollPart::Thumb:
+    case ScrollPart::Thumb: {
+      const Thumb t = thumbOf(l, g.scroll, vertical);
+      s.thumbDrag.on = true;
+      s.thumbDrag.vertical = vertical;
+      s.thumbDrag.grab = alongBar(l, vertical, pt) - CNR_SCROLLBAR_SIZE - t.offset;
       break;
+    }
+  }
+  return true;
+}
+
+// The pointer moves with the thumb held (SB_SLIDERTRACK) or lets it go
+// (SB_SLIDERPOSITION, then SB_ENDSCROLL).
+void thumbMoved(State& s, POINTL pt, bool released) {
+  const bool vertical = s.thumbDrag.vertical;
+  if (released) s.thumbDrag.on = false;
+  const Geometry g = geometry(s);
+  const Layout& l = g.layout;
+  const LONG offset = alongBar(l, vertical, pt) - CNR_SCROLLBAR_SIZE - s.thumbDrag.grab;
+  const LONG position = positionOfThumb(l, vertical, offset) / barUnit(rangeOf(l, vertical));
+  barSays(s, vertical, released ? SB_SLIDERPOSITION : SB_SLIDERTRACK, position);
+  if (released && states.find(s.hwnd)) barSays(s, vertical, SB_ENDSCROLL);
+}
+
+// CM_HORZSCROLLSPLITWINDOW: one pane of the split details view scrolls.
+bool scrollPane(State& s, USHORT pane, LONG amount) {
+  const Split sp = splitOf(s, windowRect(s.hwnd).xRight);
+  if (!sp.on || (pane != CMA_LEFT && pane != CMA_RIGHT)) return false;
+  if (pane == CMA_RIGHT) {
+    scrollBy(s, CMA_HORIZONTAL, amount);
+    return true;
+  }
+  const LONG to = std::clamp<LONG>(bounded(static_cast<long long>(s.leftScroll) + amount), 0, leftScrollRange(sp));
+  const LONG moved = to - s.leftScroll;
+  s.leftScroll = to;
+  if (moved) {
+    NOTIFYSCROLL n{s.hwnd, moved, CMA_HORIZONTAL};
+    pm::win::notifyOwner(s.hwnd, CN_SCROLL, &n);
   }
   return true;
 }
@@ -1029,7 +1144,15 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTEXTMENU:
     case WM_BEGINDRAG:
       return onMouse(s, msg, mp1, mp2);
+    case WM_MOUSEMOVE:
     case WM_BUTTON1UP:
+      if (!s.thumbDrag.on) return msg == WM_MOUSEMOVE ? WinDefWindowProc(hwnd, msg, mp1, mp2) : mrBool(true);
+      thumbMoved(s, POINTL{pm::controls::sshort1(mp1), pm::controls::sshort2(mp1)}, msg == WM_BUTTON1UP);
+      return mrBool(true);
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      onScrollBar(s, msg == WM_VSCROLL, mp2);
+      return nullptr;
     case WM_BUTTON2DOWN:
     case WM_BUTTON2UP:
       return mrBool(true);
@@ -1201,8 +1324,9 @@ MRESULT ContainerWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       scrollBy(s, direction, static_cast<LONG>(LONGFROMMP(mp2)));
       return mrBool(true);
     }
-    case CM_ERASERECORD:
     case CM_HORZSCROLLSPLITWINDOW:
+      return mrBool(scrollPane(s, SHORT1FROMMP(mp1), static_cast<LONG>(LONGFROMMP(mp2))));
+    case CM_ERASERECORD:
       return mrBool(true);
     default:
       return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -1320,6 +1444,48 @@ bool revealRecord(HWND hwnd, PRECORDCORE record) {
   return s && pointOf(hwnd, record).has_value();
 }
 
+std::optional<DetailsState> detailsState(HWND hwnd) {
+  State* s = states.find(hwnd);
+  if (!s || !(view(*s) & CV_DETAIL)) return std::nullopt;
+  const Geometry g = geometry(*s);
+  const Layout& l = g.layout;
+  const Split sp = splitOf(*s, windowRect(hwnd).xRight);
+  const ScrollRange r = scrollRange(l);
+  DetailsState out;
+  out.split = sp.on;
+  out.rightScroll = g.scroll.x - r.minX;
+  out.rightRange = r.maxX - r.minX;
+  const LONG top = l.work.yTop, bottom = l.work.yBottom;
+  if (sp.on) {
+    out.splitX = std::min(l.work.xLeft + sp.x, l.work.xRight);
+    out.leftPane = RECTL{l.work.xLeft, bottom, out.splitX, top};
+    out.rightPane = RECTL{std::min(out.splitX + CNR_SPLITBAR_WIDTH, l.work.xRight), bottom, l.work.xRight, top};
+    out.leftScroll = s->leftScroll;
+    out.leftRange = leftScrollRange(sp);
+  } else {
+    out.leftPane = RECTL{l.work.xLeft, bottom, l.work.xLeft, top};
+    out.rightPane = l.work;
+  }
+  // The right pane's columns start where its scroll puts the bar's right edge.
+  LONG leftX = out.leftPane.xLeft - out.leftScroll;
+  LONG rightX = sp.on ? bounded(static_cast<long long>(l.work.xLeft) + sp.x + CNR_SPLITBAR_WIDTH - out.rightScroll)
+                      : l.work.xLeft - out.rightScroll;
+  for (std::size_t i = 0; i < s->columns.size(); ++i) {
+    const FIELDINFO& f = *s->columns[i];
+    DetailsColumn c;
+    c.title = s->fields[s->columns[i]].title;
+    c.dataFlags = f.flData;
+    c.titleFlags = f.flTitle;
+    c.width = columnWidth(*s, i);
+    c.left = i < sp.leftCount;
+    LONG& x = c.left ? leftX : rightX;
+    c.x = x;
+    x = bounded(static_cast<long long>(x) + c.width);
+    out.columns.push_back(std::move(c));
+  }
+  return out;
+}
+
 std::optional<ScrollState> scrollState(HWND hwnd) {
   State* s = states.find(hwnd);
   if (!s) return std::nullopt;
@@ -1351,6 +1517,16 @@ std::optional<POINTL> pointOfScrollBar(HWND hwnd, ScrollPart part) {
   if (!s) return std::nullopt;
   const Geometry g = geometry(*s);
   return pointOfScrollPart(g.layout, g.scroll, part);
+}
+
+std::optional<ThumbPoint> pointOfThumb(HWND hwnd, bool vertical) {
+  State* s = states.find(hwnd);
+  if (!s) return std::nullopt;
+  const Geometry g = geometry(*s);
+  const Layout& l = g.layout;
+  if (!(vertical ? l.vertical : l.horizontal)) return std::nullopt;
+  const Thumb t = thumbOf(l, g.scroll, vertical);
+  return ThumbPoint{pointAlongBar(l, vertical, CNR_SCROLLBAR_SIZE + t.offset + t.length / 2), t.offset};
 }
 
 // Ends a direct edit with `text`: CN_REALLOCPSZ, the text stored when the

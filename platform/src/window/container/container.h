@@ -39,7 +39,28 @@ struct ScrollState {
   ScrollBarState vertical, horizontal;
 };
 
+// The details view's columns as drawn, with the split bar and its panes.
+struct DetailsColumn {
+  std::string title;
+  ULONG dataFlags = 0;   // FIELDINFO.flData: the data's alignment and separators
+  ULONG titleFlags = 0;  // FIELDINFO.flTitle
+  LONG x = 0;            // window coordinates, scrolled with its pane
+  LONG width = 0;
+  bool left = false;  // left of the split bar
+};
+
+struct DetailsState {
+  std::vector<DetailsColumn> columns;
+  bool split = false;
+  LONG splitX = 0;                // the bar's left edge (window coordinates)
+  RECTL leftPane{}, rightPane{};  // window coordinates; the left one empty without a split
+  LONG leftScroll = 0, leftRange = 0;
+  LONG rightScroll = 0, rightRange = 0;
+};
+
 bool isContainer(HWND hwnd);
+// None for a window that is no container or a view that is not the details view.
+std::optional<DetailsState> detailsState(HWND hwnd);
 std::vector<ShownRecord> shownRecords(HWND hwnd);
 bool hasRecord(HWND hwnd, PRECORDCORE record);
 std::optional<std::string> shownText(HWND hwnd, PRECORDCORE record, ULONG view);
@@ -53,6 +74,13 @@ std::optional<POINTL> pointOf(HWND hwnd, PRECORDCORE record);
 bool revealRecord(HWND hwnd, PRECORDCORE record);
 std::optional<ScrollState> scrollState(HWND hwnd);
 std::optional<POINTL> pointOfScrollBar(HWND hwnd, ScrollPart part);
+// The middle of a bar's thumb and how far the thumb stands into its shaft;
+// none when the bar is not shown.
+struct ThumbPoint {
+  POINTL point;
+  LONG offset;
+};
+std::optional<ThumbPoint> pointOfThumb(HWND hwnd, bool vertical);
 // Ends a direct edit with `text` (CN_REALLOCPSZ, then CN_ENDEDIT); false when
 // no edit is open or the owner refused the text.
 bool finishEdit(HWND hwnd, const std::string& text);

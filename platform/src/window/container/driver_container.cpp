@@ -2,6 +2,7 @@
 // sliders: mouse and keyboard input at the places the controls' layouts give.
 #include "pm/driver_container.h"
 
+#include <cstdlib>
 #include <optional>
 
 #include "window/container/container.h"
@@ -206,6 +207,24 @@ ContainerScroll containerScroll(HWND hwndCnr) {
   return out;
 }
 
+DetailsView containerDetails(HWND hwndCnr) {
+  DetailsView out;
+  auto d = pm::container::detailsState(hwndCnr);
+  if (!d) return out;
+  out.shown = true;
+  for (const auto& c : d->columns)
+    out.columns.push_back(DetailsColumnView{c.title, c.dataFlags, c.titleFlags, c.x, c.width, c.left});
+  out.split = d->split;
+  out.splitX = d->splitX;
+  out.leftPane = d->leftPane;
+  out.rightPane = d->rightPane;
+  out.leftScroll = d->leftScroll;
+  out.leftRange = d->leftRange;
+  out.rightScroll = d->rightScroll;
+  out.rightRange = d->rightRange;
+  return out;
+}
+
 std::string shownText(HWND hwndCnr, PRECORDCORE record, ULONG view) {
   return pm::container::shownText(hwndCnr, record, view).value_or("");
 }
@@ -260,6 +279,40 @@ void clickScrollBar(HWND hwndDlg, USHORT id, ScrollBarPart part) {
   }
   focusLikeClick(cnr);
   buttonClick(cnr, *pt, false);
+}
+
+void dragScrollThumb(HWND hwndDlg, USHORT id, bool vertical, LONG thumbOffset) {
+  const HWND cnr = usable(hwndDlg, id, "dragScrollThumb");
+  if (!cnr) return;
+  auto from = pm::container::pointOfThumb(cnr, vertical);
+  if (!from) {
+    fail("dragScrollThumb: the container shows no such scroll bar");
+    return;
+  }
+  focusLikeClick(cnr);
+  WinSendMsg(cnr, WM_BUTTON1DOWN, at(from->point), nullptr);
+  pump();
+  // The pointer keeps its place in the thumb on the way.
+  const LONG distance = thumbOffset - from->offset;
+  constexpr int kSteps = 4;
+  for (int step = 1; step <= kSteps; ++step) {
+    if (!WinIsWindow(0, cnr)) return;
+    const LONG along = distance * step / kSteps;
+    const POINTL p =
+        vertical ? POINTL{from->point.x, from->point.y - along} : POINTL{from->point.x + along, from->point.y};
+    WinSendMsg(cnr, step == kSteps ? WM_BUTTON1UP : WM_MOUSEMOVE, at(p), nullptr);
+    pump();
+  }
+}
+
+void turnWheel(HWND hwndDlg, USHORT id, int notches) {
+  const HWND cnr = usable(hwndDlg, id, "turnWheel");
+  if (!cnr) return;
+  const USHORT command = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
+  for (int i = 0; i < std::abs(notches) && WinIsWindow(0, cnr); ++i) {
+    WinSendMsg(cnr, WM_VSCROLL, MPFROMSHORT(0), MPFROM2SHORT(0, command));
+    pump();
+  }
 }
 
 void openRecord(HWND hwndDlg, USHORT id, PRECORDCORE record) {

@@ -196,7 +196,7 @@ POINTL scrollToShow(const Layout& l, POINTL scroll, const RECTL& ws) {
 
 ScrollPart scrollPartAt(const Layout& l, POINTL scroll, POINTL p) {
   if (l.vertical && p.x >= l.work.xRight && p.x < l.work.xRight + kBar && p.y >= l.work.yBottom && p.y < l.work.yTop) {
-    const LONG fromTop = l.work.yTop - 1 - p.y;
+    const LONG fromTop = alongBar(l, true, p);
     const Thumb t = thumbOf(l, scroll, true);
     if (fromTop < kBar) return ScrollPart::LineUp;
     if (fromTop >= kBar + t.shaft) return ScrollPart::LineDown;
@@ -207,7 +207,7 @@ ScrollPart scrollPartAt(const Layout& l, POINTL scroll, POINTL p) {
   }
   if (l.horizontal && p.y >= l.work.yBottom - kBar && p.y < l.work.yBottom && p.x >= l.work.xLeft &&
       p.x < l.work.xRight) {
-    const LONG fromLeft = p.x - l.work.xLeft;
+    const LONG fromLeft = alongBar(l, false, p);
     const Thumb t = thumbOf(l, scroll, false);
     if (fromLeft < kBar) return ScrollPart::LineLeft;
     if (fromLeft >= kBar + t.shaft) return ScrollPart::LineRight;
@@ -245,9 +245,29 @@ std::optional<POINTL> pointOfScrollPart(const Layout& l, POINTL scroll, ScrollPa
       along = kBar + (t.offset + t.length + t.shaft) / 2;
       break;
   }
+  return pointAlongBar(l, vertical, along);
+}
+
+LONG alongBar(const Layout& l, bool vertical, POINTL p) {
+  return vertical ? l.work.yTop - 1 - p.y : p.x - l.work.xLeft;
+}
+
+POINTL pointAlongBar(const Layout& l, bool vertical, LONG along) {
   if (vertical) return POINTL{l.work.xRight + kBar / 2, l.work.yTop - 1 - along};
   return POINTL{l.work.xLeft + along, l.work.yBottom - kBar / 2};
 }
+
+LONG positionOfThumb(const Layout& l, bool vertical, LONG offset) {
+  const ScrollRange r = scrollRange(l);
+  const LONG range = vertical ? r.maxY - r.minY : r.maxX - r.minX;
+  const Thumb t = thumbOf(l, POINTL{r.minX, r.minY}, vertical);
+  const long long room = t.shaft - t.length;
+  if (range <= 0 || room <= 0) return 0;
+  const long long at = std::clamp<long long>(offset, 0, room);
+  return static_cast<LONG>((at * range + room - 1) / room);
+}
+
+LONG barUnit(LONG range) { return std::max<LONG>(1, (range + 0x7FFE) / 0x7FFF); }
 
 Thumb thumbOf(const Layout& l, POINTL scroll, bool vertical) {
   const ScrollRange r = scrollRange(l);

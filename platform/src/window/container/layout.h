@@ -94,5 +94,15 @@ struct Thumb {
   LONG offset, length, shaft;
 };
 Thumb thumbOf(const Layout& l, POINTL scroll, bool vertical);
+// Pixels along a bar from its start (the top, the left) to a window point, and back.
+LONG alongBar(const Layout& l, bool vertical, POINTL window);
+POINTL pointAlongBar(const Layout& l, bool vertical, LONG along);
+// The scroll position (pixels from the range's start) that a thumb standing
+// `offset` pixels into its shaft shows: the smallest one whose thumb stands
+// there or beyond.
+LONG positionOfThumb(const Layout& l, bool vertical, LONG offset);
+// A scroll bar's positions travel in 16-bit numbers: pixels, or whole
+// multiples of them for a range beyond that.
+LONG barUnit(LONG range);
 
 }  // namespace pm::container
