@@ -41,7 +41,9 @@ TEST(Desktop, AnUpdateCarriesOnlyTheWindowsWhoseCounterMoved) {
 
 TEST(Desktop, InputIsCheckedAgainstWhatIsShown) {
   wb::serve::Desktop desktop;
-  desktop.publish({{"version", 1}, {"windows", {window(10, 1, {list(11, 3)})}}}, "");
+  Json cnr = window(13, 1);
+  cnr["class"] = "CONTAINER";
+  desktop.publish({{"version", 1}, {"windows", {window(10, 1, {list(11, 3), cnr})}}}, "");
   const std::pair<Json, bool> cases[] = {
       {{{"kind", "click"}, {"window", 11}, {"x", 99}, {"y", 49}}, true},
       {{{"kind", "click"}, {"window", 11}, {"x", 100}, {"y", 0}}, false},
@@ -60,6 +62,15 @@ TEST(Desktop, InputIsCheckedAgainstWhatIsShown) {
       {{{"kind", "popup"}, {"index", 1}}, false},
       {{{"kind", "close"}, {"window", 10}}, true},
       {{{"kind", "close"}, {"window", 11}}, false},  // a control is no top-level frame
+      {{{"kind", "thumb"}, {"window", 13}, {"vertical", true}, {"offset", 49}}, true},
+      {{{"kind", "thumb"}, {"window", 13}, {"vertical", true}, {"offset", 50}}, false},  // beyond the 50 pixels
+      {{{"kind", "thumb"}, {"window", 13}, {"vertical", false}, {"offset", -1}}, false},
+      {{{"kind", "thumb"}, {"window", 13}, {"offset", 1}}, false},
+      {{{"kind", "thumb"}, {"window", 11}, {"vertical", true}, {"offset", 1}}, false},  // a list box
+      {{{"kind", "wheel"}, {"window", 13}, {"notches", -3}}, true},
+      {{{"kind", "wheel"}, {"window", 13}, {"notches", 0}}, false},
+      {{{"kind", "wheel"}, {"window", 13}, {"notches", 1000000}}, false},
+      {{{"kind", "wheel"}, {"window", 13}, {"notches", 1.5}}, false},
       {{{"kind", "explode"}, {"window", 10}}, false},
       {Json::array(), false},
   };

@@ -104,6 +104,65 @@ void arrangeAndScroll(HWND d) {
   pm::driver::selectRecord(d, SC_ID_CNR, &icons.back()->core);
 }
 
+// Three records in the details view: "Name" as wide as its texts, left of a
+// split bar at 60 pixels; "Kind" (120 pixels, right) and "Size" (100,
+// centred at the top) right of it. A person scrolls the right pane a step.
+void detailsWithSplit(HWND d) {
+  struct __attribute__((packed)) Row {
+    RECORDCORE core;
+    pm::Ptr32<char> name, kind;
+    ULONG size;
+    char nameText[8], kindText[8];
+  };
+  const HWND cnr = WinWindowFromID(d, SC_ID_CNR);
+  WinSendMsg(cnr, CM_REMOVERECORD, nullptr, MPFROM2SHORT(0, CMA_FREE));
+  auto* first = static_cast<Row*>(
+      PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCRECORD, MPFROMLONG(sizeof(Row) - sizeof(RECORDCORE)), MPFROMLONG(3))));
+  ASSERT_NE(first, nullptr);
+  ULONG n = 0;
+  for (auto* r = first; r; r = reinterpret_cast<Row*>(r->core.preccNextRecord.get()), ++n) {
+    std::snprintf(r->nameText, sizeof r->nameText, "%s", n == 0 ? "MAIN" : n == 1 ? "ORDERS" : "PARTS");
+    std::snprintf(r->kindText, sizeof r->kindText, "Form");
+    r->name.set(r->nameText);
+    r->kind.set(r->kindText);
+    r->size = 10 * (n + 1);
+  }
+  RECORDINSERT ri{sizeof ri, CMA_END_RECORD, nullptr, TRUE, CMA_TOP, 3};
+  WinSendMsg(cnr, CM_INSERTRECORD, first, &ri);
+  auto* fields = static_cast<FIELDINFO*>(PVOIDFROMMR(WinSendMsg(cnr, CM_ALLOCDETAILFIELDINFO, MPFROMLONG(3), nullptr)));
+  ASSERT_NE(fields, nullptr);
+  FIELDINFO* name = fields;
+  FIELDINFO* kind = name->pNextFieldInfo;
+  FIELDINFO* size = kind->pNextFieldInfo;
+  *name = FIELDINFO{
+      name->cb, CFA_STRING | CFA_SEPARATOR, CFA_LEFT, const_cast<char*>("Name"), offsetof(Row, name), nullptr, kind, 0};
+  *kind = FIELDINFO{kind->cb,
+                    CFA_STRING | CFA_RIGHT,
+                    CFA_CENTER | CFA_HORZSEPARATOR,
+                    const_cast<char*>("Kind"),
+                    offsetof(Row, kind),
+                    nullptr,
+                    size,
+                    120};
+  *size = FIELDINFO{size->cb,
+                    CFA_ULONG | CFA_CENTER | CFA_TOP,
+                    CFA_RIGHT,
+                    const_cast<char*>("Size"),
+                    offsetof(Row, size),
+                    nullptr,
+                    nullptr,
+                    100};
+  FIELDINFOINSERT fii{sizeof fii, CMA_END_FIELD, TRUE, 3};
+  WinSendMsg(cnr, CM_INSERTDETAILFIELDINFO, fields, &fii);
+  CNRINFO ci{};
+  ci.cb = sizeof ci;
+  ci.flWindowAttr = CV_DETAIL | CA_DETAILSVIEWTITLES;
+  ci.pFieldInfoLast = name;
+  ci.xVertSplitbar = 60;
+  WinSendMsg(cnr, CM_SETCNRINFO, &ci, MPFROMLONG(CMA_FLWINDOWATTR | CMA_PFIELDINFOLAST | CMA_XVERTSPLITBAR));
+  pm::driver::clickScrollBar(d, SC_ID_CNR, pm::driver::ScrollBarPart::LineRight);
+}
+
 TEST_F(SceneTest, EachControlKindAfterAScriptedChange) {
   pm::driver::Session session([](const std::string& failure) { ADD_FAILURE() << failure; });
   const Case cases[] = {
@@ -160,6 +219,37 @@ TEST_F(SceneTest, EachControlKindAfterAScriptedChange) {
         {"/records/8/iconRect", {{"x", 88}, {"y", 16}, {"cx", 32}, {"cy", 32}}},
         {"/records/8/text", "R8"},
         {"/records/8/selected", true}}},
+      {"container details view, split",
+       SC_ID_CNR,
+       detailsWithSplit,
+       {{"view", "details"},
+        {"columns", {"Name", "Kind", "Size"}},
+        {"/records/1/columns", {"ORDERS", "Form", "20"}},
+        {"/details/split", {{"x", 60}, {"cx", CNR_SPLITBAR_WIDTH}}},
+        // "ORDERS" is six characters: 48 pixels and one either side.
+        {"/details/columns/0",
+         {{"title", "Name"},
+          {"x", 0},
+          {"width", 64},
+          {"pane", "left"},
+          {"align", "left"},
+          {"valign", "middle"},
+          {"titleAlign", "left"},
+          {"titleValign", "middle"},
+          {"separator", true},
+          {"titleSeparator", false}}},
+        {"/details/columns/1/x", 64 - 16},
+        {"/details/columns/1/width", 120},
+        {"/details/columns/1/pane", "right"},
+        {"/details/columns/1/align", "right"},
+        {"/details/columns/1/titleAlign", "center"},
+        {"/details/columns/1/titleSeparator", true},
+        {"/details/columns/2/x", 64 + 120 - 16},
+        {"/details/columns/2/align", "center"},
+        {"/details/columns/2/valign", "top"},
+        {"/details/panes/left", {{"x", 0}, {"cx", 60}, {"scroll", 0}, {"range", 4}}},
+        {"/details/panes/right", {{"x", 64}, {"cx", 96}, {"scroll", 16}, {"range", 124}}},
+        {"/scrollBars/horizontal/position", 16}}},
       {"value set", SC_ID_VALUES, [](HWND) {}, {{"class", "VALUESET"}}},
   };
   for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "pm/script.h"
 #include "pm/win.h"
+#include "pm/win_container.h"
 
 namespace wb::serve {
 namespace {
@@ -166,8 +167,9 @@ bool Desktop::stopped() const {
 }
 
 std::optional<std::string> Desktop::validate(const Json& request, InputEvent& event) const {
-  static const std::vector<std::string> kKinds = {"click", "double-click", "context-menu", "key",   "type", "choose",
-                                                  "enter", "page",         "menu",         "popup", "box",  "close"};
+  static const std::vector<std::string> kKinds = {"click",  "double-click", "context-menu", "key",  "type",
+                                                  "choose", "enter",        "page",         "menu", "popup",
+                                                  "box",    "close",        "thumb",        "wheel"};
   if (!request.is_object()) return "the input must be a JSON object";
   if (!request.contains("kind") || !request["kind"].is_string()) return "the input names no kind";
   event.kind = request["kind"].get<std::string>();
@@ -231,6 +233,19 @@ std::optional<std::string> Desktop::validate(const Json& request, InputEvent& ev
     if (auto e = number("index", event.index)) return e;
     if (std::find(shown.pages.begin(), shown.pages.end(), static_cast<ULONG>(event.index)) == shown.pages.end())
       return "the notebook has no page " + std::to_string(event.index);
+  } else if (event.kind == "thumb" || event.kind == "wheel") {
+    if (shown.cls != WC_CONTAINER) return "only a container scrolls from the page";
+    if (event.kind == "thumb") {
+      if (!request.contains("vertical") || !request["vertical"].is_boolean()) return "the thumb input names no bar";
+      event.vertical = request["vertical"].get<bool>();
+      if (auto e = number("offset", event.index)) return e;
+      if (event.index < 0 || event.index >= (event.vertical ? shown.cy : shown.cx))
+        return "the thumb offset " + std::to_string(event.index) + " lies outside the bar";
+    } else {
+      if (auto e = number("notches", event.index)) return e;
+      if (event.index == 0 || event.index < -kMaxWheelNotches || event.index > kMaxWheelNotches)
+        return "a wheel turns 1 to " + std::to_string(kMaxWheelNotches) + " notches either way";
+    }
   } else if (event.kind == "menu") {
     if (auto e = number("index", event.index)) return e;
     if (std::find(shown.menuItems.begin(), shown.menuItems.end(), static_cast<USHORT>(event.index)) ==

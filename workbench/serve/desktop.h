@@ -37,20 +37,23 @@ struct ShownWindow {
 
 // One input event from the page, checked against the scene it was aimed at.
 struct InputEvent {
-  std::string kind;  // click, double-click, context-menu, key, type, choose, enter, page, menu, popup, box, close
-  HWND window = 0;   // the control (or window) acted on
+  // click, double-click, context-menu, key, type, choose, enter, page, menu, popup, box, close, thumb, wheel
+  std::string kind;
+  HWND window = 0;  // the control (or window) acted on
   HWND top = 0;
   bool local = true;       // the window belongs to the thread that serves the page
   std::thread::id thread;  // the thread that owns the window, where the input is done
   long x = 0;
   long y = 0;
-  long index = 0;        // choose/enter/record: item; page: page id; menu/popup: item id
+  long index = 0;        // choose/enter/record: item; page: page id; menu/popup: item id; thumb: offset; wheel: notches
+  bool vertical = true;  // thumb: the vertical bar
   std::string key;       // key: Enter, Tab, ... or one character
   std::string text;      // type
   USHORT modifiers = 0;  // KC_SHIFT | KC_CTRL | KC_ALT
 };
 
 inline constexpr std::size_t kMaxTypedText = 256;
+inline constexpr long kMaxWheelNotches = 32;
 
 class Desktop {
  public:

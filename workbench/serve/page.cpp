@@ -63,6 +63,14 @@ body{margin:0;font:12px Helvetica,Arial,sans-serif;background:#606060;display:fl
 .cnrline.sel{background:#000080;color:#fff}
 .cell{flex:1;padding:0 3px;overflow:hidden}
 .cell.head{border:1px outset #f0f0f0;line-height:14px}
+.pane{position:absolute;overflow:hidden}
+.pane>.cnrline{display:block}
+.pane .cell{position:absolute;top:0;height:100%;box-sizing:border-box;white-space:pre;display:flex}
+.pane .cell.center{justify-content:center}.pane .cell.right{justify-content:flex-end}
+.pane .cell.top{align-items:flex-start}.pane .cell.middle{align-items:center}.pane .cell.bottom{align-items:flex-end}
+.pane .cell.sep{border-right:1px solid #808080}
+.pane .cell.head.hsep{border-bottom:2px solid #808080}
+.splitbar{position:absolute;background:#808080;border-left:1px solid #e0e0e0;box-sizing:border-box}
 .tile{cursor:default}
 .icon{border:1px solid #404040;background:linear-gradient(135deg,#ffff80,#c0a000)}
 .picture img{width:100%;height:100%;image-rendering:pixelated}
@@ -283,6 +291,7 @@ function menuList(items, choose) {
 // to the container at its point, which finds what lies there.
 function drawContainer(e, w) {
   e.classList.add("cnr");
+  const emph = r => (r.selected ? " sel" : "") + (r.cursored && w.focus ? " focus" : "");
   const cy = w.rect.cy;
   const box = (node, r, within) => {
     const top = within ? within.y + within.cy : cy, left = within ? within.x : 0;
@@ -293,7 +302,9 @@ function drawContainer(e, w) {
   const work = w.work || {x: 0, y: 0, cx: w.rect.cx, cy: Math.max(0, cy - (w.title ? 20 : 0))};
   if (w.title) e.append(box(el("div", "titlebar cnrtitle", w.title), {x: 0, y: work.y + work.cy + (w.view === "details" && w.detailTitles ? 20 : 0), cx: w.rect.cx, cy: 20}));
   const sx = w.scroll ? w.scroll.x : 0;
-  if (w.view === "details" && w.detailTitles) {
+  if (w.view === "details" && w.details) {
+    drawDetails(e, w, work, box, emph);
+  } else if (w.view === "details" && w.detailTitles) {
     const heads = box(el("div", "cnrheads"), {x: work.x, y: work.y + work.cy, cx: work.cx, cy: 20});
     const inner = el("div", "cnrline");
     inner.style.left = -sx + "px"; inner.style.top = "0"; inner.style.height = "20px"; inner.style.width = Math.max(work.cx, w.extent ? w.extent.cx : 0) + "px";
@@ -301,9 +312,8 @@ function drawContainer(e, w) {
     heads.append(inner); e.append(heads);
   }
   const area = box(el("div", "cnrwork"), work);
-  const emph = r => (r.selected ? " sel" : "") + (r.cursored && w.focus ? " focus" : "");
   w.records.forEach(r => {
-    if (!r.rect) return;
+    if (!r.rect || (w.view === "details" && w.details)) return;
     if (w.view === "icon") {
       const t = box(el("div", "tile"), r.rect, work);
       const icon = box(el("div", r.image ? "picture" : "icon"), r.iconRect, r.rect);
@@ -326,17 +336,75 @@ function drawContainer(e, w) {
   });
   e.append(area);
   const bars = w.scrollBars || {};
-  if (bars.vertical && bars.vertical.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x + work.cx, y: work.y, cx: 16, cy: work.cy}), bars.vertical, true));
-  if (bars.horizontal && bars.horizontal.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x, y: work.y - 16, cx: work.cx, cy: 16}), bars.horizontal, false));
+  if (bars.vertical && bars.vertical.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x + work.cx, y: work.y, cx: 16, cy: work.cy}), bars.vertical, true, w));
+  if (bars.horizontal && bars.horizontal.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x, y: work.y - 16, cx: work.cx, cy: 16}), bars.horizontal, false, w));
   e.addEventListener("mousedown", ev => { ev.stopPropagation(); ev.preventDefault(); clickAt(w, ev); });
   e.addEventListener("dblclick", ev => { ev.stopPropagation(); clickAt(w, ev, "double-click"); });
+  // Each notch of the wheel is a line.
+  e.addEventListener("wheel", ev => {
+    ev.preventDefault(); ev.stopPropagation();
+    if (!ev.deltaY) return;
+    const notches = Math.sign(ev.deltaY) * Math.min(32, Math.max(1, Math.round(Math.abs(ev.deltaY) / 100)));
+    input({kind: "wheel", window: w.hwnd, notches});
+  }, {passive: false});
 }
-function scrollBar(bar, b, vertical) {
+// The details view: each pane clips its columns, drawn at the scene's widths
+// and places; the split bar stands between the panes.
+function drawDetails(e, w, work, box, emph) {
+  const d = w.details;
+  const panes = d.split ? ["left", "right"] : ["right"];
+  for (const name of panes) {
+    const p = d.panes[name];
+    const cols = d.columns.filter(c => c.pane === name && c.width > 0);
+    const cell = (c, text, head) => {
+      const n = el("span", "cell " + (head ? c.titleAlign + " " + c.titleValign : c.align + " " + c.valign) + (c.separator ? " sep" : "") + (head ? " head" + (c.titleSeparator ? " hsep" : "") : ""), text);
+      n.style.left = (c.x - p.x) + "px"; n.style.width = c.width + "px";
+      return n;
+    };
+    if (w.detailTitles) {
+      const heads = box(el("div", "pane cnrheads"), {x: p.x, y: work.y + work.cy, cx: p.cx, cy: 20});
+      for (const c of cols) heads.append(cell(c, c.title, true));
+      e.append(heads);
+    }
+    const area = box(el("div", "pane cnrwork " + name), {x: p.x, y: work.y, cx: p.cx, cy: work.cy});
+    for (const r of w.records) {
+      if (!r.rect) continue;
+      const row = box(el("div", "cnrline" + emph(r)), {x: p.x, y: r.rect.y, cx: p.cx, cy: r.rect.cy}, {x: p.x, y: work.y, cy: work.cy});
+      for (const c of cols) row.append(cell(c, r.columns[d.columns.indexOf(c)] || ""));
+      area.append(row);
+    }
+    e.append(area);
+  }
+  if (d.split) e.append(box(el("div", "splitbar"), {x: d.split.x, y: work.y, cx: d.split.cx, cy: work.cy + (w.detailTitles ? 20 : 0)}));
+}
+// A scroll bar; its thumb is dragged as a person drags it, and the container
+// is told where it was let go.
+function scrollBar(bar, b, vertical, w) {
   bar.classList.add(vertical ? "v" : "h");
   bar.append(el("div", "arrow first", vertical ? "\u25b2" : "\u25c0"), el("div", "arrow last", vertical ? "\u25bc" : "\u25b6"));
   const thumb = el("div", "thumb");
-  thumb.style[vertical ? "top" : "left"] = 16 + b.thumb.offset + "px";
+  const side = vertical ? "top" : "left";
+  thumb.style[side] = 16 + b.thumb.offset + "px";
   thumb.style[vertical ? "height" : "width"] = b.thumb.length + "px";
+  thumb.addEventListener("mousedown", ev => {
+    ev.stopPropagation(); ev.preventDefault();
+    const start = vertical ? ev.clientY : ev.clientX;
+    const shaft = (vertical ? bar.clientHeight : bar.clientWidth) - 32;
+    const room = Math.max(0, shaft - b.thumb.length);
+    let offset = b.thumb.offset;
+    const move = m => {
+      offset = Math.max(0, Math.min(room, b.thumb.offset + Math.round((vertical ? m.clientY : m.clientX) - start)));
+      thumb.style[side] = 16 + offset + "px";
+    };
+    const up = m => {
+      move(m);
+      document.removeEventListener("mousemove", move);
+      document.removeEventListener("mouseup", up);
+      input({kind: "thumb", window: w.hwnd, vertical, offset});
+    };
+    document.addEventListener("mousemove", move);
+    document.addEventListener("mouseup", up);
+  });
   bar.append(thumb);
   return bar;
 }

@@ -176,6 +176,44 @@ Json scrollBarOf(const pm::driver::ScrollBarView& b) {
           {"thumb", {{"offset", b.thumbOffset}, {"length", b.thumbLength}}}};
 }
 
+const char* across(ULONG flags) {
+  if (flags & CFA_RIGHT) return "right";
+  if (flags & CFA_CENTER) return "center";
+  return "left";
+}
+
+const char* upright(ULONG flags) {
+  if (flags & CFA_TOP) return "top";
+  if (flags & CFA_BOTTOM) return "bottom";
+  return "middle";
+}
+
+// The details view's columns at their widths and places, and the split bar
+// with the pane on either side (each scrolled on its own).
+Json detailsOf(const pm::driver::DetailsView& d) {
+  Json columns = Json::array();
+  for (const auto& c : d.columns)
+    columns.push_back({{"title", utf8(c.title)},
+                       {"x", c.x},
+                       {"width", c.width},
+                       {"pane", c.left ? "left" : "right"},
+                       {"align", across(c.dataFlags)},
+                       {"valign", upright(c.dataFlags)},
+                       {"titleAlign", across(c.titleFlags)},
+                       {"titleValign", upright(c.titleFlags)},
+                       {"separator", ((c.dataFlags | c.titleFlags) & CFA_SEPARATOR) != 0},
+                       {"titleSeparator", ((c.dataFlags | c.titleFlags) & CFA_HORZSEPARATOR) != 0}});
+  auto pane = [](const RECTL& r, LONG scroll, LONG range) {
+    return Json{{"x", r.xLeft}, {"cx", r.xRight - r.xLeft}, {"scroll", scroll}, {"range", range}};
+  };
+  Json out = {{"columns", std::move(columns)},
+              {"panes",
+               {{"left", pane(d.leftPane, d.leftScroll, d.leftRange)},
+                {"right", pane(d.rightPane, d.rightScroll, d.rightRange)}}}};
+  out["split"] = d.split ? Json{{"x", d.splitX}, {"cx", CNR_SPLITBAR_WIDTH}} : Json();
+  return out;
+}
+
 void describeContainer(HWND hwnd, Json& w) {
   const ULONG attributes = pm::driver::windowAttributes(hwnd);
   w["view"] = viewName(attributes);
@@ -214,6 +252,7 @@ void describeContainer(HWND hwnd, Json& w) {
   w["extent"] = {{"cx", scroll.extentCx}, {"cy", scroll.extentCy}};
   w["scroll"] = {{"x", scroll.horizontal.position}, {"y", scroll.vertical.position}};
   w["scrollBars"] = {{"vertical", scrollBarOf(scroll.vertical)}, {"horizontal", scrollBarOf(scroll.horizontal)}};
+  if (const auto details = pm::driver::containerDetails(hwnd); details.shown) w["details"] = detailsOf(details);
 }
 
 void describeValueSet(HWND hwnd, Json& w) {
