@@ -303,6 +303,73 @@ async function iconView(page, dir) {
   await page.locator("#output", { hasText: "extract-icon" }).waitFor({ timeout: WAIT });
 }
 
+// The message browser on a copy of the main container with more messages
+// than its details view shows: the columns stand at their widths either side
+// of the split bar; the wheel and a drag of the thumb scroll it.
+async function detailsView(page, dir) {
+  step("a details view: columns either side of a split bar, scrolled with the wheel and the thumb");
+  const main = JSON.parse(fs.readFileSync(path.join(sampleDir, "app", "MAIN.CNR.json"), "utf8"));
+  let list = null;
+  const walk = o => {
+    if (list || !o || typeof o !== "object") return;
+    if (Array.isArray(o.lMessageList) && o.lMessageList.some(m => m.szMessage === "WM_CREATE")) list = o.lMessageList;
+    Object.values(o).forEach(walk);
+  };
+  walk(main);
+  const names = ["WM_ACTIVATE", "WM_BUTTON1DOWN", "WM_BUTTON2DOWN", "WM_CHAR", "WM_COMMAND", "WM_CONTROL", "WM_DESTROY",
+    "WM_ENABLE", "WM_HELP", "WM_INITMENU", "WM_MENUSELECT", "WM_MOUSEMOVE", "WM_PAINT", "WM_SETFOCUS", "WM_SIZE", "WM_TIMER"];
+  names.forEach((n, i) => list.push({ type: "Browser", lRecID: 9000 + i, szStructureVersion: "1.000.000", szMessage: n,
+    nLinkType: 0, nMessageType: 0, lChildList: [] }));
+  const text = path.join(dir, "WORK", "MANY.json");
+  fs.writeFileSync(text, JSON.stringify(main));
+  run(["--workbench", dir, "import", text, "W:\\WORK\\MANY.CNR"]);
+  await runCommand(page, "dialog", { object: "W:\\WORK\\MANY.CNR", dialog: "browser" });
+  const cnr = page.locator(".cnr");
+  await cnr.locator(".splitbar").waitFor({ timeout: WAIT });
+  const box = l => l.boundingBox();
+  const split = await box(cnr.locator(".splitbar"));
+  const left = await box(cnr.locator(".pane.cnrwork.left"));
+  const right = await box(cnr.locator(".pane.cnrwork.right"));
+  assert.equal(left.x + left.width, split.x, "the left pane ends at the split bar");
+  assert.equal(right.x, split.x + split.width, "the right pane starts behind it");
+  const events = await box(cnr.locator(".pane.left .cell.head", { hasText: "Events" }));
+  const action = await box(cnr.locator(".pane .cell.head", { hasText: "Action" }));
+  assert.equal(events.x, left.x, "the first column starts the left pane");
+  assert.equal(action.x, right.x, "the first column right of the bar starts the right pane");
+  assert.equal(events.width, 16 * 8, "a column as wide as its widest text (WM_BUTTON1DOWN) and a character either side");
+  assert.ok(await cnr.locator(".pane.right .cell.head", { hasText: "Query?" }).count() === 1, "Query? lies right of the bar");
+
+  // Rows by their text: where each pane draws them.
+  const rowTop = name => page.evaluate(n => {
+    const row = [...document.querySelectorAll(".cnr .pane.cnrwork.left .cnrline")].find(r => r.textContent === n);
+    const pane = document.querySelector(".cnr .pane.cnrwork.left").getBoundingClientRect();
+    return row ? row.getBoundingClientRect().top - pane.top : null;
+  }, name);
+  assert.equal(await rowTop("WM_CLOSE"), 0, "the first row at the top");
+  await page.mouse.move(left.x + 20, left.y + 20);
+  await page.mouse.wheel(0, 300);  // three notches: three lines
+  await page.waitForFunction(() => {
+    const row = [...document.querySelectorAll(".cnr .pane.cnrwork.left .cnrline")].find(r => r.textContent === "WM_CLOSE");
+    const pane = document.querySelector(".cnr .pane.cnrwork.left").getBoundingClientRect();
+    return row && row.getBoundingClientRect().top - pane.top === -48;
+  }, null, { timeout: WAIT });
+  assert.equal(await rowTop("WM_BUTTON1DOWN"), 0, "the fourth record is now at the top");
+
+  // The thumb dragged to the shaft's end shows the last record at the bottom.
+  const thumb = await box(cnr.locator(".sbar.v .thumb"));
+  await page.mouse.move(thumb.x + thumb.width / 2, thumb.y + thumb.height / 2);
+  await page.mouse.down();
+  for (let i = 1; i <= 5; i++) await page.mouse.move(thumb.x + thumb.width / 2, thumb.y + thumb.height / 2 + 60 * i);
+  await page.mouse.up();
+  await page.waitForFunction(() => {
+    const rows = [...document.querySelectorAll(".cnr .pane.cnrwork.left .cnrline")];
+    const pane = document.querySelector(".cnr .pane.cnrwork.left").getBoundingClientRect();
+    return rows.length && rows[rows.length - 1].getBoundingClientRect().bottom === pane.bottom;
+  }, null, { timeout: WAIT });
+  await page.locator(".btn", { hasText: "Cancel" }).click();
+  await page.locator("#output", { hasText: "browser" }).waitFor({ timeout: WAIT });
+}
+
 // A PNG's size and the colour of a few points, read through the browser.
 async function probe(browser, file, points) {
   const page = await browser.newPage();
@@ -374,6 +441,7 @@ async function main() {
     await maskedField(page, server);
     await designer(page, dir);
     await iconView(page, dir);
+    await detailsView(page, dir);
     await refusedRequests(server);
     await page.close();
   } finally {

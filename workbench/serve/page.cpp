@@ -362,7 +362,7 @@ function drawDetails(e, w, work, box, emph) {
       return n;
     };
     if (w.detailTitles) {
-      const heads = box(el("div", "pane cnrheads"), {x: p.x, y: work.y + work.cy, cx: p.cx, cy: 20});
+      const heads = box(el("div", "pane cnrheads " + name), {x: p.x, y: work.y + work.cy, cx: p.cx, cy: 20});
       for (const c of cols) heads.append(cell(c, c.title, true));
       e.append(heads);
     }
