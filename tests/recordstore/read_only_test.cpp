@@ -70,20 +70,39 @@ class ReadOnlyOpen : public StoreTest {
     }
     out << "end " << dblLastError() << "\n";
   }
-};
+  // A file that has been written over: every other Step deleted, some
+  // relabelled, more appended, so that its pages hold free blocks and the
+  // file free pages.
+  void writeWornFile(const std::string& name) {
+    writeSteps(name, 300);
+    DBLHANDLE h = open(name, DBL_MODE_EXISTING);
+    ObjHead head;
+    ASSERT_EQ(dblReadHeader(&head, sizeof head, h), sizeof head);
+    Step s;
+    int n = 0;
+    for (DBLCURSOR c = dblFirst(&head, kHeadChildren); c && (c = dblNext(&s, sizeof s, c)) != 0; ++n) {
+      if (n % 2 == 0) {
+        ASSERT_NE(dblDeleteRecord(&s), 0u);
+      } else if (n % 5 == 0) {
+        ztSetField(s.szLabel, ("relabelled " + std::to_string(n)).c_str());
+        ASSERT_NE(dblUpdateRecord(&s), 0u);
+      }
+    }
+    for (int i = 0; i < 40; ++i) {
+      Step more = makeStep(2000 + i, ("more " + std::to_string(i)).c_str());
+      ASSERT_NE(dblAppendRecord(&head, kHeadChildren, &more, sizeof more), 0u);
+    }
+    close(h);
+  }
 
-TEST_F(ReadOnlyOpen, AnswersAsAConnectionDoesForSoundAndDamagedFiles) {
-  // One page per table, and a record table a few levels deep.
-  for (int steps : {3, 150}) {
-    SCOPED_TRACE(std::to_string(steps) + " steps");
-    writeSteps("sound.cnr", steps);
-    const auto original = fileBytes(host("sound.cnr"));
-    const std::string expected = answers("sound.cnr", DBL_MODE_EXISTING);
-    ASSERT_NE(expected.find("step " + std::to_string(steps)), std::string::npos);
-    EXPECT_EQ(answers("sound.cnr", DBL_MODE_READONLY), expected);
-
-    std::mt19937 rng(steps);
-    for (int iteration = 0; iteration < 90; ++iteration) {
+  // Copies of `name` with seeded damage, each opened read-only and through
+  // a connection: both answer alike, and reading changes no byte.
+  void compareUnderDamage(const std::string& name, unsigned seed, int iterations) {
+    const auto original = fileBytes(host(name));
+    const std::string expected = answers(name, DBL_MODE_EXISTING);
+    EXPECT_EQ(answers(name, DBL_MODE_READONLY), expected);
+    std::mt19937 rng(seed);
+    for (int iteration = 0; iteration < iterations; ++iteration) {
       std::vector<char> bytes = original;
       const size_t at = rng() % bytes.size();
       switch (iteration % 3) {
@@ -102,6 +121,30 @@ TEST_F(ReadOnlyOpen, AnswersAsAConnectionDoesForSoundAndDamagedFiles) {
       EXPECT_EQ(answers("readonly.cnr", DBL_MODE_READONLY), answers("connection.cnr", DBL_MODE_EXISTING));
       EXPECT_EQ(fileBytes(host("readonly.cnr")), bytes) << "reading changed the file";
     }
+  }
+};
+
+TEST_F(ReadOnlyOpen, AnswersAsAConnectionDoesForSoundAndDamagedFiles) {
+  // One page per table, a record table a few levels deep, a file written
+  // over, and a file of an earlier build (other page size, other schema).
+  for (int steps : {3, 150}) {
+    SCOPED_TRACE(std::to_string(steps) + " steps");
+    writeSteps("sound.cnr", steps);
+    ASSERT_NE(answers("sound.cnr", DBL_MODE_EXISTING).find("step " + std::to_string(steps)), std::string::npos);
+    compareUnderDamage("sound.cnr", static_cast<unsigned>(steps), 90);
+  }
+  {
+    SCOPED_TRACE("written over");
+    writeWornFile("worn.cnr");
+    const std::string worn = answers("worn.cnr", DBL_MODE_EXISTING);
+    ASSERT_NE(worn.find("relabelled"), std::string::npos);
+    ASSERT_NE(worn.find("more 39"), std::string::npos);
+    compareUnderDamage("worn.cnr", 7, 60);
+  }
+  {
+    SCOPED_TRACE("an earlier build's file");
+    fs::copy_file(fs::path(ZT_RECORDSTORE_CORPUS) / "file" / "nested.nbk", host("nested.nbk"));
+    compareUnderDamage("nested.nbk", 11, 60);
   }
 }
 

@@ -169,10 +169,14 @@ bool readAt(int fd, std::byte* into, std::size_t offset, std::size_t length) {
 // A page is read when it is met, and only where it holds something: its
 // header with the cell pointers, and its cell content area at the end (the
 // pages of a small file are mostly empty). Nothing reads the bytes between.
+// The read of a page's content area takes the next page's header with it:
+// the store's tables lie one after the other in a small file.
 class Pages {
  public:
   Pages(int fd, std::byte* file, std::uint32_t pageSize, std::uint32_t count, std::size_t headRead)
-      : fd_(fd), file_(file), pageSize_(pageSize), count_(count), headRead_(headRead), seen_(count + 1, false) {}
+      : fd_(fd), file_(file), pageSize_(pageSize), count_(count), seen_(count + 1, false), headRead_(count + 2, 0) {
+    headRead_[1] = headRead;
+  }
 
   using RowFn = std::function<bool(std::int64_t rowid, std::span<const std::byte> payload)>;
   using KeyFn = std::function<bool(std::span<const std::byte> payload)>;
@@ -187,8 +191,8 @@ class Pages {
   std::byte* file_;
   std::uint32_t pageSize_;
   std::uint32_t count_;
-  std::size_t headRead_;  // bytes of page 1 read with the file header
   std::vector<bool> seen_;
+  std::vector<std::size_t> headRead_;  // bytes read from the start of each page
 
   struct Page {
     const unsigned char* base = nullptr;  // the page's first byte
@@ -207,9 +211,9 @@ class Pages {
     page.base = reinterpret_cast<const unsigned char*>(file_) + start;
     page.header = number == 1 ? 100 : 0;
     // The header and, in one read with it, room for the first cell pointers.
-    constexpr std::size_t kHead = 512;
-    std::size_t read = number == 1 ? headRead_ : std::min<std::size_t>(kHead, pageSize_);
-    if (number != 1 && !readAt(fd_, file_, start, read)) return false;
+    std::size_t read = headRead_[number];
+    if (read < headSize() && !readAt(fd_, file_, start + read, headSize() - read)) return false;
+    read = std::max(read, headSize());
     const unsigned char* h = page.base + page.header;
     page.kind = h[0];
     const bool interior = page.kind == 0x02 || page.kind == 0x05;
@@ -222,12 +226,14 @@ class Pages {
     if (pointersEnd > page.content || page.content > pageSize_) return false;
     if (pointersEnd > read && !readAt(fd_, file_, start + read, pointersEnd - read)) return false;
     read = std::max(read, pointersEnd);
-    if (page.content < pageSize_) {
-      const std::size_t from = std::max<std::size_t>(read, page.content);
-      if (from < pageSize_ && !readAt(fd_, file_, start + from, pageSize_ - from)) return false;
-    }
+    const std::size_t from = std::max<std::size_t>(read, page.content);
+    const std::size_t ahead = number < count_ ? headSize() : 0;
+    if (from < pageSize_ + ahead && !readAt(fd_, file_, start + from, pageSize_ + ahead - from)) return false;
+    if (ahead) headRead_[number + 1] = std::max(headRead_[number + 1], ahead);
     return true;
   }
+
+  std::size_t headSize() const { return std::min<std::size_t>(512, pageSize_); }
 
   // The start of cell i, checked to lie in the cell content area.
   bool cell(const Page& page, std::uint32_t i, const unsigned char*& at) {
