@@ -180,4 +180,27 @@ TEST_F(DeliverTest, AMainWindowUnderAModalWindowOfItsThreadTakesNoClick) {
   EXPECT_EQ(commands, 0);
 }
 
+// The page aimed at a designer's window whose thread then ended: the input
+// is answered at once and nothing stays queued for the thread.
+TEST_F(DeliverTest, InputForAWindowWhoseThreadHasEndedIsNotLeftQueued) {
+  wb::serve::InputEvent event;
+  {
+    WindowThread designer(false);
+    scene();
+    const Json click = {{"kind", "click"}, {"window", designer.button()}, {"x", 5}, {"y", 5}};
+    ASSERT_FALSE(desktop_.validate(click, event).has_value());
+  }
+  ASSERT_FALSE(event.local);
+  std::optional<std::string> outcome;
+  bool answered = false;
+  wb::serve::queueInput(event, std::this_thread::get_id(), [&](const std::optional<std::string>& o) {
+    answered = true;
+    outcome = o;
+  });
+  EXPECT_TRUE(answered);
+  EXPECT_EQ(outcome, "the window is gone");
+  EXPECT_EQ(pm::driver::pendingScripts(event.thread), 0u);
+  EXPECT_EQ(commands, 0);
+}
+
 }  // namespace
