@@ -370,7 +370,9 @@ TEST_F(ContainerScroll, AThumbDragScrollsOnTheWayAndTheWheelScrollsLines) {
       {"the thumb to the shaft's end", false, room, 280, room},
       {"back to the top", false, 0, 0, 0},
       {"half way", false, room / 2, 140, room / 2},
-      {"two notches down", true, 2, 140 + 2 * CNR_LINE_HEIGHT, 60},
+      {"one notch down", true, 1, 156, 54},
+      {"a click on the thumb leaves the view", false, 54, 156, 54},
+      {"two notches down", true, 2, 156 + 2 * CNR_LINE_HEIGHT, 65},
       {"up past the top", true, -20, 0, 0},
       {"the thumb dragged beyond the shaft", false, 3 * room, 280, room},
   };

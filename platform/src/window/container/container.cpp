@@ -71,6 +71,7 @@ struct State {
     bool on = false;
     bool vertical = false;
     LONG grab = 0;
+    LONG from = 0;  // the thumb's offset when it was taken
   } thumbDrag;
 };
 
@@ -441,6 +442,7 @@ bool scrollBarClick(State& s, POINTL pt) {
       s.thumbDrag.on = true;
       s.thumbDrag.vertical = vertical;
       s.thumbDrag.grab = alongBar(l, vertical, pt) - CNR_SCROLLBAR_SIZE - t.offset;
+      s.thumbDrag.from = t.offset;
       break;
     }
   }
@@ -450,14 +452,19 @@ bool scrollBarClick(State& s, POINTL pt) {
 // The pointer moves with the thumb held (SB_SLIDERTRACK) or lets it go
 // (SB_SLIDERPOSITION, then SB_ENDSCROLL).
 void thumbMoved(State& s, POINTL pt, bool released) {
+  const HWND hwnd = s.hwnd;
   const bool vertical = s.thumbDrag.vertical;
   if (released) s.thumbDrag.on = false;
   const Geometry g = geometry(s);
   const Layout& l = g.layout;
   const LONG offset = alongBar(l, vertical, pt) - CNR_SCROLLBAR_SIZE - s.thumbDrag.grab;
-  const LONG position = positionOfThumb(l, vertical, offset) / barUnit(rangeOf(l, vertical));
-  barSays(s, vertical, released ? SB_SLIDERPOSITION : SB_SLIDERTRACK, position);
-  if (released && states.find(s.hwnd)) barSays(s, vertical, SB_ENDSCROLL);
+  // A thumb let go where it was taken leaves the view where it was.
+  const ScrollRange r = scrollRange(l);
+  const LONG pixels = offset == s.thumbDrag.from ? (vertical ? g.scroll.y - r.minY : g.scroll.x - r.minX)
+                                                 : positionOfThumb(l, vertical, offset);
+  barSays(s, vertical, released ? SB_SLIDERPOSITION : SB_SLIDERTRACK, pixels / barUnit(rangeOf(l, vertical)));
+  if (released)
+    if (State* still = states.find(hwnd)) barSays(*still, vertical, SB_ENDSCROLL);
 }
 
 // CM_HORZSCROLLSPLITWINDOW: one pane of the split details view scrolls.
@@ -1068,6 +1075,7 @@ MRESULT onChar(State& s, MPARAM mp1, MPARAM mp2) {
 
 MRESULT onMouse(State& s, ULONG msg, MPARAM mp1, MPARAM mp2) {
   const LONG x = pm::controls::sshort1(mp1), y = pm::controls::sshort2(mp1);
+  if (msg == WM_BUTTON1DOWN) s.thumbDrag.on = false;  // a press ends a drag whose release never came
   if ((msg == WM_BUTTON1DOWN || msg == WM_BUTTON1DBLCLK) && scrollBarClick(s, POINTL{x, y})) return mrBool(true);
   PRECORDCORE r = recordAt(s, x, y);
   switch (msg) {
