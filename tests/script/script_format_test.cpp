@@ -60,6 +60,8 @@ TEST(ScriptFormat, EveryVerbReadsAsWritten) {
       {"double-click 0x10", "double-click 16 - - - [] - 0 0"},
       {"scroll 10 page-down 3", "scroll 10 - - - [] page-down 3 0"},
       {"scroll 10 up", "scroll 10 - - - [] up 1 0"},
+      {"thumb 10 horizontal 40", "thumb 10 - - - [] horizontal 40 0"},
+      {"wheel 10 -3", "wheel 10 - - - [] - -3 0"},
       {"context-menu 6001", "context-menu 6001 - - - [] - 0 0"},
       {"focus 1351", "focus 1351 - - - [] - 0 0"},
       {"type 1351 \"REPORT\"", "type 1351 - - - [REPORT] - 0 0"},
@@ -137,6 +139,10 @@ TEST(ScriptFormat, LinesThatAreNoActionAreRefusedWithTheirNumber) {
       {"snapshot picker", 1, "expected the snapshot's name in double quotes"},
       {"scroll 10 sideways", 1, "expected up, down, page-up, page-down, left, right, page-left or page-right"},
       {"scroll 10 down 0", 1, "the number of clicks must be from 1 to 1000, found 0"},
+      {"thumb 10 diagonal 4", 1, "expected vertical or horizontal"},
+      {"thumb 10 vertical -1", 1, "the thumb's offset must be from 0 to 32767, found -1"},
+      {"wheel 10 0", 1, "the notches must be from -1000 to 1000 and not 0, found 0"},
+      {"wheel 10", 1, "expected the number of notches (negative: up)"},
       {"dialog 1000\nclick 1004\n\n  spin 5 up\n", 4, "expected the number of steps"},
   };
   for (const auto& [text, line, message] : cases) {

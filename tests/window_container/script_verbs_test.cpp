@@ -62,12 +62,19 @@ TEST_F(ScriptVerbs, ScrollBarsAreClickedAndRecordsOutOfViewAreScrolledTo) {
       "scroll 10 down 2\n"
       "scroll 10 page-down\n"
       "record 10 \"R0\" select\n"
+      "wheel 10 3\n"
+      "thumb 10 vertical 0\n"
+      "wheel 10 -1\n"
       "scroll 10 left\n");
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_THAT(failures[0], HasSubstr("no such part of a scroll bar"));
   auto events = take();
   std::erase_if(events, [](const std::string& e) { return e.rfind("scroll", 0) != 0; });
-  EXPECT_THAT(events, ElementsAre("scroll v 16", "scroll v 16", "scroll v 192", "scroll v -224"));
+  // Three notches are three lines, one at a time; the thumb taken to the top scrolls at each step on the way; a notch
+  // up at the top does nothing.
+  EXPECT_THAT(events,
+              ElementsAre("scroll v 16", "scroll v 16", "scroll v 192", "scroll v -224", "scroll v 16", "scroll v 16",
+                          "scroll v 16", "scroll v -13", "scroll v -12", "scroll v -11", "scroll v -12"));
 }
 
 // The form's owner as a designer page answers a record's context menu: a

@@ -45,6 +45,8 @@ enum class Verb {
   DragItem,
   Spin,
   Scroll,
+  Thumb,
+  Wheel,
   Font,
   Pick,
   Box,
@@ -75,7 +77,8 @@ struct Action {
   std::string text;         // tab, type, choose, open, font face, pick path, expect value, record's new text
   std::string mode;         // record: select|open|edit; drag: move|copy|link; expect: the property; box: the answer
   bool hasText = false;     // an optional text was given (record edit "NEW", expect ... "VALUE")
-  long values[2] = {0, 0};  // pick-item / drag-item ROW COL, spin N, scroll N, font SIZE, popup ITEM-ID, expect alarm N
+  long values[2] = {0, 0};  // pick-item / drag-item ROW COL, spin N, scroll N, thumb OFFSET, wheel N, font SIZE, popup
+                            // ITEM-ID, expect alarm N
   USHORT key = 0;           // key: the virtual key (0 for a character key)
   char keyChar = 0;         // key: the character of Ctrl+C and the like
   USHORT modifiers = 0;     // key: KC_SHIFT | KC_CTRL | KC_ALT

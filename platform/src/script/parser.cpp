@@ -440,6 +440,29 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
     }
     return r.end();
   }
+  if (verb == "thumb") {
+    a.verb = Verb::Thumb;
+    if (!r.id(a.control.id, "a container's id")) return false;
+    a.control.kind = Target::Kind::Id;
+    if (!r.word(a.mode, {"vertical", "horizontal"}, "vertical or horizontal")) return false;
+    if (!r.integer(a.values[0], "the thumb's offset in its shaft, in pixels")) return false;
+    if (a.values[0] < 0 || a.values[0] > 0x7FFF) {
+      r.error = LineError{"the thumb's offset must be from 0 to 32767, found " + std::to_string(a.values[0])};
+      return false;
+    }
+    return r.end();
+  }
+  if (verb == "wheel") {
+    a.verb = Verb::Wheel;
+    if (!r.id(a.control.id, "a container's id")) return false;
+    a.control.kind = Target::Kind::Id;
+    if (!r.integer(a.values[0], "the number of notches (negative: up)")) return false;
+    if (a.values[0] == 0 || a.values[0] < -1000 || a.values[0] > 1000) {
+      r.error = LineError{"the notches must be from -1000 to 1000 and not 0, found " + std::to_string(a.values[0])};
+      return false;
+    }
+    return r.end();
+  }
   if (verb == "font") {
     a.verb = Verb::Font;
     return r.text(a.text, "the font's face in double quotes") && r.integer(a.values[0], "the point size") && r.end();
@@ -493,9 +516,9 @@ bool parseLine(Reader& r, const std::string& verb, Action& a) {
 
 const std::vector<std::string>& verbs() {
   static const std::vector<std::string> names = {
-      "dialog", "tab",  "click",  "double-click", "context-menu", "focus",     "type",      "key",     "choose",
-      "open",   "menu", "record", "popup",        "drag",         "pick-item", "drag-item", "spin",    "scroll",
-      "font",   "pick", "box",    "close",        "list",         "wait-end",  "expect",    "snapshot"};
+      "dialog", "tab",    "click", "double-click", "context-menu", "focus",     "type",   "key",     "choose", "open",
+      "menu",   "record", "popup", "drag",         "pick-item",    "drag-item", "spin",   "scroll",  "thumb",  "wheel",
+      "font",   "pick",   "box",   "close",        "list",         "wait-end",  "expect", "snapshot"};
   return names;
 }
 

@@ -515,6 +515,14 @@ struct Player::State : std::enable_shared_from_this<Player::State> {
         return spin(a);
       case Verb::Scroll:
         return scroll(a);
+      case Verb::Thumb:
+        if (HWND h = control(a, a.control.id))
+          pm::driver::dragScrollThumb(parentOf(h), a.control.id, a.mode == "vertical", a.values[0]);
+        return;
+      case Verb::Wheel:
+        if (HWND h = control(a, a.control.id))
+          pm::driver::turnWheel(parentOf(h), a.control.id, static_cast<int>(a.values[0]));
+        return;
       case Verb::Font:
         return font(a);
       case Verb::Pick:
