@@ -421,6 +421,7 @@ async function snapshots(browser, dir) {
 }
 
 let shown = () => null;   // the page in use, for a picture when a step fails
+let serverErr = () => "";  // what the server wrote to stderr, told when a step fails
 
 async function main() {
   assert.ok(program && sampleDir, "ZT_WORKBENCH_PROGRAM and ZT_SAMPLE_DIR must be set");
@@ -429,6 +430,7 @@ async function main() {
   const browser = await chromium.launch({ executablePath: browserPath, headless: true,
     args: process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [] });
   const server = await serve(dir);
+  serverErr = server.stderr;
   try {
     await refusedRequests(server);
     let page = await browser.newPage();
@@ -463,5 +465,6 @@ main().catch(async e => {
     await page.screenshot({ path: file }).then(() => console.error("the page at the failure: " + file), () => {});
     console.error("output: " + await page.textContent("#output").catch(() => ""));
   }
+  if (serverErr()) console.error("the server's errors:\n" + serverErr());
   process.exit(1);
 });

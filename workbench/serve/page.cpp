@@ -301,19 +301,11 @@ function drawContainer(e, w) {
   };
   const work = w.work || {x: 0, y: 0, cx: w.rect.cx, cy: Math.max(0, cy - (w.title ? 20 : 0))};
   if (w.title) e.append(box(el("div", "titlebar cnrtitle", w.title), {x: 0, y: work.y + work.cy + (w.view === "details" && w.detailTitles ? 20 : 0), cx: w.rect.cx, cy: 20}));
-  const sx = w.scroll ? w.scroll.x : 0;
-  if (w.view === "details" && w.details) {
-    drawDetails(e, w, work, box, emph);
-  } else if (w.view === "details" && w.detailTitles) {
-    const heads = box(el("div", "cnrheads"), {x: work.x, y: work.y + work.cy, cx: work.cx, cy: 20});
-    const inner = el("div", "cnrline");
-    inner.style.left = -sx + "px"; inner.style.top = "0"; inner.style.height = "20px"; inner.style.width = Math.max(work.cx, w.extent ? w.extent.cx : 0) + "px";
-    for (const c of w.columns) inner.append(el("span", "cell head", c));
-    heads.append(inner); e.append(heads);
-  }
   const area = box(el("div", "cnrwork"), work);
-  w.records.forEach(r => {
-    if (!r.rect || (w.view === "details" && w.details)) return;
+  if (w.view === "details") {
+    if (w.details) drawDetails(e, w, work, box, emph);
+  } else w.records.forEach(r => {
+    if (!r.rect) return;
     if (w.view === "icon") {
       const t = box(el("div", "tile"), r.rect, work);
       const icon = box(el("div", r.image ? "picture" : "icon"), r.iconRect, r.rect);
@@ -323,10 +315,6 @@ function drawContainer(e, w) {
       text.style.top = (r.rect.cy - 16) + "px";
       t.append(text);
       area.append(t);
-    } else if (w.view === "details") {
-      const row = box(el("div", "cnrline" + emph(r)), r.rect, work);
-      for (const c of r.columns) row.append(el("span", "cell", c));
-      area.append(row);
     } else {
       const row = box(el("div", "cnrline"), r.rect, work);
       row.style.paddingLeft = 3 + r.depth * 16 + "px";
@@ -334,7 +322,7 @@ function drawContainer(e, w) {
       area.append(row);
     }
   });
-  e.append(area);
+  if (w.view !== "details") e.append(area);
   const bars = w.scrollBars || {};
   if (bars.vertical && bars.vertical.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x + work.cx, y: work.y, cx: 16, cy: work.cy}), bars.vertical, true, w));
   if (bars.horizontal && bars.horizontal.shown) e.append(scrollBar(box(el("div", "sbar"), {x: work.x, y: work.y - 16, cx: work.cx, cy: 16}), bars.horizontal, false, w));
