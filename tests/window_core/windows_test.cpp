@@ -1,6 +1,7 @@
 // Windows, window words, text, subclassing, focus and the message queues.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -412,6 +413,41 @@ TEST_F(WindowsTest, InputForAThreadRunsInItsLoopAndIsDroppedWhenTheThreadEnds) {
   }
   std::thread queueless([&] { EXPECT_FALSE(pm::driver::onInput(count(ran), std::this_thread::get_id())); });
   queueless.join();
+}
+
+// A timer whose work takes longer than its period is always due again; the
+// input queued for its thread still runs, as a person's input comes before
+// timer messages.
+MRESULT slowTimerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return nullptr;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WindowsTest, InputRunsAlthoughATimerIsAlwaysDue) {
+  std::promise<HWND> made;
+  std::thread t([&] {
+    const HAB h = WinInitialize(0);
+    const HMQ hmq = WinCreateMsgQueue(h, 0);
+    WinRegisterClass(h, "SLOWTIMER", slowTimerProc, 0, 0);
+    const HWND w = WinCreateWindow(HWND_OBJECT, "SLOWTIMER", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+    WinStartTimer(h, w, 1, 1);
+    made.set_value(w);
+    QMSG m;
+    while (WinGetMsg(h, &m, 0, 0, 0)) WinDispatchMsg(h, &m);
+    WinDestroyWindow(w);
+    WinDestroyMsgQueue(hmq);
+  });
+  const HWND w = made.get_future().get();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the timer is running behind by now
+  auto ran = std::make_shared<std::promise<void>>();
+  auto done = ran->get_future();
+  ASSERT_TRUE(pm::driver::onInput([ran] { ran->set_value(); }, pm::win::threadOf(w)));
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the input never ran";
+  WinPostMsg(w, WM_QUIT, nullptr, nullptr);
+  t.join();
 }
 
 TEST_F(WindowsTest, CrossThreadSendsRunOnTheOwnerAndServeSendsBack) {

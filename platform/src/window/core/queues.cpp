@@ -346,15 +346,20 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
     std::lock_guard lock(q->m);
     seenActivity = q->activity;
   }
+  // Timer messages come after everything else: a person's input (the
+  // driver's scripts) goes first, also when a timer is always due again.
+  bool scriptsAsked = false;
   for (;;) {
     while (serveOneSent(*q)) idleSince = std::chrono::steady_clock::now();
     std::optional<std::chrono::steady_clock::time_point> nextTimer;
+    bool timerWaits = false;
     {
       std::lock_guard lock(q->m);
       nextTimer = fireTimers(*q);
       auto it = std::find_if(q->posted.begin(), q->posted.end(),
                              [&](const QMSG& m) { return matches(m, hwndFilter, first, last); });
-      if (it != q->posted.end()) {
+      timerWaits = it != q->posted.end() && it->msg == WM_TIMER && block && !scriptsAsked;
+      if (it != q->posted.end() && !timerWaits) {
         out = *it;
         ts.lastWasTimer = out.msg == WM_TIMER;
         if (remove) {
@@ -365,7 +370,16 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
         }
         return NextResult::Message;
       }
-      if (!q->sent.empty()) continue;
+      if (!timerWaits && !q->sent.empty()) continue;
+    }
+    if (timerWaits) {
+      scriptsAsked = true;
+      if (!(modal && innermostModalEnded()) && !driverAborting() && pm::driver::detail::runIdleScript()) {
+        scriptsAsked = false;
+        idleSince = std::chrono::steady_clock::now();
+        if (modal) return NextResult::Empty;  // the loop looks at its dialog again
+      }
+      continue;
     }
     if (!block) return NextResult::Empty;
     if (modal && innermostModalEnded()) return NextResult::Empty;
