@@ -446,6 +446,9 @@ async function main() {
     await detailsView(page, dir);
     await refusedRequests(server);
     await page.close();
+  } catch (e) {
+    await pictureOfFailure();  // while the server still shows what went wrong
+    throw e;
   } finally {
     server.child.kill("SIGTERM");
     await new Promise(resolve => { if (server.child.exitCode !== null) resolve(); else server.child.on("exit", resolve); });
@@ -457,14 +460,20 @@ async function main() {
   console.log("all browser tests passed");
 }
 
+// A picture of the page in use and its output, once, when a step fails.
+let pictured = false;
+async function pictureOfFailure() {
+  const page = shown();
+  if (pictured || !page || page.isClosed()) return;
+  pictured = true;
+  const file = path.join(scratch, "zt-browser-failure.png");
+  await page.screenshot({ path: file }).then(() => console.error("the page at the failure: " + file), () => {});
+  console.error("output: " + await page.textContent("#output").catch(() => ""));
+}
+
 main().catch(async e => {
   console.error(e);
-  const page = shown();
-  if (page && !page.isClosed()) {
-    const file = path.join(scratch, "zt-browser-failure.png");
-    await page.screenshot({ path: file }).then(() => console.error("the page at the failure: " + file), () => {});
-    console.error("output: " + await page.textContent("#output").catch(() => ""));
-  }
+  await pictureOfFailure();
   if (serverErr()) console.error("the server's errors:\n" + serverErr());
   process.exit(1);
 });
