@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "design_fixture.h"
 #include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "ztsn.h"
@@ -22,33 +23,15 @@ using wbtest::SampleWorkbench;
 
 constexpr const char* kMain = "W:\\OBJECTS\\MAIN.CNR";
 
-// What the host prints for a message that reached its main window.
-std::string received(const char* kind, ULONG msg) { return std::string(kind) + " message=" + std::to_string(msg); }
-// A designer that ended without naming an object.
-std::string endedWithoutAtom() { return received("atom", UM_DESIGNER_END) + " atom=0"; }
+using wbtest::endedWithoutAtom;
+using wbtest::received;
 
 // Types a new frame window title on the General page.
 std::string retitle(const std::string& title) {
   return "dialog 6000\ntab \"General\"\nfocus 5552\nkey Home\nkey Shift+End\ntype \"" + title + "\"\n";
 }
 
-class ContainerDesign : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_THAT(sample_.buildProblems(), IsEmpty()); }
-
-  Outcome design(const std::string& script, std::vector<std::string> args) {
-    args.insert(args.begin(), "design");
-    return sample_.runScript(args, script);
-  }
-
-  std::string exported(const std::string& object) {
-    Outcome o = sample_.run({"export", object});
-    EXPECT_EQ(o.status, 0) << o.err;
-    return o.out;
-  }
-
-  SampleWorkbench sample_;
-};
+class ContainerDesign : public wbtest::DesignTest {};
 
 TEST_F(ContainerDesign, TheSampleContainersFrameTitleIsEditedAndSaved) {
   const std::string before = exported(kMain);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "design_fixture.h"
 #include "testsupport/cli_runner.h"
 #include "commands.h"
 
@@ -28,23 +29,7 @@ std::string editLines(const std::string& description, const std::string& text) {
          text + "\"\n";
 }
 
-class DesignCli : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_THAT(sample_.buildProblems(), IsEmpty()); }
-
-  Outcome design(const std::string& script, std::vector<std::string> args) {
-    args.insert(args.begin(), "design");
-    return sample_.runScript(args, script);
-  }
-
-  std::string exported(const std::string& object) {
-    Outcome o = sample_.run({"export", object});
-    EXPECT_EQ(o.status, 0) << o.err;
-    return o.out;
-  }
-
-  SampleWorkbench sample_;
-};
+class DesignCli : public wbtest::DesignTest {};
 
 TEST_F(DesignCli, EachClassIsEditedSavedAndExported) {
   struct Case {

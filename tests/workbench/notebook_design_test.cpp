@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "design_fixture.h"
 #include "testsupport/cli_runner.h"
 #include "commands.h"
 #include "ztsn.h"
@@ -22,38 +23,21 @@ using wbtest::SampleWorkbench;
 
 constexpr const char* kBook = "W:\\OBJECTS\\ORDERBOOK.NBK";
 
-// What the host prints for a message that reached its main window.
-std::string received(const char* kind, ULONG msg) { return std::string(kind) + " message=" + std::to_string(msg); }
-// A designer that ended without naming an object.
-std::string endedWithoutAtom() { return received("atom", UM_DESIGNER_END) + " atom=0"; }
+using wbtest::endedWithoutAtom;
+using wbtest::received;
 
 // Types a new title on the General page (leaving the field unleft).
 std::string retitle(const std::string& title) {
   return "dialog 5400\ntab \"General\"\nfocus 5953\nkey Home\nkey Shift+End\ntype \"" + title + "\"\n";
 }
 
-class NotebookDesign : public testing::Test {
+class NotebookDesign : public wbtest::DesignTest {
  protected:
-  void SetUp() override { ASSERT_THAT(sample_.buildProblems(), IsEmpty()); }
-
-  Outcome design(const std::string& script, std::vector<std::string> args) {
-    args.insert(args.begin(), "design");
-    return sample_.runScript(args, script);
-  }
-
-  std::string exported(const std::string& object) {
-    Outcome o = sample_.run({"export", object});
-    EXPECT_EQ(o.status, 0) << o.err;
-    return o.out;
-  }
-
   void setEdition(int edition) {
     const fs::path ini = sample_.folder() / "VORN.INI";
     wbtest::writeFile(
         ini, std::regex_replace(wbtest::readFile(ini), std::regex("Edition=5"), "Edition=" + std::to_string(edition)));
   }
-
-  SampleWorkbench sample_;
 };
 
 // The sample notebook's title edited and saved: the pages, the message link
