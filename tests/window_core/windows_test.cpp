@@ -450,6 +450,41 @@ TEST_F(WindowsTest, InputRunsAlthoughATimerIsAlwaysDue) {
   t.join();
 }
 
+// A timer that counts its ticks and stops itself after a few, and a message
+// that waits in a loop of its own for two ticks, as a modal dialog opened
+// from the handler of a drained message would.
+int slowTicks = 0;
+constexpr ULONG UM_WAIT_FOR_TICKS = WM_USER + 1;
+MRESULT countingSlowTimerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_TIMER) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    if (++slowTicks == 5) WinStopTimer(0, hwnd, 1);
+    return nullptr;
+  }
+  if (msg == UM_WAIT_FOR_TICKS) {
+    const int until = slowTicks + 2;
+    QMSG m;
+    while (slowTicks < until && WinGetMsg(0, &m, 0, 0, 0)) WinDispatchMsg(0, &m);
+    return nullptr;
+  }
+  return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(WindowsTest, DrainingPendingMessagesFiresATimerOnceThoughItIsAlwaysDue) {
+  WinRegisterClass(hab, "COUNTTIMER", countingSlowTimerProc, 0, 0);
+  const HWND w = WinCreateWindow(HWND_OBJECT, "COUNTTIMER", "", 0, 0, 0, 0, 0, 0, HWND_TOP, 0, nullptr, nullptr);
+  slowTicks = 0;
+  WinStartTimer(hab, w, 1, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  pm::win::dispatchPending();
+  EXPECT_EQ(slowTicks, 1) << "a drain ends although the timer is due again after each tick";
+
+  WinPostMsg(w, UM_WAIT_FOR_TICKS, nullptr, nullptr);
+  pm::win::dispatchPending();
+  EXPECT_EQ(slowTicks, 3) << "a loop that waits, inside a drain, still gets its timer ticks";
+  WinDestroyWindow(w);
+}
+
 TEST_F(WindowsTest, CrossThreadSendsRunOnTheOwnerAndServeSendsBack) {
   HWND mine = make();
   std::promise<ULONG> answer;

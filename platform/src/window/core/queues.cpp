@@ -45,11 +45,15 @@ ULONG nowMs() {
 }
 
 // Posts WM_TIMER for every timer that is due; returns the next deadline.
-std::optional<std::chrono::steady_clock::time_point> fireTimers(Queue& q) {
+// Posts the timers that are due (by `horizon` at the latest) and answers
+// when the next one will be.
+std::optional<std::chrono::steady_clock::time_point> fireTimers(
+    Queue& q, std::optional<std::chrono::steady_clock::time_point> horizon) {
   const auto now = std::chrono::steady_clock::now();
+  const auto until = horizon ? std::min(now, *horizon) : now;
   std::optional<std::chrono::steady_clock::time_point> next;
   for (auto& t : q.timers) {
-    if (!t.pending && t.due <= now) {
+    if (!t.pending && t.due <= until) {
       q.posted.push_back(QMSG{t.hwnd, WM_TIMER, MPFROMLONG(t.id), nullptr, nowMs(), {0, 0}});
       t.pending = true;
       t.due = now + t.period;
@@ -355,7 +359,8 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
     bool timerWaits = false;
     {
       std::lock_guard lock(q->m);
-      nextTimer = fireTimers(*q);
+      // A loop that waits (a modal dialog opened from a drain, say) has timers as always.
+      nextTimer = fireTimers(*q, block ? std::nullopt : ts.timerHorizon);
       auto it = std::find_if(q->posted.begin(), q->posted.end(),
                              [&](const QMSG& m) { return matches(m, hwndFilter, first, last); });
       timerWaits = it != q->posted.end() && it->msg == WM_TIMER && block && !scriptsAsked;
@@ -460,6 +465,14 @@ StartupRegistration::StartupRegistration(StartupHook hook) { core::startupHooks(
 
 void dispatchPending() {
   using namespace core;
+  auto& ts = thread();
+  const auto outer = ts.timerHorizon;
+  ts.timerHorizon = std::chrono::steady_clock::now();
+  struct Restore {
+    ThreadState& ts;
+    std::optional<std::chrono::steady_clock::time_point> outer;
+    ~Restore() { ts.timerHorizon = outer; }
+  } restore{ts, outer};
   QMSG m;
   while (nextMessage(m, 0, 0, 0, false, true, false) == NextResult::Message) {
     if (m.msg == WM_QUIT) {

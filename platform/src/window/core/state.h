@@ -131,6 +131,11 @@ struct ThreadState {
   // Driver idle checks: timer ticks alone do not count as progress.
   bool lastWasTimer = false;
   std::chrono::steady_clock::time_point idleSince;
+  // While messages are drained (dispatchPending), a look that does not wait
+  // fires only timers due when the drain began: a timer whose handler
+  // outlasts its period is due again at every look and would keep the drain
+  // from ever ending.
+  std::optional<std::chrono::steady_clock::time_point> timerHorizon;
   ~ThreadState();  // a thread ending without WinDestroyMsgQueue releases its senders
 };
 // Marks the queue dead and answers every message still waiting in it with 0.
