@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 
 #include "command_support.h"
@@ -85,8 +86,17 @@ int runServe(Host& host, const ServeOptions& options, Streams io) {
                               driverOptions);
 
   std::atomic<bool> busy{false};
-  auto onInput = [windowThread](const serve::InputEvent& event) {
-    serve::queueInput(event, windowThread, [](const std::optional<std::string>&) {});
+  // Input the window system can no longer take (the window went, say) is
+  // told on standard error; the page goes on with the next scene.
+  // (Told from the window's thread, a designer's own among them.)
+  std::mutex errLock;
+  auto onInput = [windowThread, &io, &errLock](const serve::InputEvent& event) {
+    serve::queueInput(
+        event, windowThread, [&io, &errLock, kind = event.kind](const std::optional<std::string>& refused) {
+          if (!refused) return;
+          std::lock_guard lock(errLock);
+          io.err << "workbench: the page's " << kind << " was not done: " << *refused << "\n" << std::flush;
+        });
   };
   auto onCommand = [&](const Json& request) -> std::optional<std::string> {
     if (!request.is_object()) return "the command must be a JSON object";
