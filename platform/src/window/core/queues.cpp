@@ -44,13 +44,12 @@ ULONG nowMs() {
   return static_cast<ULONG>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Posts WM_TIMER for every timer that is due; returns the next deadline.
-// Posts the timers that are due (by `horizon` at the latest) and answers
-// when the next one will be.
+// Posts WM_TIMER for every timer that is due (by `dueBy` at the latest);
+// returns the next deadline.
 std::optional<std::chrono::steady_clock::time_point> fireTimers(
-    Queue& q, std::optional<std::chrono::steady_clock::time_point> horizon) {
+    Queue& q, std::optional<std::chrono::steady_clock::time_point> dueBy) {
   const auto now = std::chrono::steady_clock::now();
-  const auto until = horizon ? std::min(now, *horizon) : now;
+  const auto until = dueBy ? std::min(now, *dueBy) : now;
   std::optional<std::chrono::steady_clock::time_point> next;
   for (auto& t : q.timers) {
     if (!t.pending && t.due <= until) {
@@ -336,7 +335,8 @@ bool innermostModalEnded() {
 }
 }  // namespace
 
-NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove, bool modal) {
+NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove, bool modal,
+                       std::optional<std::chrono::steady_clock::time_point> timersDueBy) {
   auto q = thread().queue;
   if (!q) {
     setError(PMERR_NO_MSG_QUEUE);
@@ -359,8 +359,7 @@ NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool
     bool timerWaits = false;
     {
       std::lock_guard lock(q->m);
-      // A loop that waits (a modal dialog opened from a drain, say) has timers as always.
-      nextTimer = fireTimers(*q, block ? std::nullopt : ts.timerHorizon);
+      nextTimer = fireTimers(*q, timersDueBy);
       auto it = std::find_if(q->posted.begin(), q->posted.end(),
                              [&](const QMSG& m) { return matches(m, hwndFilter, first, last); });
       timerWaits = it != q->posted.end() && it->msg == WM_TIMER && block && !scriptsAsked;
@@ -465,16 +464,10 @@ StartupRegistration::StartupRegistration(StartupHook hook) { core::startupHooks(
 
 void dispatchPending() {
   using namespace core;
-  auto& ts = thread();
-  const auto outer = ts.timerHorizon;
-  ts.timerHorizon = std::chrono::steady_clock::now();
-  struct Restore {
-    ThreadState& ts;
-    std::optional<std::chrono::steady_clock::time_point> outer;
-    ~Restore() { ts.timerHorizon = outer; }
-  } restore{ts, outer};
+  // What is pending and what it causes, but each timer once.
+  const auto began = std::chrono::steady_clock::now();
   QMSG m;
-  while (nextMessage(m, 0, 0, 0, false, true, false) == NextResult::Message) {
+  while (nextMessage(m, 0, 0, 0, false, true, false, began) == NextResult::Message) {
     if (m.msg == WM_QUIT) {
       WinPostMsg(0, WM_QUIT, m.mp1, m.mp2);
       return;

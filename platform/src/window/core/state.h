@@ -131,11 +131,6 @@ struct ThreadState {
   // Driver idle checks: timer ticks alone do not count as progress.
   bool lastWasTimer = false;
   std::chrono::steady_clock::time_point idleSince;
-  // While messages are drained (dispatchPending), a look that does not wait
-  // fires only timers due when the drain began: a timer whose handler
-  // outlasts its period is due again at every look and would keep the drain
-  // from ever ending.
-  std::optional<std::chrono::steady_clock::time_point> timerHorizon;
   ~ThreadState();  // a thread ending without WinDestroyMsgQueue releases its senders
 };
 // Marks the queue dead and answers every message still waiting in it with 0.
@@ -163,7 +158,11 @@ bool serveOneSent(Queue& q);
 // sent messages and runs idle scripts meanwhile. Returns false when nothing
 // came (non-blocking) or the loop must give up (driver abort).
 enum class NextResult { Message, Empty, Abort };
-NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove, bool modal);
+// `timersDueBy`: a look that does not wait fires only the timers due by then
+// (a drain's start), so that a timer whose handler outlasts its period, due
+// again at every look, cannot keep the drain from ever ending.
+NextResult nextMessage(QMSG& out, HWND hwndFilter, ULONG first, ULONG last, bool block, bool remove, bool modal,
+                       std::optional<std::chrono::steady_clock::time_point> timersDueBy = std::nullopt);
 // Runs the modal loop of hwnd (dialog or message box) until it is dismissed.
 ULONG runModalLoop(HWND hwnd);
 void dropMessagesFor(HWND hwnd);
